@@ -51,9 +51,8 @@ private slots:
 // in the same place, with the same values.
 void TestJingWei::tableMatchesPlaceList()
 {
-    QFile file(QStringLiteral(KELO_SOURCE_DIR "/../shared/data/places.tsv"));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        QSKIP("the place list is not beside the repository");
+    QFile file(QStringLiteral(KELO_SOURCE_DIR "/data/places.tsv"));
+    QVERIFY2(file.open(QIODevice::ReadOnly | QIODevice::Text), "data/places.tsv cannot be read");
     const QList<QByteArray> lines = file.readAll().split('\n');
     QCOMPARE(lines.first(), QByteArray("City\tProvince\tZip\tAreaCode\tLongitude\tLatitude"));
     int row = 0;

@@ -10,14 +10,14 @@ places. Any failure is reported and nothing is written.
 
 Rerun from the repository root:
     python3 tools/gen_places/gen_places.py [--input PLACES.tsv] [--output FILE]
-The input defaults to ../shared/data/places.tsv beside the repository.
+The input defaults to data/places.tsv (its sources: data/README.md).
 """
 import argparse
 import os
 import sys
 
 REPO = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
-DEFAULT_INPUT = os.path.normpath(os.path.join(REPO, "..", "shared", "data", "places.tsv"))
+DEFAULT_INPUT = os.path.join(REPO, "data", "places.tsv")
 DEFAULT_OUTPUT = os.path.join(REPO, "app", "records", "JingWeiData.cpp")
 
 HEADER = ["City", "Province", "Zip", "AreaCode", "Longitude", "Latitude"]
