@@ -15,14 +15,17 @@ using namespace bazi;
 
 // Stem and branch item codes under their own characters, so that every table
 // below reads exactly like the rule it encodes.
+// clang-format off
 constexpr int32_t 甲 = 1, 乙 = 2, 丙 = 3, 丁 = 4, 戊 = 5, 己 = 6, 庚 = 7, 辛 = 8, 壬 = 9, 癸 = 10;
 constexpr int32_t 子 = 11, 丑 = 12, 寅 = 13, 卯 = 14, 辰 = 15, 巳 = 16, 午 = 17, 未 = 18, 申 = 19,
                   酉 = 20, 戌 = 21, 亥 = 22;
+// clang-format on
 
 constexpr bool IsStem(int code) { return code >= 甲 && code <= 癸; }
 constexpr bool IsBranch(int code) { return code >= 子 && code <= 亥; }
 
 // Hidden stems of each branch: first, second, third (0 none).
+// clang-format off
 constexpr int32_t kHiddenStems[12][3] = {
     {0, 癸, 0},     // 子
     {己, 癸, 辛},   // 丑
@@ -43,18 +46,20 @@ constexpr int kBranchElement[12] = {
     5, 3, 1, 1, 3, 2,  // 子 丑 寅 卯 辰 巳
     2, 3, 4, 4, 3, 5,  // 午 未 申 酉 戌 亥
 };
+// clang-format on
 
 // Ten god of stem x against the day stem d (both stem codes), by the cycle
 // of elements wood, fire, earth, metal, water: r = e(d) - e(x) mod 5.
-constexpr int32_t TenGodByElements(int d, int x) {
+constexpr int32_t TenGodByElements(int d, int x)
+{
     const int r = (((d + 1) / 2 - (x + 1) / 2) % 5 + 5) % 5;
     const bool same = d % 2 == x % 2;  // both yang or both yin
     switch (r) {
-        case 0: return same ? tengod::kBiJian : tengod::kJieCai;       // same element
-        case 1: return same ? tengod::kPianYin : tengod::kZhengYin;    // x generates the day
-        case 2: return same ? tengod::kQiSha : tengod::kZhengGuan;     // x controls the day
-        case 3: return same ? tengod::kPianCai : tengod::kZhengCai;    // the day controls x
-        default: return same ? tengod::kShiShen : tengod::kShangGuan;  // the day generates x
+    case 0: return same ? tengod::kBiJian : tengod::kJieCai;       // same element
+    case 1: return same ? tengod::kPianYin : tengod::kZhengYin;    // x generates the day
+    case 2: return same ? tengod::kQiSha : tengod::kZhengGuan;     // x controls the day
+    case 3: return same ? tengod::kPianCai : tengod::kZhengCai;    // the day controls x
+    default: return same ? tengod::kShiShen : tengod::kShangGuan;  // the day generates x
     }
 }
 
@@ -62,10 +67,12 @@ struct TenGodTable {
     int32_t byDay[10][10];
     constexpr const int32_t *operator[](int day) const { return byDay[day]; }
 };
-constexpr TenGodTable MakeTenGods() {
+constexpr TenGodTable MakeTenGods()
+{
     TenGodTable table{};
     for (int d = 甲; d <= 癸; ++d)
-        for (int x = 甲; x <= 癸; ++x) table.byDay[d - 1][x - 1] = TenGodByElements(d, x);
+        for (int x = 甲; x <= 癸; ++x)
+            table.byDay[d - 1][x - 1] = TenGodByElements(d, x);
     return table;
 }
 // [day stem - 1][stem - 1].
@@ -81,6 +88,7 @@ struct Targets {
 };
 
 // 贵人, by stem.
+// clang-format off
 constexpr Targets kGuiRen = {{
     {未, 丑}, {申, 子}, {酉, 亥}, {亥, 酉}, {丑, 未},  // 甲 乙 丙 丁 戊
     {子, 申}, {未, 丑}, {寅, 午}, {卯, 巳}, {巳, 卯},  // 己 庚 辛 壬 癸
@@ -184,6 +192,7 @@ constexpr int32_t kYinChaYangCuo[12][2] = {
 // 四废: the element that is dead in each season (spring metal, summer water,
 // autumn wood, winter fire).
 constexpr int kSiFeiElement[4] = {4, 5, 1, 2};
+// clang-format on
 
 // ---- Matching -------------------------------------------------------------
 
@@ -196,13 +205,15 @@ constexpr Anchor kYearBranch{kYear, true}, kMonthBranch{kMonth, true}, kDayBranc
 
 // Position of an anchor in its table row, or -1 when its code is not a stem
 // or branch: stem ordinal - 1, branch ordinal - 1, the month counted from 寅.
-int AnchorIndex(const TKvrBaZi &chart, Anchor anchor) {
+int AnchorIndex(const TKvrBaZi &chart, Anchor anchor)
+{
     if (!anchor.branch) {
         const int stem = chart.stems[anchor.pillar];
         return IsStem(stem) ? stem - 1 : -1;
     }
     const int branch = chart.branches[anchor.pillar];
-    if (!IsBranch(branch)) return -1;
+    if (!IsBranch(branch))
+        return -1;
     const int ordinal = branch - 10;
     return anchor.pillar == kMonth ? Wrap(ordinal - 2, 12) - 1 : ordinal - 1;
 }
@@ -216,10 +227,12 @@ constexpr int kNoAnchor = 12;
 struct TargetBits {
     uint32_t byAnchor[kNoAnchor + 1];
 };
-constexpr TargetBits BitsOf(const Targets &table) {
+constexpr TargetBits BitsOf(const Targets &table)
+{
     TargetBits bits{};
     for (int i = 0; i < 12; ++i)
-        for (const int32_t target : table.byAnchor[i]) bits.byAnchor[i] |= CodeBit(target);
+        for (const int32_t target : table.byAnchor[i])
+            bits.byAnchor[i] |= CodeBit(target);
     return bits;
 }
 template <const Targets &table>
@@ -233,11 +246,10 @@ struct Scene {
     int place[kPillars];  // SexagenaryIndex of each pillar, 0 when not a pillar
 
     explicit Scene(const TKvrBaZi &chart)
-        : yearStem(Position(chart, kYearStem)),
-          dayStem(Position(chart, kDayStem)),
-          yearBranch(Position(chart, kYearBranch)),
-          monthBranch(Position(chart, kMonthBranch)),
-          dayBranch(Position(chart, kDayBranch)) {
+        : yearStem(Position(chart, kYearStem)), dayStem(Position(chart, kDayStem)),
+          yearBranch(Position(chart, kYearBranch)), monthBranch(Position(chart, kMonthBranch)),
+          dayBranch(Position(chart, kDayBranch))
+    {
         for (int p = 0; p < kPillars; ++p) {
             pillarCodes[p] = CodeBit(chart.stems[p]) | CodeBit(chart.branches[p]);
             place[p] = PlaceOf(chart.stems[p], chart.branches[p]);
@@ -245,21 +257,26 @@ struct Scene {
     }
     // 0 also for a stem and branch of opposite yin and yang, which no pillar
     // of the cycle has.
-    static int PlaceOf(int stem, int branch) {
+    static int PlaceOf(int stem, int branch)
+    {
         const int c = SexagenaryIndex(stem, branch);
         return c != 0 && (stem - branch) % 2 == 0 ? c : 0;
     }
-    static int Position(const TKvrBaZi &chart, Anchor anchor) {
+    static int Position(const TKvrBaZi &chart, Anchor anchor)
+    {
         const int index = AnchorIndex(chart, anchor);
         return index < 0 ? kNoAnchor : index;
     }
-    int IndexOf(Anchor anchor) const {
-        if (!anchor.branch) return anchor.pillar == kYear ? yearStem : dayStem;
+    int IndexOf(Anchor anchor) const
+    {
+        if (!anchor.branch)
+            return anchor.pillar == kYear ? yearStem : dayStem;
         return anchor.pillar == kYear ? yearBranch : anchor.pillar == kMonth ? monthBranch : dayBranch;
     }
 };
 
-bool PillarIs(const TKvrBaZi &chart, int pillar, const int32_t (&stemBranch)[2]) {
+bool PillarIs(const TKvrBaZi &chart, int pillar, const int32_t (&stemBranch)[2])
+{
     return chart.stems[pillar] == stemBranch[0] && chart.branches[pillar] == stemBranch[1];
 }
 
@@ -268,9 +285,11 @@ struct PillarSet {
     uint64_t places;
 };
 template <int N>
-constexpr PillarSet SetOf(const int32_t (&list)[N][2]) {
+constexpr PillarSet SetOf(const int32_t (&list)[N][2])
+{
     PillarSet set{};
-    for (const auto &entry : list) set.places |= uint64_t{1} << SexagenaryIndex(entry[0], entry[1]);
+    for (const auto &entry : list)
+        set.places |= uint64_t{1} << SexagenaryIndex(entry[0], entry[1]);
     return set;
 }
 template <const auto &list>
@@ -278,15 +297,18 @@ constexpr PillarSet kSetOf = SetOf(list);
 
 // Whether the pillar is one of the list (place 0, no pillar, is in no list).
 template <const auto &list>
-bool PillarAmong(const Scene &scene, int pillar) {
+bool PillarAmong(const Scene &scene, int pillar)
+{
     return ((kSetOf<list>.places >> scene.place[pillar]) & 1) != 0;
 }
 
 // Season of the month branch: 0 spring (寅卯辰), 1 summer, 2 autumn, 3 winter
 // (亥子丑); -1 without a month branch.
-int Season(const TKvrBaZi &chart) {
+int Season(const TKvrBaZi &chart)
+{
     const int branch = chart.branches[kMonth];
-    if (!IsBranch(branch)) return -1;
+    if (!IsBranch(branch))
+        return -1;
     return (Wrap(branch - 10 - 2, 12) - 1) / 3;
 }
 
@@ -305,9 +327,11 @@ static_assert(spirit::kCount <= 64);
 
 // Adds `code` to the pillar's list unless it is there already; a full list
 // drops it.
-void AddSpiritStar(SpiritLists &lists, int pillar, int32_t code) {
+void AddSpiritStar(SpiritLists &lists, int pillar, int32_t code)
+{
     const uint64_t bit = uint64_t{1} << code;
-    if ((lists.present[pillar] & bit) != 0 || lists.length[pillar] == kSpiritRows) return;
+    if ((lists.present[pillar] & bit) != 0 || lists.length[pillar] == kSpiritRows)
+        return;
     lists.present[pillar] |= bit;
     lists.chart.spiritStars[lists.length[pillar]++][pillar] = code;
 }
@@ -320,14 +344,17 @@ void AddSpiritStar(SpiritLists &lists, int pillar, int32_t code) {
 // pillars a rule marks changes from chart to chart and cannot be foreseen.
 template <Anchor... anchors>
 void MarkByTable(SpiritLists &lists, const Scene &scene, const TargetBits &table, bool excludeOwn,
-                 int32_t code) {
+                 int32_t code)
+{
     unsigned marked = 0;
     for (const Anchor anchor : {anchors...}) {
         const uint32_t targets = table.byAnchor[scene.IndexOf(anchor)];
         const uint32_t *codes = scene.pillarCodes;
-        unsigned hits = unsigned((codes[kYear] & targets) != 0) | unsigned((codes[kMonth] & targets) != 0) << 1 |
-                        unsigned((codes[kDay] & targets) != 0) << 2 | unsigned((codes[kHour] & targets) != 0) << 3;
-        if (excludeOwn) hits &= ~(1u << anchor.pillar);
+        unsigned hits =
+            unsigned((codes[kYear] & targets) != 0) | unsigned((codes[kMonth] & targets) != 0) << 1
+            | unsigned((codes[kDay] & targets) != 0) << 2 | unsigned((codes[kHour] & targets) != 0) << 3;
+        if (excludeOwn)
+            hits &= ~(1u << anchor.pillar);
         marked |= hits;
     }
     const uint64_t bit = uint64_t{1} << code;
@@ -343,7 +370,8 @@ void MarkByTable(SpiritLists &lists, const Scene &scene, const TargetBits &table
 
 // ---- Special rules --------------------------------------------------------
 
-void MarkSanQi(const TKvrBaZi &chart, SpiritLists &lists) {
+void MarkSanQi(const TKvrBaZi &chart, SpiritLists &lists)
+{
     for (const auto &run : kSanQi) {
         if (chart.stems[kYear] == run[0] && chart.stems[kMonth] == run[1] && chart.stems[kDay] == run[2])
             AddSpiritStar(lists, kYear, spirit::kSanQi);
@@ -352,34 +380,45 @@ void MarkSanQi(const TKvrBaZi &chart, SpiritLists &lists) {
     }
 }
 
-void MarkTianShe(const TKvrBaZi &chart, SpiritLists &lists) {
+void MarkTianShe(const TKvrBaZi &chart, SpiritLists &lists)
+{
     const int season = Season(chart);
-    if (season >= 0 && PillarIs(chart, kDay, kTianShe[season])) AddSpiritStar(lists, kDay, spirit::kTianShe);
+    if (season >= 0 && PillarIs(chart, kDay, kTianShe[season]))
+        AddSpiritStar(lists, kDay, spirit::kTianShe);
 }
 
-void MarkJinShen(const TKvrBaZi &chart, SpiritLists &lists) {
+void MarkJinShen(const TKvrBaZi &chart, SpiritLists &lists)
+{
     for (const auto &pillar : kJinShen) {
-        if (PillarIs(chart, kDay, pillar)) AddSpiritStar(lists, kDay, spirit::kJinShen);
-        if (PillarIs(chart, kHour, pillar)) AddSpiritStar(lists, kHour, spirit::kJinShen);
+        if (PillarIs(chart, kDay, pillar))
+            AddSpiritStar(lists, kDay, spirit::kJinShen);
+        if (PillarIs(chart, kHour, pillar))
+            AddSpiritStar(lists, kHour, spirit::kJinShen);
     }
 }
 
 // For the year stem, then the day stem: each pillar that is its 学堂 or 词馆.
-void MarkXueTangCiGuan(const TKvrBaZi &chart, SpiritLists &lists) {
+void MarkXueTangCiGuan(const TKvrBaZi &chart, SpiritLists &lists)
+{
     for (const int anchor : {kYear, kDay}) {
         const int stem = chart.stems[anchor];
-        if (!IsStem(stem)) continue;
+        if (!IsStem(stem))
+            continue;
         for (int p = 0; p < kPillars; ++p) {
-            if (PillarIs(chart, p, kXueTang[stem - 1])) AddSpiritStar(lists, p, spirit::kXueTang);
-            if (PillarIs(chart, p, kCiGuan[stem - 1])) AddSpiritStar(lists, p, spirit::kCiGuan);
+            if (PillarIs(chart, p, kXueTang[stem - 1]))
+                AddSpiritStar(lists, p, spirit::kXueTang);
+            if (PillarIs(chart, p, kCiGuan[stem - 1]))
+                AddSpiritStar(lists, p, spirit::kCiGuan);
         }
     }
 }
 
 // The two void branches of the day pillar's decade of the cycle.
-void MarkKongWang(const TKvrBaZi &chart, SpiritLists &lists) {
+void MarkKongWang(const TKvrBaZi &chart, SpiritLists &lists)
+{
     const int index = SexagenaryIndex(chart.stems[kDay], chart.branches[kDay]);
-    if (index == 0) return;
+    if (index == 0)
+        return;
     const int decade = (index - 1) / 10;
     const int first = Wrap(11 - 2 * decade, 12);
     const int32_t voidBranches[2] = {first + 10, Wrap(first + 1, 12) + 10};
@@ -388,9 +427,11 @@ void MarkKongWang(const TKvrBaZi &chart, SpiritLists &lists) {
             AddSpiritStar(lists, p, spirit::kKongWang);
 }
 
-void MarkSiFei(const TKvrBaZi &chart, SpiritLists &lists) {
+void MarkSiFei(const TKvrBaZi &chart, SpiritLists &lists)
+{
     const int season = Season(chart);
-    if (season < 0) return;
+    if (season < 0)
+        return;
     const int dead = kSiFeiElement[season];
     if (ElementOf(chart.stems[kDay]) == dead && ElementOf(chart.branches[kDay]) == dead)
         AddSpiritStar(lists, kDay, spirit::kSiFei);
@@ -401,19 +442,22 @@ struct TableRules {
     SpiritLists &lists;
     const Scene &scene;
     template <Anchor... anchors>
-    void Mark(const TargetBits &table, bool excludeOwn, int32_t code) const {
+    void Mark(const TargetBits &table, bool excludeOwn, int32_t code) const
+    {
         MarkByTable<anchors...>(lists, scene, table, excludeOwn, code);
     }
 };
 
 // Every rule in its order; that order is the order of each pillar's list.
-void MarkSpiritStars(TKvrBaZi &chart) {
+void MarkSpiritStars(TKvrBaZi &chart)
+{
     const bool forward = chart.direction != 0;
     const Scene scene(chart);
     SpiritLists lists(chart);
     const TableRules byTable{lists, scene};
     const auto onDay = [&](bool found, int32_t code) {
-        if (found) AddSpiritStar(lists, kDay, code);
+        if (found)
+            AddSpiritStar(lists, kDay, code);
     };
     constexpr bool kOwnToo = false, kNotOwn = true;
 
@@ -447,16 +491,16 @@ void MarkSpiritStars(TKvrBaZi &chart) {
     const int32_t gouSha = spirit::kGouSha, jiaoSha = spirit::kJiaoSha;                     // 28
     byTable.Mark<kYearBranch>(kBits<kThreeForward>, kNotOwn, forward ? gouSha : jiaoSha);
     byTable.Mark<kYearBranch>(kBits<kThreeBackward>, kNotOwn, forward ? jiaoSha : gouSha);
-    byTable.Mark<kYearBranch>(kBits<kGuChen>, kNotOwn, spirit::kGuChen);                    // 29
-    byTable.Mark<kYearBranch>(kBits<kGuaSu>, kNotOwn, spirit::kGuaSu);                      // 30
-    byTable.Mark<kYearBranch>(forward ? kBits<kYuanChenForward> : kBits<kYuanChenBackward>, // 31
-            kNotOwn, spirit::kYuanChen);
-    MarkKongWang(chart, lists);                                                             // 32
-    onDay(PillarAmong<kShiEDaBai>(scene, kDay), spirit::kShiEDaBai);                        // 33
-    onDay(PillarAmong<kGuLuan>(scene, kDay) && PillarAmong<kGuLuan>(scene, kHour),          // 34
+    byTable.Mark<kYearBranch>(kBits<kGuChen>, kNotOwn, spirit::kGuChen);                     // 29
+    byTable.Mark<kYearBranch>(kBits<kGuaSu>, kNotOwn, spirit::kGuaSu);                       // 30
+    byTable.Mark<kYearBranch>(forward ? kBits<kYuanChenForward> : kBits<kYuanChenBackward>,  // 31
+                              kNotOwn, spirit::kYuanChen);
+    MarkKongWang(chart, lists);                                                     // 32
+    onDay(PillarAmong<kShiEDaBai>(scene, kDay), spirit::kShiEDaBai);                // 33
+    onDay(PillarAmong<kGuLuan>(scene, kDay) && PillarAmong<kGuLuan>(scene, kHour),  // 34
           spirit::kGuLuan);
-    onDay(PillarAmong<kYinChaYangCuo>(scene, kDay), spirit::kYinChaYangCuo);                // 35
-    MarkSiFei(chart, lists);                                                                // 36
+    onDay(PillarAmong<kYinChaYangCuo>(scene, kDay), spirit::kYinChaYangCuo);  // 35
+    MarkSiFei(chart, lists);                                                  // 36
 }
 
 // ---- Instants in whole units ------------------------------------------------
@@ -466,8 +510,10 @@ void MarkSpiritStars(TKvrBaZi &chart) {
 // years is refused before any conversion.
 constexpr double kMaxDayCount = 1e7;
 
-bool ToSeconds(double instant, int64_t *seconds) {
-    if (!(std::fabs(instant) < kMaxDayCount)) return false;  // also NaN
+bool ToSeconds(double instant, int64_t *seconds)
+{
+    if (!(std::fabs(instant) < kMaxDayCount))
+        return false;  // also NaN
     *seconds = std::llround(instant * 86400.0);
     return true;
 }
@@ -478,50 +524,63 @@ constexpr int kFirstTableYear = 1900, kLastTableYear = 2099;  // years of the so
 
 namespace bazi {
 
-int ElementOf(int code) {
-    if (IsStem(code)) return (code + 1) / 2;
-    if (IsBranch(code)) return kBranchElement[code - 子];
+int ElementOf(int code)
+{
+    if (IsStem(code))
+        return (code + 1) / 2;
+    if (IsBranch(code))
+        return kBranchElement[code - 子];
     return 0;
 }
 
-int TenGodOf(int dayStem, int stem) {
-    if (!IsStem(dayStem) || !IsStem(stem)) return tengod::kNone;
+int TenGodOf(int dayStem, int stem)
+{
+    if (!IsStem(dayStem) || !IsStem(stem))
+        return tengod::kNone;
     return kTenGods[dayStem - 1][stem - 1];
 }
 
-bool MinorTermsAround(double birth, TermSource terms, double *previous, double *next) {
+bool MinorTermsAround(double birth, TermSource terms, double *previous, double *next)
+{
     *previous = 0;
     *next = 0;
     int64_t birthSeconds = 0;
-    if (terms == nullptr || !ToSeconds(birth, &birthSeconds)) return false;
+    if (terms == nullptr || !ToSeconds(birth, &birthSeconds))
+        return false;
     const int64_t dayNumber = birthSeconds >= 0 ? birthSeconds / 86400 : -((-birthSeconds + 86399) / 86400);
     const CivilDate date = CivilFromDayCount(static_cast<int>(dayNumber));
     const int y = date.year, m = date.month;
-    if (y < kFirstTableYear || y > kLastTableYear) return false;
+    if (y < kFirstTableYear || y > kLastTableYear)
+        return false;
 
     const double opening = terms(y, 2 * (m - 1));
     int64_t openingSeconds = 0;
-    if (!ToSeconds(opening, &openingSeconds)) return false;
+    if (!ToSeconds(opening, &openingSeconds))
+        return false;
     if (birthSeconds > openingSeconds) {
         const int nextYear = m == 12 ? y + 1 : y;
-        if (nextYear > kLastTableYear) return false;
+        if (nextYear > kLastTableYear)
+            return false;
         *previous = opening;
         *next = terms(nextYear, m == 12 ? 0 : 2 * m);
     } else {
         const int previousYear = m == 1 ? y - 1 : y;
-        if (previousYear < kFirstTableYear) return false;
+        if (previousYear < kFirstTableYear)
+            return false;
         *previous = terms(previousYear, m == 1 ? 22 : 2 * (m - 2));
         *next = opening;
     }
     return true;
 }
 
-LuckStart LuckStartBetween(double birth, double previousTerm, double nextTerm, bool forward) {
+LuckStart LuckStartBetween(double birth, double previousTerm, double nextTerm, bool forward)
+{
     int64_t birthSeconds = 0, termSeconds = 0;
     if (!ToSeconds(birth, &birthSeconds) || !ToSeconds(forward ? nextTerm : previousTerm, &termSeconds))
         return {};
     int64_t distance = forward ? termSeconds - birthSeconds : birthSeconds - termSeconds;
-    if (distance < 0) distance = 0;  // terms that do not enclose the birth
+    if (distance < 0)
+        distance = 0;  // terms that do not enclose the birth
     // One day of distance is 120 days of life: offset = distance / 720 s.
     constexpr int64_t kSecondsPerLifeDay = 86400 / 120;
     LuckStart start;
@@ -535,16 +594,19 @@ LuckStart LuckStartBetween(double birth, double previousTerm, double nextTerm, b
 // The base constructor has just computed the calendar of its birth.
 TKvrBaZi::TKvrBaZi() { ComputeFromPillars(SolarTerm); }
 
-TKvrBaZi::TKvrBaZi(const TKvrBase &calendar, uint8_t male) : TKvrBase(calendar), sex(male) {
+TKvrBaZi::TKvrBaZi(const TKvrBase &calendar, uint8_t male) : TKvrBase(calendar), sex(male)
+{
     ComputeFromPillars(SolarTerm);
 }
 
-void TKvrBaZi::Compute() {
+void TKvrBaZi::Compute()
+{
     ComputeCalendar();
     ComputeFromPillars(SolarTerm);
 }
 
-void TKvrBaZi::ComputeFromPillars(TermSource terms) {
+void TKvrBaZi::ComputeFromPillars(TermSource terms)
+{
     const int32_t *pillars[kPillars] = {yearPillar, monthPillar, dayPillar, hourPillar};
     for (int p = 0; p < kPillars; ++p) {
         stems[p] = pillars[p][0];
@@ -575,13 +637,16 @@ void TKvrBaZi::ComputeFromPillars(TermSource terms) {
     startAge = start.startAge;
 
     for (auto &row : spiritStars)
-        for (auto &cell : row) cell = 0;
+        for (auto &cell : row)
+            cell = 0;
     MarkSpiritStars(*this);
 }
 
-Pillar TKvrBaZi::LuckPillar(int i) const {
+Pillar TKvrBaZi::LuckPillar(int i) const
+{
     const int n = SexagenaryIndex(stems[kMonth], branches[kMonth]);
-    if (n == 0) return {};
+    if (n == 0)
+        return {};
     const int step = i % 60;
     return PillarOfIndex(direction != 0 ? n + 1 + step : n - 1 - step);
 }

@@ -20,16 +20,16 @@ enum PillarPosition : int { kYear = 0, kMonth = 1, kDay = 2, kHour = 3, kPillars
 namespace tengod {
 enum : int32_t {
     kNone = 0,
-    kZhengCai = 1,    // 正财
-    kPianCai = 2,     // 偏财
-    kShangGuan = 3,   // 伤官
-    kShiShen = 4,     // 食神
-    kJieCai = 5,      // 劫财
-    kBiJian = 6,      // 比肩
-    kZhengYin = 7,    // 正印
-    kPianYin = 8,     // 偏印
-    kZhengGuan = 9,   // 正官
-    kQiSha = 10,      // 七杀
+    kZhengCai = 1,   // 正财
+    kPianCai = 2,    // 偏财
+    kShangGuan = 3,  // 伤官
+    kShiShen = 4,    // 食神
+    kJieCai = 5,     // 劫财
+    kBiJian = 6,     // 比肩
+    kZhengYin = 7,   // 正印
+    kPianYin = 8,    // 偏印
+    kZhengGuan = 9,  // 正官
+    kQiSha = 10,     // 七杀
 };
 }  // namespace tengod
 
@@ -90,21 +90,25 @@ struct Pillar {
 
 // Place 1..60 of a stem-branch pair in the sixty-pair cycle (甲子 1, 乙丑 2,
 // 癸亥 60); 0 when either code is out of range.
-constexpr int SexagenaryIndex(int stemCode, int branchCode) {
-    if (stemCode < 1 || stemCode > 10 || branchCode < 11 || branchCode > 22) return 0;
+constexpr int SexagenaryIndex(int stemCode, int branchCode)
+{
+    if (stemCode < 1 || stemCode > 10 || branchCode < 11 || branchCode > 22)
+        return 0;
     const int s = stemCode, b = branchCode - 10;
     return Wrap((s - b) * 6 + b, 60);
 }
 
 // The pillar at place `index` of the cycle (any int, taken round the cycle).
-constexpr Pillar PillarOfIndex(int index) {
+constexpr Pillar PillarOfIndex(int index)
+{
     const int c = Wrap(index, 60);
     return {Wrap(c, 10), Wrap(c, 12) + 10};
 }
 
 // Nayin (纳音) of a pillar: 0 海中金 .. 29 大海水, that is (place - 1) div 2;
 // -1 when either code is out of range.
-constexpr int NayinIndex(int stemCode, int branchCode) {
+constexpr int NayinIndex(int stemCode, int branchCode)
+{
     const int c = SexagenaryIndex(stemCode, branchCode);
     return c == 0 ? -1 : (c - 1) / 2;
 }
@@ -135,8 +139,8 @@ bool MinorTermsAround(double birth, TermSource terms, double *previous, double *
 // Exact: the birth and the terms are rounded to the nearest second, the
 // birth as the calendar rounds it.
 struct LuckStart {
-    double offset = 0;    // days of life before the first luck pillar
-    int32_t startAge = 0; // whole years of 360 days in the offset
+    double offset = 0;     // days of life before the first luck pillar
+    int32_t startAge = 0;  // whole years of 360 days in the offset
 };
 LuckStart LuckStartBetween(double birth, double previousTerm, double nextTerm, bool forward);
 
@@ -172,15 +176,15 @@ public:
 
     // Fields in declaration order. Arrays are [row][pillar], pillar 0 year,
     // 1 month, 2 day, 3 hour (bazi::PillarPosition).
-    uint8_t direction = 0;           // 1 forward, 0 backward (by the 立春 year stem)
-    int32_t stems[4] = {};           // stem codes of the four pillars
-    int32_t branches[4] = {};        // branch codes of the four pillars
-    int32_t hiddenStems[3][4] = {};  // first, second, third hidden stem; 0 none
-    int32_t tenGods[4][4] = {};      // row 0 the pillar stems, rows 1..3 the hidden stems
-    int32_t spiritStars[10][4] = {}; // spirit-star codes in order found, 0 after the last
-    double luckOffset = 0;           // days of life from birth to the first luck pillar
-    int32_t startAge = 0;            // whole years before the first luck pillar
-    uint8_t sex = 1;                 // nonzero male, 0 female
+    uint8_t direction = 0;            // 1 forward, 0 backward (by the 立春 year stem)
+    int32_t stems[4] = {};            // stem codes of the four pillars
+    int32_t branches[4] = {};         // branch codes of the four pillars
+    int32_t hiddenStems[3][4] = {};   // first, second, third hidden stem; 0 none
+    int32_t tenGods[4][4] = {};       // row 0 the pillar stems, rows 1..3 the hidden stems
+    int32_t spiritStars[10][4] = {};  // spirit-star codes in order found, 0 after the last
+    double luckOffset = 0;            // days of life from birth to the first luck pillar
+    int32_t startAge = 0;             // whole years before the first luck pillar
+    uint8_t sex = 1;                  // nonzero male, 0 female
 };
 
 }  // namespace star

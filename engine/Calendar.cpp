@@ -14,7 +14,8 @@ constexpr int kFirstLunarDay = DayCount(1902, 1, 1);
 constexpr int kLastLunarDay = DayCount(2051, 12, 31);
 constexpr std::int64_t kDaySeconds = 86400;
 
-constexpr std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+constexpr std::int64_t FloorDiv(std::int64_t a, std::int64_t b)
+{
     return a / b - (a % b != 0 && (a < 0) != (b < 0));
 }
 
@@ -27,9 +28,9 @@ int NewYearDay(int y) { return DayCount(y, 1, 1) + LunarYear(y).newYearOffset; }
 
 }  // namespace
 
-bool ToLunar(int year, int month, int day, LunarDate *out) {
-    if (year < 1902 || year > 2051 || month < 1 || month > 12 || day < 1 ||
-        day > DaysInMonth(year, month))
+bool ToLunar(int year, int month, int day, LunarDate *out)
+{
+    if (year < 1902 || year > 2051 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month))
         return false;
     int d = DayCount(year, month, day) - DayCount(year, 1, 1) + 1;  // day of year
     int lunarYear = year;
@@ -48,13 +49,16 @@ bool ToLunar(int year, int month, int day, LunarDate *out) {
         }
         s = e;
     }
-    if (lunarMonth == 0) return false;  // beyond the year's months: data fault
+    if (lunarMonth == 0)
+        return false;  // beyond the year's months: data fault
     const int leap = entry.leapMonth;
     if (leap != 0 && leap < lunarMonth) {
         --lunarMonth;
-        if (lunarMonth == leap) lunarMonth = -leap;
+        if (lunarMonth == leap)
+            lunarMonth = -leap;
     }
-    if (out) *out = LunarDate{lunarYear, lunarMonth, d - s};
+    if (out)
+        *out = LunarDate{lunarYear, lunarMonth, d - s};
     return true;
 }
 
@@ -62,52 +66,68 @@ bool ToLunar(int year, int month, int day, LunarDate *out) {
 // days. A lunar date names at most one day, so the search finds it exactly
 // when that day exists in the data, lies in the span ToLunar converts, and
 // falls inside the window; that day is computed here directly.
-bool ToSolar(int year, int month, int day, double *out) {
-    if (month == 0 || month < -12 || month > 12) return false;
+bool ToSolar(int year, int month, int day, double *out)
+{
+    if (month == 0 || month < -12 || month > 12)
+        return false;
     const int absMonth = month < 0 ? -month : month;
     // Years far outside the data can never match; keep DayCount in range.
-    if (year < 1 || year > 9999) return false;
+    if (year < 1 || year > 9999)
+        return false;
     const int windowStart = DayCount(year, absMonth, 1) - 90;
-    if (out) *out = windowStart + 365;  // the search's answer when nothing matches
-    if (year < kFirstLunarYear || year > kLastLunarYear || day < 1 || day > 30) return false;
+    if (out)
+        *out = windowStart + 365;  // the search's answer when nothing matches
+    if (year < kFirstLunarYear || year > kLastLunarYear || day < 1 || day > 30)
+        return false;
 
     const LunarYearData &entry = LunarYear(year);
     const int leap = entry.leapMonth;
     int index;  // position of the month in the year's month order
     if (month < 0) {
-        if (leap != absMonth) return false;
+        if (leap != absMonth)
+            return false;
         index = leap;
     } else {
         index = month - 1 + (leap != 0 && month > leap);
     }
-    if (day > 29 + entry.monthLong[index]) return false;
+    if (day > 29 + entry.monthLong[index])
+        return false;
     int date = NewYearDay(year) + day - 1;
-    for (int i = 0; i < index; ++i) date += 29 + entry.monthLong[i];
+    for (int i = 0; i < index; ++i)
+        date += 29 + entry.monthLong[i];
 
-    if (date < kFirstLunarDay || date > kLastLunarDay) return false;
-    if (date < windowStart || date > windowStart + 364) return false;
-    if (out) *out = date;
+    if (date < kFirstLunarDay || date > kLastLunarDay)
+        return false;
+    if (date < windowStart || date > windowStart + 364)
+        return false;
+    if (out)
+        *out = date;
     return true;
 }
 
-std::int64_t SolarTermSeconds(int year, int t) {
-    if (year < kFirstTermYear || year > kLastTermYear || t < 0 || t > 23) return 0;
+std::int64_t SolarTermSeconds(int year, int t)
+{
+    if (year < kFirstTermYear || year > kLastTermYear || t < 0 || t > 23)
+        return 0;
     return kSolarTermSeconds[24 * (year - kFirstTermYear) + t];
 }
 
-double SolarTerm(int year, int t) {
-    return static_cast<double>(SolarTermSeconds(year, t)) / kDaySeconds;
-}
+double SolarTerm(int year, int t) { return static_cast<double>(SolarTermSeconds(year, t)) / kDaySeconds; }
 
-std::int64_t SecondsOf(double instant) {
+std::int64_t SecondsOf(double instant)
+{
     constexpr double kLimit = 1e7;  // days
-    if (std::isnan(instant)) return 0;
-    if (instant > kLimit) instant = kLimit;
-    if (instant < -kLimit) instant = -kLimit;
+    if (std::isnan(instant))
+        return 0;
+    if (instant > kLimit)
+        instant = kLimit;
+    if (instant < -kLimit)
+        instant = -kLimit;
     return std::llround(instant * kDaySeconds);
 }
 
-TKvrBase::TKvrBase() {
+TKvrBase::TKvrBase()
+{
     const std::time_t now = std::time(nullptr);
     std::tm local{};
 #if defined(_WIN32)
@@ -115,17 +135,20 @@ TKvrBase::TKvrBase() {
 #else
     localtime_r(&now, &local);
 #endif
-    birth = DayCount(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday) +
-            (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) / 86400.0;
+    birth = DayCount(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday)
+            + (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) / 86400.0;
     ComputeCalendar();
 }
 
 TKvrBase::TKvrBase(double instant) : birth(instant) { ComputeCalendar(); }
 
-void TKvrBase::ComputeCalendar() {
+void TKvrBase::ComputeCalendar()
+{
     std::int64_t b = SecondsOf(birth);
-    if (std::isnan(birth) || b < kFirstBirthSecond) b = kFirstBirthSecond;
-    if (b > kLastBirthSecond) b = kLastBirthSecond;
+    if (std::isnan(birth) || b < kFirstBirthSecond)
+        b = kFirstBirthSecond;
+    if (b > kLastBirthSecond)
+        b = kLastBirthSecond;
     const int birthDay = static_cast<int>(FloorDiv(b, kDaySeconds));
     const CivilDate civil = CivilFromDayCount(birthDay);
 
@@ -176,7 +199,8 @@ void TKvrBase::ComputeCalendar() {
     // hour after the birth falls on the same civil date.
     LunarDate l{0, 1, 1};
     if (xDay == birthDay) {
-        if (converted) l = lunarDate;
+        if (converted)
+            l = lunarDate;
     } else {
         const CivilDate xCivil = CivilFromDayCount(xDay);
         ToLunar(xCivil.year, xCivil.month, xCivil.day, &l);

@@ -7,14 +7,16 @@ namespace star {
 
 // Remainder of x by m moved into 1..m: 0 and negative remainders gain m.
 // Exact for every int: Wrap(0, 12) == 12, Wrap(-13, 12) == 11. m > 0.
-constexpr int Wrap(int x, int m) {
+constexpr int Wrap(int x, int m)
+{
     const int r = x % m;
     return r <= 0 ? r + m : r;
 }
 
 // The palace reached when counting n palaces from `start`, `start` itself
 // counted as 1, forward (rising palace number) or backward.
-constexpr int CountFrom(int start, int n, bool forward) {
+constexpr int CountFrom(int start, int n, bool forward)
+{
     return forward ? Wrap(start + (n - 1), 12) : Wrap(start - (n - 1), 12);
 }
 
@@ -26,7 +28,8 @@ struct CountingOrder {
     int8_t in[2][13][12] = {};
 };
 
-constexpr CountingOrder MakeCountingOrder() {
+constexpr CountingOrder MakeCountingOrder()
+{
     CountingOrder order;
     for (int forward = 0; forward < 2; ++forward)
         for (int start = 1; start <= 12; ++start)

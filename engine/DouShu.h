@@ -64,15 +64,15 @@ public:
     int DecadeStartAge(int palace) const;
 
     // Fields in declaration order.
-    int32_t lifePalace = 0;      // palace number 1..12
-    uint8_t direction = 0;       // 1 forward (rising palace number), 0 backward
-    uint8_t sex = 1;             // nonzero male
-    int32_t bureau = 0;          // 2..6
-    int32_t palaces[kRows][kSlots] = {};    // item codes
-    int32_t attributes[kRows][kSlots] = {}; // brightness 1..7 beside each star, else 0
-    int32_t lifeMaster = 0;      // 命主, item code of a star
-    int32_t bodyMaster = 0;      // 身主, item code of a star
-    int32_t douJun = 0;          // 斗君, branch code 11..22
+    int32_t lifePalace = 0;                  // palace number 1..12
+    uint8_t direction = 0;                   // 1 forward (rising palace number), 0 backward
+    uint8_t sex = 1;                         // nonzero male
+    int32_t bureau = 0;                      // 2..6
+    int32_t palaces[kRows][kSlots] = {};     // item codes
+    int32_t attributes[kRows][kSlots] = {};  // brightness 1..7 beside each star, else 0
+    int32_t lifeMaster = 0;                  // 命主, item code of a star
+    int32_t bodyMaster = 0;                  // 身主, item code of a star
+    int32_t douJun = 0;                      // 斗君, branch code 11..22
 
 private:
     // Placement values of one cast, each in its range.
@@ -90,17 +90,21 @@ private:
     // (placedIn_, placedAt_), so that rules starting from a star need not
     // search the chart: every item put this way stands once on the chart,
     // and that place is the one FindItem would return.
-    void Place(int code, int palace) {
-        if (code == code::None || palace < 1 || palace > 12) return;
+    void Place(int code, int palace)
+    {
+        if (code == code::None || palace < 1 || palace > 12)
+            return;
         const int slot = taken_[palace];
-        if (slot >= kSlots) return;  // full row: the star is dropped
+        if (slot >= kSlots)
+            return;  // full row: the star is dropped
         palaces[palace][slot] = code;
         taken_[palace] = slot + 1;
         placedIn_[code] = static_cast<int8_t>(palace);
         placedAt_[code] = static_cast<int8_t>(slot);
     }
     // FindItem for an item put by Place.
-    ItemPlace Locate(int code) const {
+    ItemPlace Locate(int code) const
+    {
         return placedIn_[code] ? ItemPlace{placedIn_[code], placedAt_[code]} : ItemPlace{};
     }
     int PalaceOf(int code) const { return placedIn_[code]; }

@@ -22,7 +22,8 @@ constexpr bool kBackward = false;
 constexpr int OneTurn(int x) { return x > 12 ? x - 12 : x < 1 ? x + 12 : x; }
 
 // CountFrom for start and n both 1..12.
-constexpr int CountWithin(int start, int n, bool forward) {
+constexpr int CountWithin(int start, int n, bool forward)
+{
     return OneTurn(forward ? start + (n - 1) : start - (n - 1));
 }
 
@@ -33,9 +34,9 @@ constexpr int Moved(int palace, int n) { return OneTurn(palace + n); }
 static_assert([] {
     for (int start = 1; start <= 12; ++start)
         for (int n = 1; n <= 12; ++n)
-            if (CountWithin(start, n, kForward) != CountFrom(start, n, kForward) ||
-                CountWithin(start, n, kBackward) != CountFrom(start, n, kBackward) ||
-                Moved(start, n) != Wrap(start + n, 12) || Moved(start, -n) != Wrap(start - n, 12))
+            if (CountWithin(start, n, kForward) != CountFrom(start, n, kForward)
+                || CountWithin(start, n, kBackward) != CountFrom(start, n, kBackward)
+                || Moved(start, n) != Wrap(start + n, 12) || Moved(start, -n) != Wrap(start - n, 12))
                 return false;
     return true;
 }());
@@ -43,6 +44,7 @@ static_assert([] {
 // ---- Tables by year stem -------------------------------------------------
 
 enum StemRow { KuiRow, YueRow, LuCunRow, GuanRow, FuRow, JieZhengRow, JiePangRow, ChuRow };
+// clang-format off
 constexpr int kByStem[8][10] = {
     // 甲    乙    丙    丁   戊    己    庚    辛    壬   癸
     {Chou, Zi,   Hai,  Hai, Chou, Zi,   Chou, Wu,   Mao, Mao},  // 天魁
@@ -54,8 +56,10 @@ constexpr int kByStem[8][10] = {
     {You,  Wu,   Si,   Yin, Chou, Shen, Wei,  Chen, Mao, Zi},   // 截傍
     {Si,   Wu,   Zi,   Si,  Wu,   Shen, Yin,  Wu,   You, Hai},  // 天厨
 };
+// clang-format on
 
 // The star receiving 禄, 权, 科, 忌 in a year of each stem.
+// clang-format off
 constexpr int kTransformed[10][4] = {
     //  禄         权          科          忌
     {LianZhen,  PoJun,     WuQu,      TaiYang},   // 甲
@@ -69,10 +73,12 @@ constexpr int kTransformed[10][4] = {
     {TianLiang, ZiWei,     ZuoFu,     WuQu},      // 壬
     {PoJun,     JuMen,     TaiYin,    TanLang},   // 癸
 };
+// clang-format on
 
 // ---- Tables by month -----------------------------------------------------
 
 enum MonthRow { MaRow, JieShenRow, WuRow, YueMoonRow, YinShaRow };
+// clang-format off
 constexpr int kByMonth[5][12] = {
     // 1     2     3     4     5     6     7     8     9     10    11    12
     {Shen, Si,   Yin,  Hai,  Shen, Si,   Yin,  Hai,  Shen, Si,   Yin,  Hai},   // 天马
@@ -81,10 +87,12 @@ constexpr int kByMonth[5][12] = {
     {Xu,   Si,   Chen, Yin,  Wei,  Mao,  Hai,  Wei,  Yin,  Wu,   Xu,   Yin},   // 天月
     {Yin,  Zi,   Xu,   Shen, Wu,   Chen, Yin,  Zi,   Xu,   Shen, Wu,   Chen},  // 阴煞
 };
+// clang-format on
 
 // ---- Tables by year branch -----------------------------------------------
 
 enum BranchRow { GuChenRow, GuaSuRow, FeiLianRow, PoSuiRow };
+// clang-format off
 constexpr int kByYearBranch[4][12] = {
     // 子    丑    寅    卯   辰    巳    午   未    申    酉    戌    亥
     {Yin,  Yin,  Si,   Si,  Si,   Shen, Shen, Shen, Hai,  Hai,  Hai,  Yin},  // 孤辰
@@ -92,8 +100,10 @@ constexpr int kByYearBranch[4][12] = {
     {Shen, You,  Xu,   Si,  Wu,   Wei,  Yin,  Mao,  Chen, Hai,  Zi,   Chou}, // 蜚廉
     {Si,   Chou, You,  Si,  Chou, You,  Si,   Chou, You,  Si,   Chou, You},  // 破碎
 };
+// clang-format on
 
 // Starting palaces of 火星 and 铃星 by the year branch's group, b mod 4.
+// clang-format off
 constexpr int kHuoLingStart[4][2] = {
     // 火星 铃星
     {You,  Xu},   // 0 亥卯未
@@ -101,6 +111,7 @@ constexpr int kHuoLingStart[4][2] = {
     {Mao,  Xu},   // 2 巳酉丑
     {Chou, Mao},  // 3 寅午戌
 };
+// clang-format on
 
 // Start of the 将前 cycle by b mod 4: 亥卯未 卯, 申子辰 子, 巳酉丑 酉,
 // 寅午戌 午.
@@ -111,27 +122,32 @@ constexpr int kStageStart[5] = {Shen, Hai, Si, Shen, Yin};
 
 // Twelve consecutive codes, one per palace from `start` (1..12) on, into one
 // slot.
-void PlaceCycle(int (&palaces)[TKvrDouShu::kRows][TKvrDouShu::kSlots], int firstCode, int start,
-                bool forward, int slot) {
+void PlaceCycle(int (&palaces)[TKvrDouShu::kRows][TKvrDouShu::kSlots], int firstCode, int start, bool forward,
+                int slot)
+{
     const int8_t *order = kCountingOrder.in[forward][start];
-    for (int i = 0; i < 12; ++i) palaces[order[i]][slot] = firstCode + i;
+    for (int i = 0; i < 12; ++i)
+        palaces[order[i]][slot] = firstCode + i;
 }
 
 }  // namespace
 
 // ---- Counted rules ---------------------------------------------------------
 
-void TKvrDouShu::PlaceWenChangWenQu() {
+void TKvrDouShu::PlaceWenChangWenQu()
+{
     Place(WenChang, CountWithin(Xu, in_.hour, kBackward));
     Place(WenQu, CountWithin(Chen, in_.hour, kForward));
 }
 
-void TKvrDouShu::PlaceZuoFuYouBi() {
+void TKvrDouShu::PlaceZuoFuYouBi()
+{
     Place(ZuoFu, CountWithin(Chen, in_.month, kForward));
     Place(YouBi, CountWithin(Xu, in_.month, kBackward));
 }
 
-void TKvrDouShu::PlaceTianKuiTianYue() {
+void TKvrDouShu::PlaceTianKuiTianYue()
+{
     Place(TianKui, kByStem[KuiRow][in_.stem - 1]);
     Place(TianYue, kByStem[YueRow][in_.stem - 1]);
 }
@@ -139,22 +155,26 @@ void TKvrDouShu::PlaceTianKuiTianYue() {
 void TKvrDouShu::PlaceLuCun() { Place(LuCun, kByStem[LuCunRow][in_.stem - 1]); }
 
 // 擎羊 one palace forward of 禄存, 陀罗 one palace backward.
-void TKvrDouShu::PlaceQingYangTuoLuo() {
+void TKvrDouShu::PlaceQingYangTuoLuo()
+{
     const int luCun = PalaceOf(LuCun);
-    if (luCun == 0) return;
+    if (luCun == 0)
+        return;
     Place(QingYang, Moved(luCun, +1));
     Place(TuoLuo, Moved(luCun, -1));
 }
 
 // Both count forward by the hour from the start of the year branch's group,
 // whatever the sex or direction.
-void TKvrDouShu::PlaceHuoXingLingXing() {
+void TKvrDouShu::PlaceHuoXingLingXing()
+{
     const int *start = kHuoLingStart[in_.branch % 4];
     Place(HuoXing, CountWithin(start[0], in_.hour, kForward));
     Place(LingXing, CountWithin(start[1], in_.hour, kForward));
 }
 
-void TKvrDouShu::PlaceDiJieDiKong() {
+void TKvrDouShu::PlaceDiJieDiKong()
+{
     Place(DiJie, CountWithin(Hai, in_.hour, kForward));
     Place(DiKong, CountWithin(Hai, in_.hour, kBackward));
 }
@@ -162,10 +182,12 @@ void TKvrDouShu::PlaceDiJieDiKong() {
 // Each transformation goes directly behind its star; the stars behind it
 // move one slot further back. The row's last star slot bounds the move: an
 // entry pushed beyond it is dropped, as a full row drops a star.
-void TKvrDouShu::InsertTransformations() {
+void TKvrDouShu::InsertTransformations()
+{
     for (int k = 0; k < 4; ++k) {
         const ItemPlace star = Locate(kTransformed[in_.stem - 1][k]);
-        if (star.palace == 0 || star.slot >= kLastStarSlot) continue;
+        if (star.palace == 0 || star.slot >= kLastStarSlot)
+            continue;
         int *row = palaces[star.palace];
         int last = taken_[star.palace] - 1;  // the row's last entry
         if (last >= kLastStarSlot) {
@@ -179,13 +201,15 @@ void TKvrDouShu::InsertTransformations() {
         row[star.slot + 1] = HuaLu + k;
         placedIn_[HuaLu + k] = static_cast<int8_t>(star.palace);
         placedAt_[HuaLu + k] = static_cast<int8_t>(star.slot + 1);
-        if (taken_[star.palace] <= kLastStarSlot) ++taken_[star.palace];
+        if (taken_[star.palace] <= kLastStarSlot)
+            ++taken_[star.palace];
     }
 }
 
 void TKvrDouShu::PlaceTianMa() { Place(TianMa, kByMonth[MaRow][in_.month - 1]); }
 
-void TKvrDouShu::PlaceTianXingTianYao() {
+void TKvrDouShu::PlaceTianXingTianYao()
+{
     Place(TianXing, CountWithin(You, in_.month, kForward));
     Place(TianYao, CountWithin(Chou, in_.month, kForward));
 }
@@ -196,43 +220,52 @@ void TKvrDouShu::PlaceTianYueMoon() { Place(TianYueMoon, kByMonth[YueMoonRow][in
 void TKvrDouShu::PlaceYinSha() { Place(YinSha, kByMonth[YinShaRow][in_.month - 1]); }
 
 // 三台 counts forward by the day from 左辅, 八座 backward from 右弼.
-void TKvrDouShu::PlaceSanTaiBaZuo() {
-    if (const int zuoFu = PalaceOf(ZuoFu)) Place(SanTai, CountFrom(zuoFu, in_.day, kForward));
-    if (const int youBi = PalaceOf(YouBi)) Place(BaZuo, CountFrom(youBi, in_.day, kBackward));
+void TKvrDouShu::PlaceSanTaiBaZuo()
+{
+    if (const int zuoFu = PalaceOf(ZuoFu))
+        Place(SanTai, CountFrom(zuoFu, in_.day, kForward));
+    if (const int youBi = PalaceOf(YouBi))
+        Place(BaZuo, CountFrom(youBi, in_.day, kBackward));
 }
 
 // One palace short of counting forward by the day from 文昌 (恩光) and from
 // 文曲 (天贵).
-void TKvrDouShu::PlaceEnGuangTianGui() {
+void TKvrDouShu::PlaceEnGuangTianGui()
+{
     if (const int wenChang = PalaceOf(WenChang))
         Place(EnGuang, Moved(CountFrom(wenChang, in_.day, kForward), -1));
     if (const int wenQu = PalaceOf(WenQu))
         Place(TianGui, Moved(CountFrom(wenQu, in_.day, kForward), -1));
 }
 
-void TKvrDouShu::PlaceTianGuanTianFu() {
+void TKvrDouShu::PlaceTianGuanTianFu()
+{
     Place(TianGuan, kByStem[GuanRow][in_.stem - 1]);
     Place(TianFuBlessing, kByStem[FuRow][in_.stem - 1]);
 }
 
-void TKvrDouShu::PlaceTianKuTianXu() {
+void TKvrDouShu::PlaceTianKuTianXu()
+{
     Place(TianKu, CountWithin(Wu, in_.branch, kBackward));
     Place(TianXu, CountWithin(Wu, in_.branch, kForward));
 }
 
-void TKvrDouShu::PlaceLongChiFengGe() {
+void TKvrDouShu::PlaceLongChiFengGe()
+{
     Place(LongChi, CountWithin(Chen, in_.branch, kForward));
     Place(FengGe, CountWithin(Xu, in_.branch, kBackward));
 }
 
 // 天喜 faces 红鸾 across the chart.
-void TKvrDouShu::PlaceHongLuanTianXi() {
+void TKvrDouShu::PlaceHongLuanTianXi()
+{
     const int hongLuan = CountWithin(Mao, in_.branch, kBackward);
     Place(HongLuan, hongLuan);
     Place(TianXi, Moved(hongLuan, 6));
 }
 
-void TKvrDouShu::PlaceGuChenGuaSu() {
+void TKvrDouShu::PlaceGuChenGuaSu()
+{
     Place(GuChen, kByYearBranch[GuChenRow][in_.branch - 1]);
     Place(GuaSu, kByYearBranch[GuaSuRow][in_.branch - 1]);
 }
@@ -241,21 +274,25 @@ void TKvrDouShu::PlaceFeiLian() { Place(FeiLian, kByYearBranch[FeiLianRow][in_.b
 void TKvrDouShu::PlacePoSui() { Place(PoSui, kByYearBranch[PoSuiRow][in_.branch - 1]); }
 
 // 天才 counts forward by the year branch from 命宫, 天寿 from 身.
-void TKvrDouShu::PlaceTianCaiTianShou() {
+void TKvrDouShu::PlaceTianCaiTianShou()
+{
     Place(TianCai, CountWithin(lifePalace, in_.branch, kForward));
-    if (const int body = PalaceOf(Body)) Place(TianShou, CountWithin(body, in_.branch, kForward));
+    if (const int body = PalaceOf(Body))
+        Place(TianShou, CountWithin(body, in_.branch, kForward));
 }
 
 // The two void branches of the year stem's pair; 截正 is the one whose yin or
 // yang matches the stem.
-void TKvrDouShu::PlaceJieZhengJiePang() {
+void TKvrDouShu::PlaceJieZhengJiePang()
+{
     Place(JieZheng, kByStem[JieZhengRow][in_.stem - 1]);
     Place(JiePang, kByStem[JiePangRow][in_.stem - 1]);
 }
 
 // The two void branches of the year's decade of the sixty-year cycle: the
 // yang one c and c + 1. 旬正 takes the one matching the stem's yin or yang.
-void TKvrDouShu::PlaceXunZhengXunPang() {
+void TKvrDouShu::PlaceXunZhengXunPang()
+{
     const int cycle = Wrap((in_.stem - in_.branch) * 6 + in_.branch, 60);  // 甲子 = 1
     const int decade = (cycle - 1) / 10;
     const int yangVoid = Wrap(11 - 2 * decade, 12);
@@ -268,7 +305,8 @@ void TKvrDouShu::PlaceXunZhengXunPang() {
 // 天伤 in 奴仆 and 天使 in 疾厄 for a forward chart, the other way round for a
 // backward one. Counted from the life palace: 疾厄 is the sixth name
 // backward, 奴仆 the eighth.
-void TKvrDouShu::PlaceTianShangTianShi() {
+void TKvrDouShu::PlaceTianShangTianShi()
+{
     const int jiE = CountWithin(lifePalace, PalaceJiE - PalaceMing + 1, kBackward);
     const int nuPu = CountWithin(lifePalace, PalaceNuPu - PalaceMing + 1, kBackward);
     Place(TianShang, direction ? nuPu : jiE);
@@ -280,14 +318,17 @@ void TKvrDouShu::PlaceTianChu() { Place(TianChu, kByStem[ChuRow][in_.stem - 1]);
 void TKvrDouShu::PlaceTianKong() { Place(TianKong, Moved(in_.branch, +1)); }
 
 // Two palaces either side of 文曲.
-void TKvrDouShu::PlaceTaiFuFengGao() {
+void TKvrDouShu::PlaceTaiFuFengGao()
+{
     const int wenQu = PalaceOf(WenQu);
-    if (wenQu == 0) return;
+    if (wenQu == 0)
+        return;
     Place(TaiFu, Moved(wenQu, +2));
     Place(FengGao, Moved(wenQu, -2));
 }
 
-void TKvrDouShu::PlaceTianDeNianJie() {
+void TKvrDouShu::PlaceTianDeNianJie()
+{
     Place(TianDe, CountWithin(You, in_.branch, kForward));
     Place(NianJie, CountWithin(Xu, in_.branch, kBackward));
 }
@@ -297,22 +338,26 @@ void TKvrDouShu::PlaceYueDe() { Place(YueDe, CountWithin(Si, in_.branch, kForwar
 // ---- The four cycles ---------------------------------------------------------
 
 // From 禄存, in the chart's direction.
-void TKvrDouShu::PlaceBoShiCycle() {
+void TKvrDouShu::PlaceBoShiCycle()
+{
     if (const int luCun = PalaceOf(LuCun))
         PlaceCycle(palaces, FirstBoShiCycle, luCun, direction != 0, kBoShiSlot);
 }
 
-void TKvrDouShu::PlaceJiangQianCycle() {
+void TKvrDouShu::PlaceJiangQianCycle()
+{
     PlaceCycle(palaces, FirstJiangQianCycle, kJiangQianStart[in_.branch % 4], kForward, kJiangQianSlot);
 }
 
 // From the palace of the year branch, always forward.
-void TKvrDouShu::PlaceSuiQianCycle() {
+void TKvrDouShu::PlaceSuiQianCycle()
+{
     PlaceCycle(palaces, FirstSuiQianCycle, in_.branch, kForward, kSuiQianSlot);
 }
 
 // From the bureau's 长生 palace, in the chart's direction.
-void TKvrDouShu::PlaceStages() {
+void TKvrDouShu::PlaceStages()
+{
     PlaceCycle(palaces, FirstStage, kStageStart[bureau - 2], direction != 0, kStageSlot);
 }
 

@@ -11,15 +11,15 @@ namespace star {
 
 // ---- Tables (GBK, NUL-padded entries; generated into NameTables.cpp) ------
 
-inline constexpr int kItemCount = 194, kItemNameSize = 7;          // item codes 0..193
+inline constexpr int kItemCount = 194, kItemNameSize = 7;             // item codes 0..193
 inline constexpr int kSpiritStarCount = 42, kSpiritStarNameSize = 9;  // spirit stars 0..41
-inline constexpr int kBureauCount = 7, kBureauNameSize = 7;        // bureau 2..6
-inline constexpr int kShortNameSize = 3;                           // one GBK character
-inline constexpr int kBrightnessCount = 8;                         // 0 none, 1 庙 .. 7 陷
-inline constexpr int kTenGodCount = 11;                            // ten-god codes 1..10
-inline constexpr int kLunarMonthCount = 13;                        // months 1..12
-inline constexpr int kLunarDayCount = 31, kLunarDayNameSize = 5;   // days 1..30
-inline constexpr int kDigitCount = 10;                             // 零 .. 九
+inline constexpr int kBureauCount = 7, kBureauNameSize = 7;           // bureau 2..6
+inline constexpr int kShortNameSize = 3;                              // one GBK character
+inline constexpr int kBrightnessCount = 8;                            // 0 none, 1 庙 .. 7 陷
+inline constexpr int kTenGodCount = 11;                               // ten-god codes 1..10
+inline constexpr int kLunarMonthCount = 13;                           // months 1..12
+inline constexpr int kLunarDayCount = 31, kLunarDayNameSize = 5;      // days 1..30
+inline constexpr int kDigitCount = 10;                                // 零 .. 九
 inline constexpr int kNayinCount = 30, kNayinNameSize = 7;
 
 extern const char kItemNames[kItemCount][kItemNameSize];
@@ -58,28 +58,25 @@ inline constexpr char kEmptyItemEntry[kItemNameSize] = {};  // also the nayin wi
 static_assert(kNayinNameSize == kItemNameSize);
 inline constexpr char kEmptyShortEntry[kShortNameSize] = {};
 inline constexpr char kEmptySpiritStarEntry[kSpiritStarNameSize] = {};
-inline const char (&ItemEntry(int code))[kItemNameSize] {
-    return code >= 0 && code < kItemCount
-               ? kItemNames[code]
-               : kEmptyItemEntry;
+inline const char (&ItemEntry(int code))[kItemNameSize]
+{
+    return code >= 0 && code < kItemCount ? kItemNames[code] : kEmptyItemEntry;
 }
-inline const char (&BrightnessEntry(int brightness))[kShortNameSize] {
-    return brightness >= 0 && brightness < kBrightnessCount
-               ? kBrightnessNames[brightness]
-               : kEmptyShortEntry;
+inline const char (&BrightnessEntry(int brightness))[kShortNameSize]
+{
+    return brightness >= 0 && brightness < kBrightnessCount ? kBrightnessNames[brightness] : kEmptyShortEntry;
 }
-inline const char (&TenGodShortEntry(int tenGod))[kShortNameSize] {
-    return tenGod >= 0 && tenGod < kTenGodCount
-               ? kTenGodShortNames[tenGod]
-               : kEmptyShortEntry;
+inline const char (&TenGodShortEntry(int tenGod))[kShortNameSize]
+{
+    return tenGod >= 0 && tenGod < kTenGodCount ? kTenGodShortNames[tenGod] : kEmptyShortEntry;
 }
-inline const char (&SpiritStarEntry(int code))[kSpiritStarNameSize] {
+inline const char (&SpiritStarEntry(int code))[kSpiritStarNameSize]
+{
     return code >= 0 && code < kSpiritStarCount ? kSpiritStarNames[code] : kEmptySpiritStarEntry;
 }
-inline const char (&NayinEntry(int index))[kNayinNameSize] {
-    return index >= 0 && index < kNayinCount
-               ? kNayinNames[index]
-               : kEmptyItemEntry;
+inline const char (&NayinEntry(int index))[kNayinNameSize]
+{
+    return index >= 0 && index < kNayinCount ? kNayinNames[index] : kEmptyItemEntry;
 }
 
 const char *ItemName(int code);
@@ -103,14 +100,17 @@ constexpr int GbkCharLength(unsigned char lead) { return lead >= 0x81 && lead <=
 // after it are dropped.
 class TextCell {
 public:
-    TextCell(char *cell, int size) : cell_(cell), size_(size) {
-        if (size_ > 0) cell_[0] = '\0';
+    TextCell(char *cell, int size) : cell_(cell), size_(size)
+    {
+        if (size_ > 0)
+            cell_[0] = '\0';
     }
-    TextCell &Put(const char *text) {
+    TextCell &Put(const char *text)
+    {
         // Most texts are one double-byte character (a stem, a branch, a
         // digit): written here, without the walk.
-        if (!full_ && length_ + 2 < size_ && GbkCharLength(static_cast<unsigned char>(text[0])) == 2 &&
-            text[1] != '\0' && text[2] == '\0') {
+        if (!full_ && length_ + 2 < size_ && GbkCharLength(static_cast<unsigned char>(text[0])) == 2
+            && text[1] != '\0' && text[2] == '\0') {
             cell_[length_] = text[0];
             cell_[length_ + 1] = text[1];
             length_ += 2;

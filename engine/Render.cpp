@@ -25,14 +25,17 @@ static_assert(kRowSlots == 27);
 struct DisplayClassTable {
     int32_t byCode[kItemCount];
 };
-constexpr DisplayClassTable MakeDisplayClasses() {
+constexpr DisplayClassTable MakeDisplayClasses()
+{
     DisplayClassTable table{};
-    for (int c = 0; c < kItemCount; ++c) table.byCode[c] = DisplayClass(c);
+    for (int c = 0; c < kItemCount; ++c)
+        table.byCode[c] = DisplayClass(c);
     return table;
 }
 constexpr DisplayClassTable kDisplayClasses = MakeDisplayClasses();
 
-int32_t DisplayClassOf(int32_t item) {
+int32_t DisplayClassOf(int32_t item)
+{
     return item >= 0 && item < kItemCount ? kDisplayClasses.byCode[item] : DisplayClass(item);
 }
 
@@ -41,18 +44,21 @@ char *Slot(char *record, int slot) { return record + STAR_SLOT_SIZE * slot; }
 // Text of a palace slot; whole characters only, never past its 8 bytes.
 TextCell SlotText(char *record, int slot) { return TextCell(Slot(record, slot), STAR_SLOT_TEXT_SIZE); }
 
-void SetSlotCode(char *record, int slot, int32_t code) {
+void SetSlotCode(char *record, int slot, int32_t code)
+{
     // Little-endian int32 at byte 8 of the slot (memcpy: the block has no alignment).
     char *at = Slot(record, slot) + STAR_SLOT_CODE_OFFSET;
     if constexpr (std::endian::native == std::endian::little) {
         std::memcpy(at, &code, 4);
     } else {
         const uint32_t u = static_cast<uint32_t>(code);
-        for (int i = 0; i < 4; ++i) at[i] = static_cast<char>(u >> (8 * i));
+        for (int i = 0; i < 4; ++i)
+            at[i] = static_cast<char>(u >> (8 * i));
     }
 }
 
-void PutSlot(char *record, int slot, const char *text, int32_t code) {
+void PutSlot(char *record, int slot, const char *text, int32_t code)
+{
     SlotText(record, slot).Put(text);
     SetSlotCode(record, slot, code);
 }
@@ -60,24 +66,28 @@ void PutSlot(char *record, int slot, const char *text, int32_t code) {
 // A whole table entry into a cleared slot: its NUL padding matches the
 // cleared bytes, so this writes exactly what PutSlot would, without a walk.
 template <int Width>
-void PutSlotEntry(char *record, int slot, const char (&entry)[Width], int32_t code) {
+void PutSlotEntry(char *record, int slot, const char (&entry)[Width], int32_t code)
+{
     static_assert(Width <= STAR_SLOT_TEXT_SIZE);
     std::memcpy(Slot(record, slot), entry, Width);
     SetSlotCode(record, slot, code);
 }
 
-char *PillarCell(char *pillars, int row, int column) {
+char *PillarCell(char *pillars, int row, int column)
+{
     return pillars + STAR_PILLAR_ROW_SIZE * row + STAR_PILLAR_CELL_SIZE * column;
 }
 
 // A whole table entry into a cleared cell of `CellWidth` bytes.
 template <int CellWidth, int Width>
-void PutEntry(char *cell, const char (&entry)[Width]) {
+void PutEntry(char *cell, const char (&entry)[Width])
+{
     static_assert(Width <= CellWidth);
     std::memcpy(cell, entry, Width);
 }
 
-TextCell LuckCell(char *luck, int cell) {
+TextCell LuckCell(char *luck, int cell)
+{
     return TextCell(luck + STAR_LUCK_CELL_SIZE * cell, STAR_LUCK_CELL_SIZE);
 }
 
@@ -89,27 +99,33 @@ constexpr double kDayLimit = 1.0e7;
 
 }  // namespace
 
-int64_t WholeDays(double days) {
-    if (!(days > -kDayLimit && days < kDayLimit)) return 0;
+int64_t WholeDays(double days)
+{
+    if (!(days > -kDayLimit && days < kDayLimit))
+        return 0;
     return static_cast<int64_t>(days);
 }
 
-void ClearBlocks(char *palaces, char *header, char *pillars, char *luck) {
+void ClearBlocks(char *palaces, char *header, char *pillars, char *luck)
+{
     std::memset(palaces, 0, STAR_PALACE_BLOCK_SIZE);
     std::memset(HeaderLine(header, 1), 0, STAR_HEADER_BLOCK_SIZE - STAR_HEADER_LINE_SIZE);
     std::memset(pillars, 0, STAR_PILLAR_BLOCK_SIZE);
     std::memset(luck, 0, STAR_LUCK_BLOCK_SIZE);
 }
 
-void RenderPalaceStars(const int32_t (&row)[27], const int32_t (&attributes)[27], char *record) {
+void RenderPalaceStars(const int32_t (&row)[27], const int32_t (&attributes)[27], char *record)
+{
     constexpr int kMaxLines = 10;
     int lines = 2;  // the line count starts at 2: the palace name and stem take the first lines
     int shift = 0;  // 1 once the body marker is passed: it takes no star slot
     int at = TKvrDouShu::kFirstStarSlot;
     for (int entry = 0; entry < STAR_STARS_SHOWN; ++entry) {
-        if (lines > kMaxLines || at > TKvrDouShu::kLastStarSlot) break;
+        if (lines > kMaxLines || at > TKvrDouShu::kLastStarSlot)
+            break;
         const int32_t item = row[at];
-        if (item == code::None) break;  // the row's stars end here
+        if (item == code::None)
+            break;  // the row's stars end here
         if (item == code::Body) {
             ++lines;
             shift = 1;
@@ -132,7 +148,8 @@ void RenderPalaceStars(const int32_t (&row)[27], const int32_t (&attributes)[27]
     }
 }
 
-void RenderPalaces(const TKvrDouShu &chart, char *palaces) {
+void RenderPalaces(const TKvrDouShu &chart, char *palaces)
+{
     for (int r = 0; r < STAR_PALACE_COUNT; ++r) {
         const int palace = r + 1;
         const int32_t(&row)[kRowSlots] = chart.palaces[palace];
@@ -140,7 +157,8 @@ void RenderPalaces(const TKvrDouShu &chart, char *palaces) {
         RenderPalaceStars(row, chart.attributes[palace], record);
 
         PutSlotEntry(record, STAR_SLOT_BOSHI, ItemEntry(row[TKvrDouShu::kBoShiSlot]), STAR_CODE_PLAIN);
-        PutSlotEntry(record, STAR_SLOT_JIANGQIAN, ItemEntry(row[TKvrDouShu::kJiangQianSlot]), STAR_CODE_PLAIN);
+        PutSlotEntry(record, STAR_SLOT_JIANGQIAN, ItemEntry(row[TKvrDouShu::kJiangQianSlot]),
+                     STAR_CODE_PLAIN);
         PutSlotEntry(record, STAR_SLOT_SUIQIAN, ItemEntry(row[TKvrDouShu::kSuiQianSlot]), STAR_CODE_PLAIN);
         PutSlotEntry(record, STAR_SLOT_CHANGSHENG, ItemEntry(row[TKvrDouShu::kStageSlot]), STAR_CODE_PLAIN);
         TextCell stemBranch = SlotText(record, STAR_SLOT_STEM_BRANCH);
@@ -150,7 +168,8 @@ void RenderPalaces(const TKvrDouShu &chart, char *palaces) {
     }
 }
 
-void RenderNatalHeader(const TKvrDouShu &chart, char *header) {
+void RenderNatalHeader(const TKvrDouShu &chart, char *header)
+{
     WriteBureauLine(HeaderLine(header, STAR_HEADER_BUREAU), chart.bureau);
     // The year is that of the hour after the birth (the lunar year number);
     // month and day those of the birth's own civil date.
@@ -161,11 +180,13 @@ void RenderNatalHeader(const TKvrDouShu &chart, char *header) {
     WriteSolarLine(HeaderLine(header, STAR_HEADER_SOLAR), civil.year, civil.month, civil.day);
 }
 
-void RenderLuckStartLine(const TKvrBaZi &chart, char *header) {
+void RenderLuckStartLine(const TKvrBaZi &chart, char *header)
+{
     WriteLuckStartLine(HeaderLine(header, STAR_HEADER_LUCK_START), WholeDays(chart.luckOffset));
 }
 
-void RenderPillars(const TKvrBaZi &chart, char *pillars) {
+void RenderPillars(const TKvrBaZi &chart, char *pillars)
+{
     auto cell = [pillars](int row, int column) {
         return TextCell(PillarCell(pillars, row, column), STAR_PILLAR_CELL_SIZE);
     };
@@ -177,23 +198,27 @@ void RenderPillars(const TKvrBaZi &chart, char *pillars) {
                         tenGod == 0 ? kWordDay : TenGodShortEntry(tenGod));
         PutEntry<kCell>(PillarCell(pillars, STAR_PILLAR_STEM, j), ItemEntry(stem));
         PutEntry<kCell>(PillarCell(pillars, STAR_PILLAR_BRANCH, j), ItemEntry(branch));
-        PutEntry<kCell>(PillarCell(pillars, STAR_PILLAR_NAYIN, j), NayinEntry(bazi::NayinIndex(stem, branch)));
+        PutEntry<kCell>(PillarCell(pillars, STAR_PILLAR_NAYIN, j),
+                        NayinEntry(bazi::NayinIndex(stem, branch)));
         TextCell gods = cell(STAR_PILLAR_HIDDEN_GODS, j);
         TextCell hidden = cell(STAR_PILLAR_HIDDEN_STEMS, j);
         for (int i = 0; i < 3; ++i) {
             const int32_t hiddenStem = chart.hiddenStems[i][j];
-            if (hiddenStem == 0) continue;
+            if (hiddenStem == 0)
+                continue;
             gods.Put(TenGodShortName(chart.tenGods[i + 1][j]));
             hidden.Put(ItemName(hiddenStem));
         }
         for (int q = 0; q < STAR_PILLAR_ROWS - STAR_PILLAR_SPIRITS; ++q) {
             const int32_t spirit = chart.spiritStars[q][j];
-            if (spirit != 0) PutEntry<kCell>(PillarCell(pillars, STAR_PILLAR_SPIRITS + q, j), SpiritStarEntry(spirit));
+            if (spirit != 0)
+                PutEntry<kCell>(PillarCell(pillars, STAR_PILLAR_SPIRITS + q, j), SpiritStarEntry(spirit));
         }
     }
 }
 
-void RenderLuck(const TKvrBaZi &pillars, const TKvrDouShu &natal, char *luck) {
+void RenderLuck(const TKvrBaZi &pillars, const TKvrDouShu &natal, char *luck)
+{
     TextCell startAge = LuckCell(luck, STAR_LUCK_START_AGE);
     PutAsciiNumber(startAge, pillars.startAge);
     for (int i = 0; i < 8; ++i) {
@@ -207,7 +232,8 @@ void RenderLuck(const TKvrBaZi &pillars, const TKvrDouShu &natal, char *luck) {
     PutEntry<kCell>(luck + kCell * STAR_LUCK_DOU_JUN, ItemEntry(natal.douJun));
 }
 
-void Pan(double birth, bool male, char *palaces, char *header, char *pillars, char *luck) {
+void Pan(double birth, bool male, char *palaces, char *header, char *pillars, char *luck)
+{
     // The calendar is reckoned once, for the natal chart, and the Four Pillars
     // chart takes it over; neither record reads the clock.
     const uint8_t sex = male ? 1 : 0;
