@@ -22,17 +22,17 @@ enum Branch { Zi = 11, Chou, Yin, Mao, Chen, Si, Wu_, Wei, Shen, You, Xu, Hai };
 constexpr int kFirstDay = DayCount(1902, 1, 1);
 constexpr int kLastDay = DayCount(2051, 12, 31);
 
-double At(int y, int m, int d, int hh = 0, int mm = 0) {
-    return DayCount(y, m, d) + (hh * 60 + mm) / 1440.0;
-}
+double At(int y, int m, int d, int hh = 0, int mm = 0) { return DayCount(y, m, d) + (hh * 60 + mm) / 1440.0; }
 
-std::int64_t SecondsAt(int y, int m, int d, int hh, int mm, int ss) {
+std::int64_t SecondsAt(int y, int m, int d, int hh, int mm, int ss)
+{
     return std::int64_t{DayCount(y, m, d)} * 86400 + hh * 3600 + mm * 60 + ss;
 }
 
 // ---- Solar terms -----------------------------------------------------------------
 
-TEST(SolarTerms, StoredValuesOfKnownTerms) {
+TEST(SolarTerms, StoredValuesOfKnownTerms)
+{
     // 1984 立春 falls at 23:18:44 and is kept to the nearest minute.
     EXPECT_EQ(SolarTermSeconds(1984, 2), SecondsAt(1984, 2, 4, 23, 19, 0));
     EXPECT_NEAR(SolarTerm(1984, 2), 30716.9715277778, 1e-9);
@@ -44,15 +44,16 @@ TEST(SolarTerms, StoredValuesOfKnownTerms) {
         int t;
         std::int64_t published;
     } const cases2000[] = {
-        {0, SecondsAt(2000, 1, 6, 9, 0, 42)},   // 小寒
-        {2, SecondsAt(2000, 2, 4, 20, 40, 24)}, // 立春
+        {0, SecondsAt(2000, 1, 6, 9, 0, 42)},    // 小寒
+        {2, SecondsAt(2000, 2, 4, 20, 40, 24)},  // 立春
     };
     for (const Case &c : cases2000) {
         EXPECT_LE(std::llabs(SolarTermSeconds(2000, c.t) - c.published), 2) << "term " << c.t;
     }
 }
 
-TEST(SolarTerms, PrecisionOfEachSpan) {
+TEST(SolarTerms, PrecisionOfEachSpan)
+{
     for (int y = kFirstTermYear; y <= kLastTermYear; ++y)
         for (int t = 0; t < 24; ++t) {
             const std::int64_t s = SolarTermSeconds(y, t);
@@ -64,7 +65,8 @@ TEST(SolarTerms, PrecisionOfEachSpan) {
         }
 }
 
-TEST(SolarTerms, TwentyFourTermsRiseThroughEveryYear) {
+TEST(SolarTerms, TwentyFourTermsRiseThroughEveryYear)
+{
     for (int y = kFirstTermYear; y <= kLastTermYear; ++y) {
         // 小寒 falls on 5..7 January.
         const CivilDate first = CivilFromDayCount(static_cast<int>(SolarTermSeconds(y, 0) / 86400));
@@ -83,12 +85,16 @@ TEST(SolarTerms, TwentyFourTermsRiseThroughEveryYear) {
             const CivilDate c = CivilFromDayCount(static_cast<int>(SolarTermSeconds(y, t) / 86400));
             EXPECT_EQ(c.month, t / 2 + 1) << y << " " << t;
         }
-        if (y > kFirstTermYear) EXPECT_LT(SolarTermSeconds(y - 1, 23), SolarTermSeconds(y, 0));
+        if (y > kFirstTermYear) {
+            EXPECT_LT(SolarTermSeconds(y - 1, 23), SolarTermSeconds(y, 0));
+        }
     }
 }
 
-TEST(SolarTerms, OutsideTheTableGivesZero) {
-    const int cases[][2] = {{1899, 0}, {2100, 0}, {1984, -1}, {1984, 24}, {INT_MIN, 0}, {INT_MAX, 23}, {2000, INT_MAX}};
+TEST(SolarTerms, OutsideTheTableGivesZero)
+{
+    const int cases[][2] = {{1899, 0},    {2100, 0},     {1984, -1},     {1984, 24},
+                            {INT_MIN, 0}, {INT_MAX, 23}, {2000, INT_MAX}};
     for (const auto &c : cases) {
         EXPECT_EQ(SolarTermSeconds(c[0], c[1]), 0);
         EXPECT_EQ(SolarTerm(c[0], c[1]), 0.0);
@@ -97,7 +103,8 @@ TEST(SolarTerms, OutsideTheTableGivesZero) {
 
 // ---- Lunar data -----------------------------------------------------------------------
 
-TEST(LunarData, PublishedYears) {
+TEST(LunarData, PublishedYears)
+{
     struct Row {
         int year, offset, leap;
         std::vector<int> lengths;  // month by month, leap month in place
@@ -118,7 +125,8 @@ TEST(LunarData, PublishedYears) {
     }
 }
 
-TEST(LunarData, MonthsAndYearsHaveLawfulLengthsAndJoin) {
+TEST(LunarData, MonthsAndYearsHaveLawfulLengthsAndJoin)
+{
     for (int y = kFirstLunarYear; y <= kLastLunarYear; ++y) {
         const LunarYearData &e = kLunarYears[y - kFirstLunarYear];
         ASSERT_GE(e.leapMonth, 0);
@@ -127,7 +135,8 @@ TEST(LunarData, MonthsAndYearsHaveLawfulLengthsAndJoin) {
         int days = 0;
         for (int i = 0; i < 13; ++i) {
             ASSERT_TRUE(e.monthLong[i] == 0 || e.monthLong[i] == 1) << y;
-            if (i < months) days += 29 + e.monthLong[i];
+            if (i < months)
+                days += 29 + e.monthLong[i];
         }
         if (months == 12) {
             EXPECT_EQ(e.monthLong[12], 0) << y;
@@ -150,7 +159,8 @@ TEST(LunarData, MonthsAndYearsHaveLawfulLengthsAndJoin) {
 
 // The rules the data was built by, checked against the term table: 冬至 lies
 // in the 11th month, and a leap month holds no middle term.
-TEST(LunarData, WinterSolsticeInEleventhMonthAndLeapMonthsWithoutMiddleTerm) {
+TEST(LunarData, WinterSolsticeInEleventhMonthAndLeapMonthsWithoutMiddleTerm)
+{
     for (int y = 1902; y <= 2051; ++y) {
         const CivilDate ws = CivilFromDayCount(static_cast<int>(SolarTermSeconds(y, 23) / 86400));
         LunarDate l{};
@@ -159,19 +169,23 @@ TEST(LunarData, WinterSolsticeInEleventhMonthAndLeapMonthsWithoutMiddleTerm) {
     }
     std::vector<int> middleDays;
     for (int y = 1901; y <= 2052; ++y)
-        for (int t = 1; t < 24; t += 2) middleDays.push_back(static_cast<int>(SolarTermSeconds(y, t) / 86400));
+        for (int t = 1; t < 24; t += 2)
+            middleDays.push_back(static_cast<int>(SolarTermSeconds(y, t) / 86400));
     for (int n = kFirstDay; n <= kLastDay; ++n) {
         const CivilDate c = CivilFromDayCount(n);
         LunarDate l{};
         ASSERT_TRUE(ToLunar(c.year, c.month, c.day, &l));
-        if (l.month >= 0) continue;
-        for (int m : middleDays) EXPECT_NE(m, n) << c.year << "-" << c.month << "-" << c.day;
+        if (l.month >= 0)
+            continue;
+        for (int m : middleDays)
+            EXPECT_NE(m, n) << c.year << "-" << c.month << "-" << c.day;
     }
 }
 
 // The calendars of 1912..1928 reckoned the day of the new moon in Beijing
 // mean time; three months began a day earlier than UTC+8 would give.
-TEST(LunarData, MonthsOpenedByBeijingMeanTime) {
+TEST(LunarData, MonthsOpenedByBeijingMeanTime)
+{
     struct Case {
         int y, m, d;
         LunarDate first;
@@ -191,14 +205,15 @@ TEST(LunarData, MonthsOpenedByBeijingMeanTime) {
 
 // ---- Conversions ------------------------------------------------------------------------
 
-TEST(ToLunar, Examples) {
+TEST(ToLunar, Examples)
+{
     struct Case {
         int y, m, d;
         LunarDate expected;
     } const cases[] = {
-        {1984, 2, 1, {1983, 12, 30}}, {1984, 2, 2, {1984, 1, 1}},    {2000, 1, 1, {1999, 11, 25}},
-        {2020, 5, 22, {2020, 4, 30}}, {2020, 5, 23, {2020, -4, 1}},  {2033, 12, 22, {2033, -11, 1}},
-        {2034, 1, 5, {2033, -11, 15}}, {1902, 1, 1, {1901, 11, 22}}, {1902, 2, 8, {1902, 1, 1}},
+        {1984, 2, 1, {1983, 12, 30}},   {1984, 2, 2, {1984, 1, 1}},   {2000, 1, 1, {1999, 11, 25}},
+        {2020, 5, 22, {2020, 4, 30}},   {2020, 5, 23, {2020, -4, 1}}, {2033, 12, 22, {2033, -11, 1}},
+        {2034, 1, 5, {2033, -11, 15}},  {1902, 1, 1, {1901, 11, 22}}, {1902, 2, 8, {1902, 1, 1}},
         {2051, 12, 31, {2051, 11, 29}},
     };
     for (const Case &c : cases) {
@@ -216,8 +231,9 @@ TEST(ToLunar, Examples) {
     }
 }
 
-TEST(ToLunar, FailsOutsideTheSpanAndForImpossibleDates) {
-    const int cases[][3] = {{1901, 12, 31}, {2052, 1, 1}, {2000, 0, 1}, {2000, 13, 1}, {2000, 1, 0},
+TEST(ToLunar, FailsOutsideTheSpanAndForImpossibleDates)
+{
+    const int cases[][3] = {{1901, 12, 31}, {2052, 1, 1},  {2000, 0, 1},  {2000, 13, 1},   {2000, 1, 0},
                             {2000, 1, 32},  {2001, 2, 29}, {1900, 2, 29}, {INT_MIN, 1, 1}, {INT_MAX, 1, 1}};
     for (const auto &c : cases) {
         LunarDate l{7, 7, 7};
@@ -234,8 +250,10 @@ struct SolarCase {
     CivilDate date;
 };
 
-TEST(ToSolar, Examples) {
+TEST(ToSolar, Examples)
+{
     const SolarCase cases[] = {
+        // clang-format off
         {1984, -10, 1, true, {1984, 11, 23}}, {2033, -11, 15, true, {2034, 1, 5}},
         {2020, 4, 30, true, {2020, 5, 22}},   {2020, -4, 30, false, {}},
         {2050, 12, 30, false, {}},            {2020, -4, 29, true, {2020, 6, 20}},
@@ -244,21 +262,27 @@ TEST(ToSolar, Examples) {
         {1984, 11, 1, true, {1984, 12, 22}},  {1901, 11, 22, true, {1902, 1, 1}},
         {1901, 11, 21, false, {}},            {2051, 11, 29, true, {2051, 12, 31}},
         {2051, 11, 30, false, {}},
+        // clang-format on
     };
     for (const SolarCase &c : cases) {
         double out = -1;
         EXPECT_EQ(ToSolar(c.year, c.month, c.day, &out), c.found) << c.year << " " << c.month << " " << c.day;
         EXPECT_EQ(Dll_LunarToSolar(c.year, c.month, c.day, &out), c.found ? 1 : 0);
-        if (c.found) EXPECT_EQ(out, DayCount(c.date.year, c.date.month, c.date.day)) << c.year << " " << c.month;
+        if (c.found) {
+            EXPECT_EQ(out, DayCount(c.date.year, c.date.month, c.date.day)) << c.year << " " << c.month;
+        }
     }
 }
 
-TEST(ToSolar, BadInputAnswersZero) {
+TEST(ToSolar, BadInputAnswersZero)
+{
     const int cases[][3] = {
+        // clang-format off
         {2020, 0, 1},       {2020, 13, 1},      {2020, -13, 1},    {2020, INT_MIN, 1}, {2020, INT_MAX, 1},
         {2020, 1, 0},       {2020, 1, 31},      {2020, 1, -1},     {2020, 1, INT_MIN}, {2020, 1, INT_MAX},
         {1900, 1, 1},       {2052, 1, 1},       {0, 1, 1},         {-5000, 3, 3},      {INT_MIN, 1, 1},
         {INT_MAX, 12, 30},  {INT_MIN, INT_MIN, INT_MIN},           {2020, -6, 1},      {1984, -9, 1},
+        // clang-format on
     };
     for (const auto &c : cases) {
         double out = 0;
@@ -268,7 +292,8 @@ TEST(ToSolar, BadInputAnswersZero) {
 }
 
 // The lunar-to-Gregorian search as the calendar defines it, written out.
-bool SearchToSolar(int year, int month, int day, int *out) {
+bool SearchToSolar(int year, int month, int day, int *out)
+{
     const int start = DayCount(year, month < 0 ? -month : month, 1) - 90;
     for (int i = 0; i < 365; ++i) {
         const CivilDate c = CivilFromDayCount(start + i);
@@ -282,10 +307,12 @@ bool SearchToSolar(int year, int month, int day, int *out) {
     return false;
 }
 
-TEST(ToSolar, AgreesWithTheSearchEverywhere) {
+TEST(ToSolar, AgreesWithTheSearchEverywhere)
+{
     for (int year = 1899; year <= 2053; ++year)
         for (int month = -12; month <= 12; ++month) {
-            if (month == 0) continue;
+            if (month == 0)
+                continue;
             for (int day = 0; day <= 31; ++day) {
                 int expected = 0;
                 const bool found = SearchToSolar(year, month, day, &expected);
@@ -296,7 +323,8 @@ TEST(ToSolar, AgreesWithTheSearchEverywhere) {
         }
 }
 
-TEST(Conversions, EveryDayOfTheSpanRoundTrips) {
+TEST(Conversions, EveryDayOfTheSpanRoundTrips)
+{
     for (int n = kFirstDay; n <= kLastDay; ++n) {
         const CivilDate c = CivilFromDayCount(n);
         LunarDate l{};
@@ -314,10 +342,21 @@ TEST(Conversions, EveryDayOfTheSpanRoundTrips) {
     }
 }
 
-TEST(SolarToLunar, OutsideTheSpanFillsZeros) {
+TEST(SolarToLunar, OutsideTheSpanFillsZeros)
+{
     const double inf = std::numeric_limits<double>::infinity();
-    const double cases[] = {std::nan(""), inf, -inf, 1e300, -1e300, 3e9, -3e9, 0, -1,
-                            kFirstDay - 1e-9, kLastDay + 1.0, std::numeric_limits<double>::max()};
+    const double cases[] = {std::nan(""),
+                            inf,
+                            -inf,
+                            1e300,
+                            -1e300,
+                            3e9,
+                            -3e9,
+                            0,
+                            -1,
+                            kFirstDay - 1e-9,
+                            kLastDay + 1.0,
+                            std::numeric_limits<double>::max()};
     for (double d : cases) {
         LunarDate r{5, 5, 5};
         EXPECT_EQ(Dll_SolarToLunar(d, &r), &r) << d;
@@ -333,7 +372,8 @@ TEST(SolarToLunar, OutsideTheSpanFillsZeros) {
 
 // ---- TKvrBase -------------------------------------------------------------------------
 
-TKvrBase Cast(double birth) {
+TKvrBase Cast(double birth)
+{
     TKvrBase k;
     k.SetBirth(birth);
     k.ComputeCalendar();
@@ -346,7 +386,8 @@ struct PillarCase {
     int year[2], month[2], day[2], hour[2];
 };
 
-TEST(TKvrBase, PillarsByTheSolarTerms) {
+TEST(TKvrBase, PillarsByTheSolarTerms)
+{
     const PillarCase cases[] = {
         // 立春 1984 at 23:19: before it still 癸亥 and 乙丑; the day turns at 23:00.
         {"1984-02-04 23:18", At(1984, 2, 4, 23, 18), {Gui, Hai}, {Yi, Chou}, {Ji, Si}, {Jia, Zi}},
@@ -379,7 +420,8 @@ TEST(TKvrBase, PillarsByTheSolarTerms) {
     }
 }
 
-TEST(TKvrBase, TermsOfTheBirthMonth) {
+TEST(TKvrBase, TermsOfTheBirthMonth)
+{
     const TKvrBase k = Cast(At(1984, 2, 10, 8, 0));
     EXPECT_EQ(k.openingTerm, SolarTerm(1984, 2));
     EXPECT_EQ(k.middleTerm, SolarTerm(1984, 3));
@@ -395,7 +437,8 @@ struct LunarValuesCase {
     int lunarYear, yearCycle, stem, branch, placementMonth, lunarDay, hour;
 };
 
-TEST(TKvrBase, LunarValues) {
+TEST(TKvrBase, LunarValues)
+{
     const LunarValuesCase cases[] = {
         // A leap month that runs into January stays in the year it began; it
         // places as the month after it.
@@ -428,7 +471,8 @@ TEST(TKvrBase, LunarValues) {
     EXPECT_EQ(k.yearBranchCode, Chou);
 }
 
-TEST(TKvrBase, SetBirthStoresWithoutRecomputing) {
+TEST(TKvrBase, SetBirthStoresWithoutRecomputing)
+{
     TKvrBase k = Cast(At(1984, 2, 4, 23, 19));
     k.SetBirth(At(2000, 1, 1, 12, 0));
     EXPECT_EQ(k.GetBirth(), At(2000, 1, 1, 12, 0));
@@ -437,7 +481,8 @@ TEST(TKvrBase, SetBirthStoresWithoutRecomputing) {
     EXPECT_EQ(k.yearPillar[0], Ji);
 }
 
-TEST(TKvrBase, ConstructedAtTheCurrentTime) {
+TEST(TKvrBase, ConstructedAtTheCurrentTime)
+{
     const double now = std::time(nullptr) / 86400.0 + 25569;  // UTC as a day count
     const TKvrBase k;
     EXPECT_LT(std::fabs(k.GetBirth() - now), 1.0);  // within any time zone's offset
@@ -446,9 +491,19 @@ TEST(TKvrBase, ConstructedAtTheCurrentTime) {
 
 // Instants outside the span are reckoned as its nearest end: every field
 // keeps its range, nothing is read outside the tables.
-TEST(TKvrBase, BirthsOutsideTheSpanKeepFieldsInRange) {
+TEST(TKvrBase, BirthsOutsideTheSpanKeepFieldsInRange)
+{
     const double inf = std::numeric_limits<double>::infinity();
-    const double births[] = {std::nan(""), inf, -inf, 1e300, -1e300, 0, -700000, 1e7, At(1901, 6, 1), At(2051, 12, 31, 23, 30),
+    const double births[] = {std::nan(""),
+                             inf,
+                             -inf,
+                             1e300,
+                             -1e300,
+                             0,
+                             -700000,
+                             1e7,
+                             At(1901, 6, 1),
+                             At(2051, 12, 31, 23, 30),
                              At(2099, 12, 31, 23, 59)};
     for (double b : births) {
         const TKvrBase k = Cast(b);
