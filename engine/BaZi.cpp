@@ -16,13 +16,16 @@ using namespace bazi;
 // Stem and branch item codes under their own characters, so that every table
 // below reads exactly like the rule it encodes.
 // clang-format off
-constexpr int32_t 甲 = 1, 乙 = 2, 丙 = 3, 丁 = 4, 戊 = 5, 己 = 6, 庚 = 7, 辛 = 8, 壬 = 9, 癸 = 10;
-constexpr int32_t 子 = 11, 丑 = 12, 寅 = 13, 卯 = 14, 辰 = 15, 巳 = 16, 午 = 17, 未 = 18, 申 = 19,
-                  酉 = 20, 戌 = 21, 亥 = 22;
+constexpr int32_t 甲 = code::StemJia, 乙 = code::StemYi,  丙 = code::StemBing, 丁 = code::StemDing,
+                  戊 = code::StemWu,  己 = code::StemJi,  庚 = code::StemGeng, 辛 = code::StemXin,
+                  壬 = code::StemRen, 癸 = code::StemGui;
+constexpr int32_t 子 = code::BranchZi,   丑 = code::BranchChou, 寅 = code::BranchYin, 卯 = code::BranchMao,
+                  辰 = code::BranchChen, 巳 = code::BranchSi,   午 = code::BranchWu,  未 = code::BranchWei,
+                  申 = code::BranchShen, 酉 = code::BranchYou,  戌 = code::BranchXu,  亥 = code::BranchHai;
 // clang-format on
 
-constexpr bool IsStem(int code) { return code >= 甲 && code <= 癸; }
-constexpr bool IsBranch(int code) { return code >= 子 && code <= 亥; }
+using code::IsBranch;
+using code::IsStem;
 
 // Hidden stems of each branch: first, second, third (0 none).
 // clang-format off
@@ -214,7 +217,7 @@ int AnchorIndex(const TKvrBaZi &chart, Anchor anchor)
     const int branch = chart.branches[anchor.pillar];
     if (!IsBranch(branch))
         return -1;
-    const int ordinal = branch - 10;
+    const int ordinal = code::BranchOrdinal(branch);
     return anchor.pillar == kMonth ? Wrap(ordinal - 2, 12) - 1 : ordinal - 1;
 }
 
@@ -243,7 +246,7 @@ constexpr TargetBits kBits = BitsOf(table);
 struct Scene {
     uint32_t pillarCodes[kPillars];
     int yearStem, dayStem, yearBranch, monthBranch, dayBranch;
-    int place[kPillars];  // SexagenaryIndex of each pillar, 0 when not a pillar
+    int place[kPillars];  // place of each pillar in the cycle, 0 when not a pillar
 
     explicit Scene(const TKvrBaZi &chart)
         : yearStem(Position(chart, kYearStem)), dayStem(Position(chart, kDayStem)),
@@ -259,7 +262,7 @@ struct Scene {
     // of the cycle has.
     static int PlaceOf(int stem, int branch)
     {
-        const int c = SexagenaryIndex(stem, branch);
+        const int c = PillarPlace(stem, branch);
         return c != 0 && (stem - branch) % 2 == 0 ? c : 0;
     }
     static int Position(const TKvrBaZi &chart, Anchor anchor)
@@ -289,7 +292,7 @@ constexpr PillarSet SetOf(const int32_t (&list)[N][2])
 {
     PillarSet set{};
     for (const auto &entry : list)
-        set.places |= uint64_t{1} << SexagenaryIndex(entry[0], entry[1]);
+        set.places |= uint64_t{1} << PillarPlace(entry[0], entry[1]);
     return set;
 }
 template <const auto &list>
@@ -309,7 +312,7 @@ int Season(const TKvrBaZi &chart)
     const int branch = chart.branches[kMonth];
     if (!IsBranch(branch))
         return -1;
-    return (Wrap(branch - 10 - 2, 12) - 1) / 3;
+    return (Wrap(code::BranchOrdinal(branch) - 2, 12) - 1) / 3;
 }
 
 // The spirit-star lists of the four pillars while the rules fill them, from
@@ -416,12 +419,11 @@ void MarkXueTangCiGuan(const TKvrBaZi &chart, SpiritLists &lists)
 // The two void branches of the day pillar's decade of the cycle.
 void MarkKongWang(const TKvrBaZi &chart, SpiritLists &lists)
 {
-    const int index = SexagenaryIndex(chart.stems[kDay], chart.branches[kDay]);
-    if (index == 0)
+    const int place = PillarPlace(chart.stems[kDay], chart.branches[kDay]);
+    if (place == 0)
         return;
-    const int decade = (index - 1) / 10;
-    const int first = Wrap(11 - 2 * decade, 12);
-    const int32_t voidBranches[2] = {first + 10, Wrap(first + 1, 12) + 10};
+    const VoidBranches voids = VoidBranchesOf(place);
+    const int32_t voidBranches[2] = {code::OfBranch(voids.yang), code::OfBranch(voids.yin)};
     for (int p = 0; p < kPillars; ++p)
         if (chart.branches[p] == voidBranches[0] || chart.branches[p] == voidBranches[1])
             AddSpiritStar(lists, p, spirit::kKongWang);
@@ -529,7 +531,7 @@ int ElementOf(int code)
     if (IsStem(code))
         return (code + 1) / 2;
     if (IsBranch(code))
-        return kBranchElement[code - 子];
+        return kBranchElement[code::BranchOrdinal(code) - 1];
     return 0;
 }
 
@@ -618,7 +620,7 @@ void TKvrBaZi::ComputeFromPillars(TermSource terms)
     for (int p = 0; p < kPillars; ++p) {
         const int branch = branches[p];
         for (int rank = 0; rank < 3; ++rank) {
-            hiddenStems[rank][p] = IsBranch(branch) ? kHiddenStems[branch - 子][rank] : 0;
+            hiddenStems[rank][p] = IsBranch(branch) ? kHiddenStems[code::BranchOrdinal(branch) - 1][rank] : 0;
             tenGods[1 + rank][p] = TenGodOf(dayStem, hiddenStems[rank][p]);
         }
         tenGods[0][p] = p == kDay ? tengod::kNone : TenGodOf(dayStem, stems[p]);
@@ -644,11 +646,11 @@ void TKvrBaZi::ComputeFromPillars(TermSource terms)
 
 Pillar TKvrBaZi::LuckPillar(int i) const
 {
-    const int n = SexagenaryIndex(stems[kMonth], branches[kMonth]);
+    const int n = PillarPlace(stems[kMonth], branches[kMonth]);
     if (n == 0)
         return {};
     const int step = i % 60;
-    return PillarOfIndex(direction != 0 ? n + 1 + step : n - 1 - step);
+    return PillarAtPlace(direction != 0 ? n + 1 + step : n - 1 - step);
 }
 
 }  // namespace star

@@ -7,6 +7,7 @@
 
 #include "Calendar.h"
 #include "Common.h"
+#include "ItemCodes.h"
 
 namespace star {
 
@@ -82,34 +83,11 @@ enum : int32_t {
 };
 }  // namespace spirit
 
-// A pillar as item codes: stem 1..10, branch 11..22.
-struct Pillar {
-    int32_t stem = 0;
-    int32_t branch = 0;
-};
-
-// Place 1..60 of a stem-branch pair in the sixty-pair cycle (甲子 1, 乙丑 2,
-// 癸亥 60); 0 when either code is out of range.
-constexpr int SexagenaryIndex(int stemCode, int branchCode)
-{
-    if (stemCode < 1 || stemCode > 10 || branchCode < 11 || branchCode > 22)
-        return 0;
-    const int s = stemCode, b = branchCode - 10;
-    return Wrap((s - b) * 6 + b, 60);
-}
-
-// The pillar at place `index` of the cycle (any int, taken round the cycle).
-constexpr Pillar PillarOfIndex(int index)
-{
-    const int c = Wrap(index, 60);
-    return {Wrap(c, 10), Wrap(c, 12) + 10};
-}
-
 // Nayin (纳音) of a pillar: 0 海中金 .. 29 大海水, that is (place - 1) div 2;
 // -1 when either code is out of range.
 constexpr int NayinIndex(int stemCode, int branchCode)
 {
-    const int c = SexagenaryIndex(stemCode, branchCode);
+    const int c = PillarPlace(stemCode, branchCode);
     return c == 0 ? -1 : (c - 1) / 2;
 }
 
@@ -172,7 +150,7 @@ public:
     // Luck pillar i (0..7; any i follows the cycle on): the pillars after the
     // month pillar when forward, before it when backward. Luck pillar i covers
     // the ten years from age startAge + 10 i. {0, 0} without a month pillar.
-    bazi::Pillar LuckPillar(int i) const;
+    Pillar LuckPillar(int i) const;
 
     // Fields in declaration order. Arrays are [row][pillar], pillar 0 year,
     // 1 month, 2 day, 3 hour (bazi::PillarPosition).

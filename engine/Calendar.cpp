@@ -5,6 +5,7 @@
 
 #include "CalendarData.h"
 #include "Common.h"
+#include "ItemCodes.h"
 
 namespace star {
 
@@ -22,6 +23,16 @@ constexpr std::int64_t FloorDiv(std::int64_t a, std::int64_t b)
 constexpr int YearLength(int y) { return IsLeapYear(y) ? 366 : 365; }
 
 const LunarYearData &LunarYear(int y) { return kLunarYears[y - kFirstLunarYear]; }
+
+// Place in the sixty-pair cycle of the day of day count n.
+constexpr int DayPlace(int n) { return Wrap(n + 9, 60); }
+static_assert(DayPlace(DayCount(2000, 1, 1)) == 55);  // 戊午
+
+void Store(int32_t (&pillar)[2], Pillar p)
+{
+    pillar[0] = p.stem;
+    pillar[1] = p.branch;
+}
 
 // Day count of the new year's day of lunar year y (in the data).
 int NewYearDay(int y) { return DayCount(y, 1, 1) + LunarYear(y).newYearOffset; }
@@ -169,27 +180,22 @@ void TKvrBase::ComputeCalendar()
     }
 
     // 3. Year pillar (1984 is 甲子).
-    const int yearPlace = Wrap(solarYear - 3, 60);
-    yearPillar[0] = Wrap(yearPlace, 10);
-    yearPillar[1] = Wrap(yearPlace, 12) + 10;
+    Store(yearPillar, PillarAtPlace(YearPlace(solarYear)));
 
     // 4. Month pillar (a 甲 year opens with 丙寅).
     monthPillar[0] = Wrap(solarMonth + 2 * yearPillar[0], 10);
     monthPillar[1] = Wrap(solarMonth + 2, 12) + 10;
 
-    // 5. Day pillar: the day turns at 23:00, so reckon from the birth plus an hour
-    // (day count 36526, 2000-01-01, is 戊午).
+    // 5. Day pillar: the day turns at 23:00, so reckon from the birth plus an hour.
     const std::int64_t x = b + 3600;
     const int xDay = static_cast<int>(FloorDiv(x, kDaySeconds));
-    const int dayPlace = (xDay + 9) % 60;  // xDay > 0 in the supported span
-    dayPillar[0] = Wrap(dayPlace, 10);
-    dayPillar[1] = Wrap(dayPlace, 12) + 10;
+    Store(dayPillar, PillarAtPlace(DayPlace(xDay)));
 
     // 6. Hour pillar: 子 from 23:00 to 00:59, 丑 from 01:00, ..., 亥 from 21:00.
     const int xHour = static_cast<int>((x - std::int64_t{xDay} * kDaySeconds) / 3600);
     const int h = xHour / 2 + 1;
     hourPillar[0] = Wrap(h + 2 * dayPillar[0] - 2, 10);
-    hourPillar[1] = Wrap(h, 12) + 10;
+    hourPillar[1] = code::OfBranch(h);
 
     // 7. Lunar date of the civil date of the birth.
     lunarDate = LunarDate{0, 0, 0};
@@ -206,11 +212,11 @@ void TKvrBase::ComputeCalendar()
         ToLunar(xCivil.year, xCivil.month, xCivil.day, &l);
     }
     lunarYear = l.year;
-    yearCycle = Wrap(lunarYear - 3, 60);
-    yearStem = Wrap(yearCycle, 10);
-    yearStemCode = yearStem;
-    yearBranch = Wrap(yearCycle, 12);
-    yearBranchCode = yearBranch + 10;
+    yearCycle = YearPlace(lunarYear);
+    yearStem = StemAtPlace(yearCycle);
+    yearStemCode = yearStem;  // a stem's code is its ordinal
+    yearBranch = BranchAtPlace(yearCycle);
+    yearBranchCode = code::OfBranch(yearBranch);
     placementMonth = l.month < 0 ? -l.month + 1 : l.month;
     lunarDay = l.day;
     hour = h;

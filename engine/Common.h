@@ -1,4 +1,8 @@
-// Small arithmetic shared by every calendar and chart rule.
+// Small arithmetic shared by every calendar and chart rule: counting round
+// the twelve palaces and the sixty-pair cycle of stems and branches.
+//
+// Stems and branches are taken here by their ordinals: stems 1..10 from 甲,
+// branches 1..12 from 子 (ItemCodes.h turns them into item codes).
 #pragma once
 
 #include <cstdint>
@@ -39,5 +43,40 @@ constexpr CountingOrder MakeCountingOrder()
 }
 
 inline constexpr CountingOrder kCountingOrder = MakeCountingOrder();
+
+// ---- The sixty-pair cycle ---------------------------------------------------
+
+// The cycle pairs stem and branch moving on together: 甲子 is place 1, 乙丑 2,
+// ..., 癸亥 60. Stem and branch at a place (any int, taken round the cycle):
+constexpr int StemAtPlace(int place) { return Wrap(place, 10); }
+constexpr int BranchAtPlace(int place) { return Wrap(place, 12); }
+
+// Place 1..60 of a stem and a branch (ordinals in range). Only a stem and a
+// branch alike in yin and yang make a pair of the cycle; any other two still
+// give a place, which callers that can meet them check for.
+constexpr int CyclePlace(int stem, int branch) { return Wrap((stem - branch) * 6 + branch, 60); }
+
+// Place of the year that begins in Gregorian year `year` (1984 is 甲子).
+constexpr int YearPlace(int year) { return Wrap(year - 3, 60); }
+
+// The two void branches (空亡, 旬空) of the decade (旬) of the cycle that holds
+// `place` (1..60): the two branches its ten stems do not reach. The 甲子
+// decade leaves 戌 and 亥 void, each later decade the two branches before.
+struct VoidBranches {
+    int yang;  // 戌 申 午 辰 寅 子 for the decades of 甲子 .. 甲寅
+    int yin;   // the branch after it
+};
+constexpr VoidBranches VoidBranchesOf(int place)
+{
+    const int decade = (place - 1) / 10;
+    const int yang = Wrap(11 - 2 * decade, 12);
+    return {yang, Wrap(yang + 1, 12)};
+}
+
+static_assert(CyclePlace(1, 1) == 1 && CyclePlace(1, 11) == 11 && CyclePlace(10, 12) == 60);
+static_assert(StemAtPlace(55) == 5 && BranchAtPlace(55) == 7);  // 戊午
+static_assert(YearPlace(1984) == 1 && YearPlace(2000) == 17);   // 甲子, 庚辰
+static_assert(VoidBranchesOf(1).yang == 11 && VoidBranchesOf(10).yin == 12);
+static_assert(VoidBranchesOf(51).yang == 1 && VoidBranchesOf(60).yin == 2);  // 甲寅 decade: 子 丑
 
 }  // namespace star

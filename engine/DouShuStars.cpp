@@ -289,17 +289,14 @@ void TKvrDouShu::PlaceJieZhengJiePang()
     Place(JiePang, kByStem[JiePangRow][in_.stem - 1]);
 }
 
-// The two void branches of the year's decade of the sixty-year cycle: the
-// yang one c and c + 1. 旬正 takes the one matching the stem's yin or yang.
+// The two void branches of the year's decade of the sixty-year cycle; 旬正
+// takes the one matching the stem's yin or yang.
 void TKvrDouShu::PlaceXunZhengXunPang()
 {
-    const int cycle = Wrap((in_.stem - in_.branch) * 6 + in_.branch, 60);  // 甲子 = 1
-    const int decade = (cycle - 1) / 10;
-    const int yangVoid = Wrap(11 - 2 * decade, 12);
-    const int yinVoid = Wrap(yangVoid + 1, 12);
+    const VoidBranches voids = VoidBranchesOf(CyclePlace(in_.stem, in_.branch));
     const bool yangStem = (in_.stem & 1) != 0;
-    Place(XunZheng, yangStem ? yangVoid : yinVoid);
-    Place(XunPang, yangStem ? yinVoid : yangVoid);
+    Place(XunZheng, yangStem ? voids.yang : voids.yin);
+    Place(XunPang, yangStem ? voids.yin : voids.yang);
 }
 
 // 天伤 in 奴仆 and 天使 in 疾厄 for a forward chart, the other way round for a

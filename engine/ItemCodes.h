@@ -1,8 +1,12 @@
 // Item codes: the one small integer (0..193) by which the engine stores every
 // name of a chart, the index of that name in the item-name table. Also the
 // branch ordinals (palace numbers), the brightness codes and the display
-// class of a star.
+// class of a star, and a pillar (a stem and a branch) as item codes.
 #pragma once
+
+#include <cstdint>
+
+#include "Common.h"
 
 namespace star {
 
@@ -265,11 +269,34 @@ constexpr int FirstStage = StageChangSheng;
 constexpr int FirstBrightStar = ZiWei;
 constexpr int LastBrightStar = TianYue;
 
+constexpr bool IsStem(int c) { return c >= StemJia && c <= StemGui; }
+constexpr bool IsBranch(int c) { return c >= BranchZi && c <= BranchHai; }
 constexpr int OfBranch(int ordinal) { return ordinal + 10; }  // 1..12 -> 11..22
 constexpr int BranchOrdinal(int code) { return code - 10; }   // 11..22 -> 1..12
 constexpr bool IsTransformation(int c) { return c >= HuaLu && c <= HuaJi; }
 
 }  // namespace code
+
+// A pillar: a stem and a branch as item codes (stem 1..10, branch 11..22).
+struct Pillar {
+    int32_t stem = 0;
+    int32_t branch = 0;
+};
+
+// The pillar at `place` of the sixty-pair cycle (any int, taken round it).
+constexpr Pillar PillarAtPlace(int place)
+{
+    return {StemAtPlace(place), code::OfBranch(BranchAtPlace(place))};
+}
+
+// Place 1..60 of a stem code and a branch code in the cycle; 0 when either
+// code is out of range.
+constexpr int PillarPlace(int stemCode, int branchCode)
+{
+    if (!code::IsStem(stemCode) || !code::IsBranch(branchCode))
+        return 0;
+    return CyclePlace(stemCode, code::BranchOrdinal(branchCode));
+}
 
 // Brightness codes of the attribute table (0 = none).
 namespace brightness {

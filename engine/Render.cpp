@@ -223,7 +223,7 @@ void RenderLuck(const TKvrBaZi &pillars, const TKvrDouShu &natal, char *luck)
     PutAsciiNumber(startAge, pillars.startAge);
     for (int i = 0; i < 8; ++i) {
         TextCell cell = LuckCell(luck, STAR_LUCK_PILLARS + i);
-        const bazi::Pillar p = pillars.LuckPillar(i);
+        const Pillar p = pillars.LuckPillar(i);
         PutPairName(cell, p.stem, p.branch);
     }
     constexpr int kCell = STAR_LUCK_CELL_SIZE;

@@ -11,7 +11,7 @@
 
 namespace star::bazi_test {
 
-inline std::string NameOf(bazi::Pillar p)
+inline std::string NameOf(Pillar p)
 {
     constexpr std::string_view kStems = "甲乙丙丁戊己庚辛壬癸";
     constexpr std::string_view kBranches = "子丑寅卯辰巳午未申酉戌亥";

@@ -294,11 +294,11 @@ TEST(BaZiLuckPillars, RunOnFromTheMonthPillar)
 
 TEST(BaZiLuckPillars, CycleIndexAndNayin)
 {
-    EXPECT_EQ(SexagenaryIndex(P("甲子").stem, P("甲子").branch), 1);
-    EXPECT_EQ(SexagenaryIndex(P("甲戌").stem, P("甲戌").branch), 11);
-    EXPECT_EQ(SexagenaryIndex(P("癸亥").stem, P("癸亥").branch), 60);
-    EXPECT_EQ(SexagenaryIndex(0, 11), 0);
-    EXPECT_EQ(SexagenaryIndex(1, 23), 0);
+    EXPECT_EQ(PillarPlace(P("甲子").stem, P("甲子").branch), 1);
+    EXPECT_EQ(PillarPlace(P("甲戌").stem, P("甲戌").branch), 11);
+    EXPECT_EQ(PillarPlace(P("癸亥").stem, P("癸亥").branch), 60);
+    EXPECT_EQ(PillarPlace(0, 11), 0);
+    EXPECT_EQ(PillarPlace(1, 23), 0);
     // 甲子 乙丑 海中金 (0), 丙寅 丁卯 炉中火 (1), 壬戌 癸亥 大海水 (29).
     EXPECT_EQ(NayinIndex(P("乙丑").stem, P("乙丑").branch), 0);
     EXPECT_EQ(NayinIndex(P("丙寅").stem, P("丙寅").branch), 1);
