@@ -56,7 +56,7 @@ constexpr int kBranchElement[12] = {
 constexpr int32_t TenGodByElements(int d, int x)
 {
     const int r = (((d + 1) / 2 - (x + 1) / 2) % 5 + 5) % 5;
-    const bool same = d % 2 == x % 2;  // both yang or both yin
+    const bool same = IsYangStem(d) == IsYangStem(x);
     switch (r) {
     case 0: return same ? tengod::kBiJian : tengod::kJieCai;       // same element
     case 1: return same ? tengod::kPianYin : tengod::kZhengYin;    // x generates the day
@@ -263,7 +263,7 @@ struct Scene {
     static int PlaceOf(int stem, int branch)
     {
         const int c = PillarPlace(stem, branch);
-        return c != 0 && (stem - branch) % 2 == 0 ? c : 0;
+        return c != 0 && FormsCyclePair(stem, code::BranchOrdinal(branch)) ? c : 0;
     }
     static int Position(const TKvrBaZi &chart, Anchor anchor)
     {
@@ -626,10 +626,10 @@ void TKvrBaZi::ComputeFromPillars(TermSource terms)
         tenGods[0][p] = p == kDay ? tengod::kNone : TenGodOf(dayStem, stems[p]);
     }
 
-    // Forward for a male with a yang year stem or a female with a yin one; the
-    // year here is the one that changes at 立春.
-    const bool yangYear = IsStem(stems[kYear]) && stems[kYear] % 2 == 1;
-    direction = (sex != 0) == yangYear ? 1 : 0;
+    // By the stem of the year of the pillars, which changes at 立春, not with
+    // the lunar year; a year stem out of range counts as yin.
+    const bool yangYear = IsStem(stems[kYear]) && IsYangStem(stems[kYear]);
+    direction = RunsForward(sex != 0, yangYear) ? 1 : 0;
 
     double previous = 0, next = 0;
     const LuckStart start = MinorTermsAround(birth, terms, &previous, &next)

@@ -1,5 +1,6 @@
 // Small arithmetic shared by every calendar and chart rule: counting round
-// the twelve palaces and the sixty-pair cycle of stems and branches.
+// the twelve palaces, yin and yang and the direction a chart runs in, and the
+// sixty-pair cycle of stems and branches.
 //
 // Stems and branches are taken here by their ordinals: stems 1..10 from 甲,
 // branches 1..12 from 子 (ItemCodes.h turns them into item codes).
@@ -44,6 +45,17 @@ constexpr CountingOrder MakeCountingOrder()
 
 inline constexpr CountingOrder kCountingOrder = MakeCountingOrder();
 
+// ---- Yin and yang ------------------------------------------------------------
+
+// Yang are the stems 甲 丙 戊 庚 壬 and the branches 子 寅 辰 午 申 戌: the odd
+// ordinals.
+constexpr bool IsYangStem(int stem) { return (stem & 1) != 0; }
+constexpr bool IsYangBranch(int branch) { return (branch & 1) != 0; }
+
+// A chart runs forward (its decades, its luck pillars) for a man born in a
+// yang-stem year or a woman born in a yin-stem year, backward otherwise.
+constexpr bool RunsForward(bool male, bool yangYear) { return male == yangYear; }
+
 // ---- The sixty-pair cycle ---------------------------------------------------
 
 // The cycle pairs stem and branch moving on together: 甲子 is place 1, 乙丑 2,
@@ -55,6 +67,7 @@ constexpr int BranchAtPlace(int place) { return Wrap(place, 12); }
 // branch alike in yin and yang make a pair of the cycle; any other two still
 // give a place, which callers that can meet them check for.
 constexpr int CyclePlace(int stem, int branch) { return Wrap((stem - branch) * 6 + branch, 60); }
+constexpr bool FormsCyclePair(int stem, int branch) { return IsYangStem(stem) == IsYangBranch(branch); }
 
 // Place of the year that begins in Gregorian year `year` (1984 is 甲子).
 constexpr int YearPlace(int year) { return Wrap(year - 3, 60); }

@@ -17,12 +17,10 @@ namespace {
 constexpr bool kForward = true;
 constexpr bool kBackward = false;
 
-// Forward for a man born in a yang-stem year (odd ordinal) or a woman born in
-// a yin-stem year.
+// The direction flag of a chart of the given sex (nonzero male) and year stem.
 constexpr uint8_t DirectionOf(uint8_t male, int yearStem)
 {
-    const bool yang = (yearStem & 1) != 0;
-    return (male != 0) == yang ? 1 : 0;
+    return RunsForward(male != 0, IsYangStem(yearStem)) ? 1 : 0;
 }
 
 // From 寅 count forward to the month, then backward to the hour.
@@ -59,7 +57,7 @@ constexpr int kBureauByNayin[5] = {6, 5, 3, 4, 2};
 // with the previous one when yin.
 constexpr int BureauOf(int stem, int branch)
 {
-    const int step = (stem & 1) ? 1 : -1;
+    const int step = IsYangStem(stem) ? 1 : -1;
     const int otherStem = Wrap(stem + step, 10);
     const int otherBranch = Wrap(branch + step, 12);
     const int sum = kStemNayinNumber[stem - 1] + kBranchNayinNumber[branch - 1]

@@ -294,7 +294,7 @@ void TKvrDouShu::PlaceJieZhengJiePang()
 void TKvrDouShu::PlaceXunZhengXunPang()
 {
     const VoidBranches voids = VoidBranchesOf(CyclePlace(in_.stem, in_.branch));
-    const bool yangStem = (in_.stem & 1) != 0;
+    const bool yangStem = IsYangStem(in_.stem);
     Place(XunZheng, yangStem ? voids.yang : voids.yin);
     Place(XunPang, yangStem ? voids.yin : voids.yang);
 }
