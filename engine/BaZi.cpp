@@ -218,7 +218,7 @@ int AnchorIndex(const TKvrBaZi &chart, Anchor anchor)
     if (!IsBranch(branch))
         return -1;
     const int ordinal = code::BranchOrdinal(branch);
-    return anchor.pillar == kMonth ? Wrap(ordinal - 2, 12) - 1 : ordinal - 1;
+    return anchor.pillar == kMonth ? MonthOfBranch(ordinal) - 1 : ordinal - 1;
 }
 
 // A set of stem and branch codes as bits 1..22; other codes are in no set.
@@ -312,7 +312,7 @@ int Season(const TKvrBaZi &chart)
     const int branch = chart.branches[kMonth];
     if (!IsBranch(branch))
         return -1;
-    return (Wrap(code::BranchOrdinal(branch) - 2, 12) - 1) / 3;
+    return (MonthOfBranch(code::BranchOrdinal(branch)) - 1) / 3;
 }
 
 // The spirit-star lists of the four pillars while the rules fill them, from

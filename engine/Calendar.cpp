@@ -182,9 +182,9 @@ void TKvrBase::ComputeCalendar()
     // 3. Year pillar (1984 is 甲子).
     Store(yearPillar, PillarAtPlace(YearPlace(solarYear)));
 
-    // 4. Month pillar (a 甲 year opens with 丙寅).
-    monthPillar[0] = Wrap(solarMonth + 2 * yearPillar[0], 10);
-    monthPillar[1] = Wrap(solarMonth + 2, 12) + 10;
+    // 4. Month pillar.
+    monthPillar[0] = Wrap(YinMonthStem(yearPillar[0]) + solarMonth - 1, 10);
+    monthPillar[1] = code::OfBranch(BranchOfMonth(solarMonth));
 
     // 5. Day pillar: the day turns at 23:00, so reckon from the birth plus an hour.
     const std::int64_t x = b + 3600;

@@ -1,6 +1,6 @@
 // Small arithmetic shared by every calendar and chart rule: counting round
-// the twelve palaces, yin and yang and the direction a chart runs in, and the
-// sixty-pair cycle of stems and branches.
+// the twelve palaces, the months counted from 寅, yin and yang and the
+// direction a chart runs in, and the sixty-pair cycle of stems and branches.
 //
 // Stems and branches are taken here by their ordinals: stems 1..10 from 甲,
 // branches 1..12 from 子 (ItemCodes.h turns them into item codes).
@@ -44,6 +44,21 @@ constexpr CountingOrder MakeCountingOrder()
 }
 
 inline constexpr CountingOrder kCountingOrder = MakeCountingOrder();
+
+// ---- Months ------------------------------------------------------------------
+
+// The months of a year count from the 寅 month: month 1 is 寅, month 11 子,
+// month 12 丑. The branch of a month, and the month of a branch:
+constexpr int BranchOfMonth(int month) { return Wrap(month + 2, 12); }
+constexpr int MonthOfBranch(int branch) { return Wrap(branch - 2, 12); }
+
+// Stem of the 寅 month of a year of stem `yearStem` (五虎遁): 甲 and 己 years
+// open with 丙寅, 乙 and 庚 with 戊寅, 丙 and 辛 with 庚寅, 丁 and 壬 with 壬寅,
+// 戊 and 癸 with 甲寅. The natal chart's 寅 palace takes the same stem.
+constexpr int YinMonthStem(int yearStem) { return Wrap(2 * yearStem + 1, 10); }
+
+static_assert(BranchOfMonth(1) == 3 && BranchOfMonth(11) == 1 && MonthOfBranch(2) == 12);
+static_assert(YinMonthStem(1) == 3 && YinMonthStem(6) == 3 && YinMonthStem(5) == 1);
 
 // ---- Yin and yang ------------------------------------------------------------
 

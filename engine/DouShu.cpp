@@ -23,24 +23,14 @@ constexpr uint8_t DirectionOf(uint8_t male, int yearStem)
     return RunsForward(male != 0, IsYangStem(yearStem)) ? 1 : 0;
 }
 
-// From 寅 count forward to the month, then backward to the hour.
-constexpr int LifePalaceOf(int month, int hour)
-{
-    return CountFrom(CountFrom(Yin, month, kForward), hour, kBackward);
-}
+// From the month's palace (counted from 寅) count backward to the hour.
+constexpr int LifePalaceOf(int month, int hour) { return CountFrom(BranchOfMonth(month), hour, kBackward); }
 
-// From 寅 count forward to the month, then forward to the hour.
-constexpr int BodyPalaceOf(int month, int hour)
-{
-    return CountFrom(CountFrom(Yin, month, kForward), hour, kForward);
-}
+// From the month's palace (counted from 寅) count forward to the hour.
+constexpr int BodyPalaceOf(int month, int hour) { return CountFrom(BranchOfMonth(month), hour, kForward); }
 
 // From 子 count back to the month, then forward to the hour.
 constexpr int DouJunOf(int month, int hour) { return code::OfBranch(Wrap(Wrap(1 - month, 12) + hour, 12)); }
-
-// Five-tiger rule: the stem of the 寅 palace (甲己 丙, 乙庚 戊, 丙辛 庚,
-// 丁壬 壬, 戊癸 甲).
-constexpr int YinPalaceStem(int yearStem) { return Wrap(3 + 2 * yearStem - 2, 10); }
 
 // Nayin numbers of the bureau rule.
 // clang-format off
@@ -289,7 +279,7 @@ void TKvrDouShu::PlaceLifePalaceAndNames()
 // 寅, 卯, ... 亥, 子, 丑 take the 寅 stem and each next stem in turn.
 void TKvrDouShu::PlacePalaceStems()
 {
-    int stem = YinPalaceStem(in_.stem);
+    int stem = YinMonthStem(in_.stem);
     int p = Yin;
     for (int i = 0; i < 12; ++i) {
         palaces[p][kStemSlot] = stem;
