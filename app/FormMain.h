@@ -2,22 +2,24 @@
 // TfrmMain, the main window: menus, the main tool bar with the search box,
 // the group tree DBTreeView1 beside PageControl1 (list, details, chart) and
 // the status bar with the open file. It holds the window's controls and hands
-// the commands to the records store (RecordStore with its cursors tblTree
-// and tblGrid) and to the chart presentation (the chart page tsMing with its
-// printing and picture export, the explanation window TfrmDBStar).
+// the commands to the records (RecordSession: the database with its cursors
+// tblTree and tblGrid) and to the chart presentation (the chart page tsMing
+// with its printing and picture export, the explanation window TfrmDBStar).
+//
+// FormMain.cpp holds the window's life, its commands and their wiring;
+// FormMainControls.cpp builds the controls.
 
 #include "ChartPage.h"
-#include "RecordStore.h"
+#include "RecordSession.h"
 #include "Settings.h"
 
 #include <QMainWindow>
-#include <QPointer>
-#include <memory>
 #include <optional>
 
 class Dialogs;
 class GroupTreeModel;
 class GroupTreeView;
+class MemberGrid;
 class MemberListModel;
 class QAction;
 class QLabel;
@@ -25,10 +27,9 @@ class QLineEdit;
 class QMenu;
 class QSplitter;
 class QTabWidget;
-class TInfoPage;
-class QTableView;
 class QToolBar;
 class QToolButton;
+class TInfoPage;
 class TfrmDBStar;
 
 class TfrmMain : public QMainWindow {
@@ -36,52 +37,45 @@ class TfrmMain : public QMainWindow {
 public:
     // Where the program keeps its files and what it was started with.
     struct StartUp {
-        QStringList arguments;       // command-line arguments after the program
-        QString programDir;          // the program's folder ("Sample.kvr", "00.dll")
-        QString programPath;         // the program itself (file association)
+        QStringList arguments;  // command-line arguments after the program
+        QString programDir;     // the program's folder ("Sample.kvr", "00.dll")
+        QString programPath;    // the program itself (file association)
         bool registerFileType = true;
     };
 
-    // FormCreate: steps 1 to 6 of the start-up.
-    TfrmMain(Dialogs &dialogs, const StartUp &startUp, QWidget *parent = nullptr);
+    // FormCreate: takes the file argument, reads the settings, registers the
+    // file type and sets the printer to landscape. Every window the main
+    // window opens goes through dialogs; explanation is the explanation
+    // window made beside it by the program entry.
+    TfrmMain(Dialogs &dialogs, TfrmDBStar &explanation, const StartUp &startUp, QWidget *parent = nullptr);
     ~TfrmMain() override;
 
     // True when the database could not be opened at start-up: the program
     // has shown "数据库打开失败。" and ends.
     bool startFailed() const { return m_startFailed; }
 
-    RecordStore &store() { return m_store; }
+    RecordSession &records() { return m_records; }
     GroupTreeModel *treeModel() const { return m_treeModel; }
-    const SettingsValues &settingsRead() const { return m_settingsRead; }
+    TfrmDBStar &explanationWindow() const { return m_explanation; }
     QString StartDBFile() const { return m_startDBFile; }
     bool ShowSearch = true;
     // The hint after a chart is the chart page's flag (tsMing->ShowTutorial),
     // read from and saved to the settings here.
 
-    // The explanation window made by the program entry beside this window.
-    // Without one, the window makes its own when it is shown.
-    void setExplanationWindow(TfrmDBStar *window);
-    TfrmDBStar *explanationWindow() const { return m_frmDBStar; }
-    // Step 11 of the start-up: the star table "00.dll" from the program's
-    // folder, or from the installation's data folders. False when it cannot
-    // be opened.
+    // The star table "00.dll" (ProgramFiles::StarDatabase); false when it
+    // cannot be opened.
     bool OpenStarTable();
 
-    // Where the sample database is kept: the program's folder, or the user's
-    // data folder when the program's folder cannot be written.
-    // An installed program counts as such when its data folder (beside its
-    // own folder, bin/../share/qarn/kelo) holds "00.dll".
-    static QString SamplePath(const QString &programDir);
-    // The installation's data folder seen from the program's folder.
-    static QString InstalledDataDir(const QString &programDir);
-
-    // --- records (the window's side of the store's operations)
-    bool NewDatabase(const QString &fileName);
+    // --- records: the window's side of the records' operations
+    // Opens a file with the password prompt; the root opened one level and
+    // the file shown in the status bar. False when it does not open.
     bool OpenDatabase(const QString &fileName);
-    void CloseDatabase();
+    // The member filter for the tree's record; a group or the root brings the
+    // list page.
     void ApplyGridFilter();
     void ApplyTreeFilter();
-    void SaveRecord();
+    // The save question while tblGrid is editing; false when the user
+    // cancels (or a save the question started is refused).
     bool ConfirmPendingEdit();
 
     // --- settings, view switches, web site
@@ -137,9 +131,9 @@ public:
     // "更改密码(&C)": the protection of the open database.
     void actEncryptExecute();
 
-    // Runs a command on the error path: a KeloError is shown in the error
-    // box and the program goes on.
-    template <typename Work> bool guarded(Work &&work);
+    // Runs a command on the error path (ErrorPath.h).
+    template <typename Work>
+    bool guarded(Work &&work);
 
     // --- controls, named as the tests find them
     QToolBar *tbMain = nullptr;
@@ -149,9 +143,9 @@ public:
     QTabWidget *PageControl1 = nullptr;
     QWidget *tsList = nullptr;
     QWidget *tsInfo = nullptr;
-    TInfoPage *InfoPage = nullptr;     // the details page's controls, inside tsInfo
-    ChartPage *tsMing = nullptr;       // the chart page with the picture imgDisk
-    QTableView *DBGridEh1 = nullptr;
+    TInfoPage *InfoPage = nullptr;  // the details page's controls, inside tsInfo
+    ChartPage *tsMing = nullptr;    // the chart page with the picture imgDisk
+    MemberGrid *DBGridEh1 = nullptr;
     QLabel *StatusPanel = nullptr;
     QMenu *pmTree = nullptr;
     QMenu *pmSave = nullptr;
@@ -174,39 +168,48 @@ protected:
 private:
     void FormShow();
     void FormClose();
+    void applySetting(const SettingKey &key, const SettingsValues &values);
+
+    // Building the controls (FormMainControls.cpp).
     void buildActions();
     void buildMenus();
     void buildToolBar();
     void buildClient();
-    void connectStore();
+    // Wiring the controls to the commands and the views to the cursors.
+    void connectCommands();
+    void connectTree();
+    void connectList();
+    void connectPages();
+
+    // The tree's selection and tblTree follow each other.
     void selectTreeCursor();
     void treeCursorFromView();
+    void rememberExpandedNodes();
+    void restoreExpandedNodes();
     void setPageBySystem(QWidget *page);
-    void editCommand(int which);
+    void editCommand(const char *method);
     int currentTreeType() const;
 
     Dialogs &m_dialogs;
+    TfrmDBStar &m_explanation;
     StartUp m_startUp;
-    TfrmDBStar *m_frmDBStar = nullptr;
-    std::unique_ptr<TfrmDBStar> m_ownDBStar;
-    RecordStore m_store;
+    RecordSession m_records;
     GroupTreeModel *m_treeModel = nullptr;
     MemberListModel *m_listModel = nullptr;
     QString m_startDBFile;
-    SettingsValues m_settingsRead;
     int m_treeWidth = 185;
     bool m_shown = false;
     bool m_startFailed = false;
-    int m_syncing = 0;                 // the tree and the cursor follow each other
-    int m_pageGuard = 0;               // a page change made by the program itself
+    int m_syncing = 0;    // the tree and the cursor follow each other
+    int m_pageGuard = 0;  // a page change made by the program itself
     int m_lastPage = 0;
     QList<int> m_expandedBeforeReset;
-    int m_currentBeforeReset = 0;
 };
 
-#include "Dialogs.h"
+#include "ErrorPath.h"
 
-template <typename Work> bool TfrmMain::guarded(Work &&work)
+template <typename Work>
+bool TfrmMain::guarded(Work &&work)
 {
     return RunGuarded(m_dialogs, std::forward<Work>(work));
 }

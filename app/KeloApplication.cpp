@@ -1,11 +1,8 @@
 #include "KeloApplication.h"
 
-#include "Dialogs.h"
+#include "ErrorPath.h"
 
-KeloApplication::KeloApplication(int &argc, char **argv) : QApplication(argc, argv)
-{
-    SetNames();
-}
+KeloApplication::KeloApplication(int &argc, char **argv) : QApplication(argc, argv) { SetNames(); }
 
 void KeloApplication::SetNames()
 {

@@ -5,6 +5,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
 #include <QPushButton>
 
 namespace {
@@ -25,7 +27,7 @@ QString WithSuffix(QString name, const QString &suffix)
     return name;
 }
 
-} // namespace
+}  // namespace
 
 void QtDialogs::message(const QString &text) { Box(m_owner, QMessageBox::NoIcon, kTitle, text); }
 void QtDialogs::error(const QString &text) { Box(m_owner, QMessageBox::Critical, kTitle, text); }
@@ -89,3 +91,23 @@ QString QtDialogs::saveFileName(const QString &filter, const QString &defaultSuf
         return QString();
     return WithSuffix(dialog.selectedFiles().first(), defaultSuffix);
 }
+
+QString QtDialogs::pictureFileName(const QString &caption, const QString &filter)
+{
+    return QFileDialog::getSaveFileName(m_owner, caption, QString(), filter, nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
+}
+
+bool QtDialogs::printDialog(QPrinter &printer)
+{
+    QPrintDialog dialog(&printer, m_owner);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void QtDialogs::pageSetupDialog(QPrinter &printer)
+{
+    QPageSetupDialog dialog(&printer, m_owner);
+    dialog.exec();
+}
+
+int QtDialogs::execModal(QDialog &dialog) { return dialog.exec(); }

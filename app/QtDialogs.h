@@ -1,6 +1,6 @@
 #pragma once
-// The dialogs of the program as Qt message boxes and file dialogs, owned by
-// the main window.
+// The dialogs of the program as Qt message boxes, file and print dialogs,
+// and the program's own forms run modally, owned by the main window.
 
 #include "Dialogs.h"
 
@@ -20,6 +20,10 @@ public:
     bool inputText(const QString &caption, const QString &prompt, QString &text, bool password) override;
     QString openFileName(const QString &filter, const QString &defaultSuffix) override;
     QString saveFileName(const QString &filter, const QString &defaultSuffix) override;
+    QString pictureFileName(const QString &caption, const QString &filter) override;
+    bool printDialog(QPrinter &printer) override;
+    void pageSetupDialog(QPrinter &printer) override;
+    int execModal(QDialog &dialog) override;
 
 private:
     QWidget *m_owner;

@@ -16,12 +16,11 @@ int main(int argc, char *argv[])
     startUp.arguments = app.arguments().mid(1);
     startUp.programDir = QCoreApplication::applicationDirPath();
     startUp.programPath = QCoreApplication::applicationFilePath();
-    TfrmMain window(dialogs, startUp);
-    dialogs.setOwner(&window);
-    // Made once and reused for every click on the chart; showing the main
-    // window opens its star table.
+    // The explanation window is made once and reused for every click on the
+    // chart; showing the main window opens its star table.
     TfrmDBStar frmDBStar;
-    window.setExplanationWindow(&frmDBStar);
+    TfrmMain window(dialogs, frmDBStar, startUp);
+    dialogs.setOwner(&window);
     window.show();
     if (window.startFailed())
         return 1;

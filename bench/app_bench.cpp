@@ -1,12 +1,14 @@
 // The program with 100 000 members: start-up to a shown main window, and a
 // click on a group until its list is shown.
 
-#include "DialogsScripted.h"
+#include "DBStarFrm.h"
 #include "FormMain.h"
 #include "GroupTreeModel.h"
 #include "GroupTreeView.h"
 #include "KeloApplication.h"
+#include "MemberGrid.h"
 #include "RecordStore.h"
+#include "ScriptedDialogs.h"
 #include "UsersCursor.h"
 
 #include <benchmark/benchmark.h>
@@ -32,7 +34,8 @@ struct BigFile {
         sqlite3 *db = store.handle();
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         sqlite3_stmt *s = nullptr;
-        sqlite3_prepare_v2(db, "INSERT INTO Users (ParentID, Type, Name, Sex, Birthday) VALUES (?, 0, ?, 1, ?)",
+        sqlite3_prepare_v2(db,
+                           "INSERT INTO Users (ParentID, Type, Name, Sex, Birthday) VALUES (?, 0, ?, 1, ?)",
                            -1, &s, nullptr);
         static const char *const surnames[] = {"张", "李", "王", "赵", "陈", "刘", "杨", "黄"};
         for (int i = 0; i < kMembers; ++i) {
@@ -69,12 +72,13 @@ void BM_StartToShownWindow(benchmark::State &state)
 {
     const QString file = Big().file;
     ScriptedDialogs dialogs;
+    TfrmDBStar explanation;
     for (auto _ : state) {
-        TfrmMain window(dialogs, StartWith(file));
+        TfrmMain window(dialogs, explanation, StartWith(file));
         window.show();
         QApplication::processEvents();
         window.repaint();
-        benchmark::DoNotOptimize(window.store().tblTree.RecordCount());
+        benchmark::DoNotOptimize(window.records().tblTree.RecordCount());
         state.PauseTiming();
         window.close();
         state.ResumeTiming();
@@ -85,7 +89,8 @@ BENCHMARK(BM_StartToShownWindow)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_GroupClickShowsItsList(benchmark::State &state)
 {
     ScriptedDialogs dialogs;
-    TfrmMain window(dialogs, StartWith(Big().file));
+    TfrmDBStar explanation;
+    TfrmMain window(dialogs, explanation, StartWith(Big().file));
     window.show();
     QApplication::processEvents();
     GroupTreeModel &model = *window.treeModel();
@@ -95,14 +100,14 @@ void BM_GroupClickShowsItsList(benchmark::State &state)
         window.DBTreeView1->setCurrentIndex(model.indexOfId(group));
         window.DBTreeView1Click();
         window.DBGridEh1->repaint();
-        benchmark::DoNotOptimize(window.store().tblGrid.RecordCount());
+        benchmark::DoNotOptimize(window.records().tblGrid.RecordCount());
         group = group == 2 ? 3 : 2;
     }
     window.close();
 }
 BENCHMARK(BM_GroupClickShowsItsList)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {

@@ -3,6 +3,8 @@
 // to a PDF file at 600 dpi.
 #if __has_include("ChartPage.h")
 #include "ChartPage.h"
+#include "DBStarFrm.h"
+#include "ScriptedDialogs.h"
 
 #include <QApplication>
 #include <QDir>
@@ -26,12 +28,15 @@ void EnsureApplication()
 void BM_ShowChart(benchmark::State &state)
 {
     EnsureApplication();
-    ChartPage page;
+    ScriptedDialogs dialogs;
+    TfrmDBStar explanation;
+    ChartPage page(dialogs, explanation);
     page.ShowTutorial = false;
     int n = 0;
     for (auto _ : state) {
         // A different birth each time: every hour of a few years.
-        page.ShowChart(kBirth + (n++ % 20000) / 24.0, n & 1, QStringLiteral("张三"));
+        page.ShowChart(kBirth + (n % 20000) / 24.0, n & 1, QStringLiteral("张三"));
+        ++n;
         benchmark::DoNotOptimize(page.KeloDraw.HitCount);
     }
 }
@@ -40,10 +45,12 @@ BENCHMARK(BM_ShowChart)->Unit(benchmark::kMillisecond);
 void BM_PrintPdf(benchmark::State &state)
 {
     EnsureApplication();
-    ChartPage page;
+    ScriptedDialogs dialogs;
+    TfrmDBStar explanation;
+    ChartPage page(dialogs, explanation);
     page.ShowTutorial = false;
     const QString pdf = QDir::temp().filePath(QStringLiteral("kelo-chart-bench.pdf"));
-    page.Printing.PrintDialog = [&](QPrinter &p) {
+    dialogs.onPrintDialog = [&](QPrinter &p) {
         p.setOutputFormat(QPrinter::PdfFormat);
         p.setOutputFileName(pdf);
         p.setResolution(600);

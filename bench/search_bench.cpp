@@ -13,7 +13,7 @@
 
 #include "MemberNames.h"
 #include "MemberSearch.h"
-#include "RecordStore.h"
+#include "RecordSession.h"
 
 namespace {
 
@@ -22,18 +22,19 @@ namespace {
 // list showing every member.
 struct BigDatabase {
     QTemporaryDir dir;
-    RecordStore store;
+    RecordSession store;
 
     explicit BigDatabase(int members)
     {
         const QString file = dir.filePath(QStringLiteral("big.kvr"));
         if (!RecordStore::NewDatabase(file) || !store.OpenDatabase(file, QString()))
             throw std::runtime_error("cannot make the database");
-        sqlite3 *db = store.handle();
+        sqlite3 *db = store.tdbMain.handle();
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         sqlite3_stmt *insert = nullptr;
-        sqlite3_prepare_v2(db, "INSERT INTO Users (ParentID, Type, Name, Birthday, Sex) VALUES (1, 0, ?, 30000.5, 1)",
-                           -1, &insert, nullptr);
+        sqlite3_prepare_v2(
+            db, "INSERT INTO Users (ParentID, Type, Name, Birthday, Sex) VALUES (1, 0, ?, 30000.5, 1)", -1,
+            &insert, nullptr);
         for (const QString &name : MemberNames(members)) {
             const QByteArray utf8 = name.toUtf8();
             sqlite3_bind_text(insert, 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
@@ -66,7 +67,7 @@ void BM_SearchKeystroke(benchmark::State &state)
     switch (state.range(0)) {
     case 0: typed = QStringLiteral("zs"); break;
     case 1: typed = QStringLiteral("zsw"); break;
-    case 2: typed = db.store.Key(grid.IdAt(rows - 1))->name; break;
+    case 2: typed = db.store.tdbMain.Key(grid.IdAt(rows - 1))->name; break;
     default: typed = QStringLiteral("zzzzqq"); break;
     }
     grid.MoveToRow(rows / 2);
@@ -82,4 +83,3 @@ void BM_SearchKeystroke(benchmark::State &state)
 BENCHMARK(BM_SearchKeystroke)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-

@@ -3,7 +3,7 @@
 // switching the password protection on and off.
 
 #include "Gbk.h"
-#include "RecordStore.h"
+#include "RecordSession.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -17,12 +17,14 @@ namespace {
 constexpr int Groups = 200;
 constexpr int Members = 100000;
 
-int gbkCollation(void *, int n1, const void *a, int n2, const void *b) {
+int gbkCollation(void *, int n1, const void *a, int n2, const void *b)
+{
     return CompareUtf8ByGbk(static_cast<const char *>(a), n1, static_cast<const char *>(b), n2);
 }
 
 // A name of two or three GB2312 level-1 characters.
-QString randomName(QRandomGenerator &rng) {
+QString randomName(QRandomGenerator &rng)
+{
     QByteArray gbk;
     const int n = 2 + int(rng.bounded(2));
     for (int i = 0; i < n; ++i) {
@@ -37,7 +39,8 @@ struct Fixture {
     QString plain;
     QString secret;
 
-    Fixture() {
+    Fixture()
+    {
         plain = dir.filePath("big.kvr");
         secret = dir.filePath("big-secret.kvr");
         if (!RecordStore::NewDatabase(plain))
@@ -47,8 +50,10 @@ struct Fixture {
         sqlite3_create_collation_v2(db, "GBK", SQLITE_UTF8, nullptr, gbkCollation, nullptr);
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         sqlite3_stmt *s = nullptr;
-        sqlite3_prepare_v2(db, "INSERT INTO Users (ParentID, Type, Name, Birthday, Sex, Tel, Come, Privacy, Memo)"
-                               " VALUES (?, ?, ?, ?, ?, ?, 45000, ?, ?)", -1, &s, nullptr);
+        sqlite3_prepare_v2(db,
+                           "INSERT INTO Users (ParentID, Type, Name, Birthday, Sex, Tel, Come, Privacy, Memo)"
+                           " VALUES (?, ?, ?, ?, ?, ?, 45000, ?, ?)",
+                           -1, &s, nullptr);
         QRandomGenerator rng(1234);
         auto add = [&](int parent, int type, const QString &name, bool privacy) {
             const QByteArray utf8 = name.toUtf8();
@@ -66,28 +71,32 @@ struct Fixture {
         };
         std::vector<int> groups;
         for (int g = 0; g < Groups; ++g)
-            groups.push_back(add(g < 20 ? 1 : groups[size_t(g % 20)], TypeGroup, QStringLiteral("组%1").arg(g), false));
+            groups.push_back(
+                add(g < 20 ? 1 : groups[size_t(g % 20)], TypeGroup, QStringLiteral("组%1").arg(g), false));
         for (int m = 0; m < Members; ++m)
             add(groups[size_t(m % Groups)], TypeMember, randomName(rng), m % 10 == 0);
         sqlite3_finalize(s);
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
         sqlite3_close(db);
         QFile::copy(plain, secret);
-        RecordStore store;
-        if (!store.OpenDatabase(secret, RecordStore::PasswordPrompt{}) || !store.ChangeEncryption(true, "pw"))
+        RecordSession store;
+        if (!store.OpenDatabase(secret, RecordStore::PasswordPrompt{})
+            || !store.tdbMain.ChangeEncryption(true, "pw"))
             abort();
     }
 };
 
-Fixture &fixture() {
+Fixture &fixture()
+{
     static Fixture f;
     return f;
 }
 
-void BM_OpenPlain(benchmark::State &state) {
+void BM_OpenPlain(benchmark::State &state)
+{
     Fixture &f = fixture();
     for (auto _ : state) {
-        RecordStore store;
+        RecordSession store;
         if (!store.OpenDatabase(f.plain, RecordStore::PasswordPrompt{}))
             state.SkipWithError("open failed");
         store.ApplyGridFilter();
@@ -97,10 +106,11 @@ void BM_OpenPlain(benchmark::State &state) {
 }
 BENCHMARK(BM_OpenPlain)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_OpenEnciphered(benchmark::State &state) {
+void BM_OpenEnciphered(benchmark::State &state)
+{
     Fixture &f = fixture();
     for (auto _ : state) {
-        RecordStore store;
+        RecordSession store;
         if (!store.OpenDatabase(f.secret, QStringLiteral("pw")))
             state.SkipWithError("open failed");
         store.ApplyGridFilter();
@@ -112,9 +122,10 @@ BENCHMARK(BM_OpenEnciphered)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Root (all 90 000 visible members), then a group, then a member: each
 // filter change followed by reading the first 50 rows, as the list shows.
-void BM_GridFilterChange(benchmark::State &state) {
+void BM_GridFilterChange(benchmark::State &state)
+{
     Fixture &f = fixture();
-    RecordStore store;
+    RecordSession store;
     store.OpenDatabase(state.range(0) ? f.secret : f.plain, QStringLiteral("pw"));
     store.ApplyTreeFilter();
     const int targets[] = {1, 150, 1000};
@@ -128,9 +139,10 @@ void BM_GridFilterChange(benchmark::State &state) {
 }
 BENCHMARK(BM_GridFilterChange)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-void BM_Post(benchmark::State &state) {
+void BM_Post(benchmark::State &state)
+{
     Fixture &f = fixture();
-    RecordStore store;
+    RecordSession store;
     store.OpenDatabase(state.range(0) ? f.secret : f.plain, QStringLiteral("pw"));
     store.SetDisplayPrivacy(true);
     store.ApplyTreeFilter();
@@ -145,9 +157,10 @@ void BM_Post(benchmark::State &state) {
 }
 BENCHMARK(BM_Post)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(200);
 
-void BM_NewMember(benchmark::State &state) {
+void BM_NewMember(benchmark::State &state)
+{
     Fixture &f = fixture();
-    RecordStore store;
+    RecordSession store;
     store.OpenDatabase(f.plain, RecordStore::PasswordPrompt{});
     store.ApplyTreeFilter();
     store.ApplyGridFilter();
@@ -162,15 +175,17 @@ void BM_NewMember(benchmark::State &state) {
 BENCHMARK(BM_NewMember)->Unit(benchmark::kMillisecond)->Iterations(100);
 
 // One switch on and one off per iteration.
-void BM_ToggleEncryption(benchmark::State &state) {
+void BM_ToggleEncryption(benchmark::State &state)
+{
     Fixture &f = fixture();
-    RecordStore store;
+    RecordSession store;
     store.OpenDatabase(f.plain, RecordStore::PasswordPrompt{});
     for (auto _ : state) {
-        if (!store.ChangeEncryption(true, QStringLiteral("pw")) || !store.ChangeEncryption(false, QString()))
+        if (!store.tdbMain.ChangeEncryption(true, QStringLiteral("pw"))
+            || !store.tdbMain.ChangeEncryption(false, QString()))
             state.SkipWithError("change failed");
     }
 }
 BENCHMARK(BM_ToggleEncryption)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-} // namespace
+}  // namespace

@@ -1,5 +1,7 @@
 #include "ChartPage.h"
 
+#include "Dialogs.h"
+
 #include "Gbk.h"
 #include "QtCanvas.h"
 #include "ShowTutorialFrm.h"
@@ -16,10 +18,10 @@ void ChartPicture::mousePressEvent(QMouseEvent *event)
     event->accept();
 }
 
-ChartPage::ChartPage(QWidget *parent) : QWidget(parent), Printing(*this)
+ChartPage::ChartPage(Dialogs &dialogs, TfrmDBStar &explanation, QWidget *parent)
+    : QWidget(parent), Printing(*this), m_dialogs(dialogs), m_explanation(explanation)
 {
     setObjectName(QStringLiteral("tsMing"));
-    ExecModal = [](QDialog &dialog) { return dialog.exec(); };
     imgDisk = new ChartPicture(this);
     imgDisk->setObjectName(QStringLiteral("imgDisk"));
     imgDisk->setGeometry(8, 8, kPictureWidth, kPictureHeight);
@@ -27,21 +29,6 @@ ChartPage::ChartPage(QWidget *parent) : QWidget(parent), Printing(*this)
     setMinimumSize(8 + kPictureWidth, 8 + kPictureHeight);
     connect(imgDisk, &ChartPicture::pressed, this,
             [this](Qt::MouseButton button, QPoint at) { imgDiskMouseDown(button, at.x(), at.y()); });
-}
-
-ChartPage::~ChartPage()
-{
-    delete m_ownExplanation;
-}
-
-TfrmDBStar *ChartPage::explanationWindow()
-{
-    if (!m_explanation) {
-        m_ownExplanation = new TfrmDBStar(window());
-        m_ownExplanation->OpenStarTable();
-        m_explanation = m_ownExplanation;
-    }
-    return m_explanation;
 }
 
 QImage &ChartPage::Picture()
@@ -135,7 +122,7 @@ void ChartPage::ShowChart(double birth, bool male, const QString &name)
 void ChartPage::ShowHint()
 {
     TfrmShowTutorial hint(window(), m_tutorial);
-    ExecModal(hint);
+    m_dialogs.execModal(hint);
     if (hint.cbNoShow->isChecked())
         ShowTutorial = false;
 }
@@ -151,7 +138,6 @@ void ChartPage::ShowExplanation(const QString &name)
 {
     if (name.isEmpty())
         return;
-    TfrmDBStar *window = explanationWindow();
-    window->Locate(name);
-    ExecModal(*window);
+    m_explanation.Locate(name);
+    m_dialogs.execModal(m_explanation);
 }

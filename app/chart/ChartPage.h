@@ -7,7 +7,9 @@
 // The main window embeds the page as its third tab, calls ShowChart with the
 // current member's Birthday, Sex and Name whenever a chart is to be shown,
 // and forwards actPrint, N31 and actGifExport to Printing. Errors of the
-// drawing are thrown as KeloError for the window's error path.
+// drawing are thrown as KeloError for the window's error path. Every window
+// the page opens (the hint, the explanation, the print and file dialogs)
+// goes through the program's Dialogs.
 
 #include "ChartPrint.h"
 #include "DBStarFrm.h"
@@ -21,7 +23,6 @@
 
 class Dialogs;
 class QAction;
-class QDialog;
 
 // The picture control: a label holding the chart bitmap that reports every
 // mouse button pressed on it.
@@ -43,25 +44,17 @@ public:
     static constexpr int kPictureWidth = 723, kPictureHeight = 515;
     using PanFunction = std::function<void(double, uint8_t, int32_t, void *, void *, void *, void *)>;
 
-    explicit ChartPage(QWidget *parent = nullptr);
-    ~ChartPage() override;
+    // dialogs: the program's dialogs; explanation: the explanation window
+    // made by the program entry, reused for every click.
+    ChartPage(Dialogs &dialogs, TfrmDBStar &explanation, QWidget *parent = nullptr);
 
-    // --- wiring by the main window
-    // The program's dialogs (messages of printing, errors of the export).
-    void setDialogs(Dialogs *dialogs) { m_dialogs = dialogs; }
-    Dialogs *dialogs() const { return m_dialogs; }
-    // The explanation window made at start-up; without one the page makes
-    // its own on first use.
-    void setExplanationWindow(TfrmDBStar *window) { m_explanation = window; }
-    TfrmDBStar *explanationWindow();
+    Dialogs &dialogs() const { return m_dialogs; }
+    TfrmDBStar &explanationWindow() const { return m_explanation; }
     // The main window's tutorial command, for the hint window's button.
     void setTutorialAction(QAction *action) { m_tutorial = action; }
 
     // The chart engine's entry (Dll_Pan); replaceable to watch its calls.
     PanFunction Pan = Dll_Pan;
-    // Runs a modal window (the hint, the explanation); replaceable so that
-    // tests can answer it.
-    std::function<int(QDialog &)> ExecModal;
 
     // --- state the window keeps for the chart
     TKeloDraw KeloDraw;
@@ -107,9 +100,8 @@ signals:
 private:
     void ShowHint();
 
-    Dialogs *m_dialogs = nullptr;
-    TfrmDBStar *m_explanation = nullptr;
-    TfrmDBStar *m_ownExplanation = nullptr;
+    Dialogs &m_dialogs;
+    TfrmDBStar &m_explanation;
     QAction *m_tutorial = nullptr;
     QImage m_picture;
 };

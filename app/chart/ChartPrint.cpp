@@ -2,49 +2,32 @@
 
 #include "ChartGif.h"
 #include "ChartPage.h"
-#include "Dialogs.h"
+#include "ErrorPath.h"
 #include "QtCanvas.h"
 
 #include <QFile>
-#include <QFileDialog>
-#include <QMessageBox>
-#include <QPageSetupDialog>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinterInfo>
 
 const QString ChartPrint::kNothingToPrint = QStringLiteral("当前没有可供打印的数据！");
 const QString ChartPrint::kNoPrinter = QStringLiteral("没有打印机！");
 
-ChartPrint::ChartPrint(ChartPage &page) : m_page(page)
+namespace {
+
+// The printer or the file a job goes to, for the log.
+QString printerName(const QPrinter &printer)
 {
-    PrintDialog = [this](QPrinter &p) {
-        QPrintDialog dialog(&p, m_page.window());
-        return dialog.exec() == QDialog::Accepted;
-    };
-    PrinterSetupDialog = [this](QPrinter &p) {
-        QPageSetupDialog dialog(&p, m_page.window());
-        dialog.exec();
-    };
-    SavePictureDialog = [this] {
-        return QFileDialog::getSaveFileName(m_page.window(), QStringLiteral("导出图片"), QString(),
-                                            QStringLiteral("GIF 图片 (*.gif);;所有文件 (*)"), nullptr,
-                                            QFileDialog::DontConfirmOverwrite);
-    };
+    return printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
 }
+
+}  // namespace
+
+ChartPrint::ChartPrint(ChartPage &page) : m_page(page) {}
 
 void ChartPrint::SetLandscapeWhenPrinterExists()
 {
     if (!QPrinterInfo::availablePrinters().isEmpty())
         printer.setPageOrientation(QPageLayout::Landscape);
-}
-
-void ChartPrint::message(const QString &text)
-{
-    if (Dialogs *dialogs = m_page.dialogs())
-        dialogs->message(text);
-    else
-        QMessageBox::information(m_page.window(), QStringLiteral("Kelo"), text);
 }
 
 QPoint ChartPrint::CentredOrigin(int pageW, int pageH, int chartW, int chartH)
@@ -59,22 +42,22 @@ QPoint ChartPrint::CentredOrigin(int pageW, int pageH, int chartW, int chartH)
 void ChartPrint::actPrintExecute(const std::optional<ChartSubject> &record)
 {
     if (!record) {
-        message(kNothingToPrint);
+        m_page.dialogs().message(kNothingToPrint);
         return;
     }
-    bool failed = false;
     try {
         PrintChart(*record);
-    } catch (...) {
-        failed = true;
+    } catch (const std::exception &e) {
+        // KeloError's what() is its message in UTF-8.
+        Fail(lcChart, QStringLiteral("printing the chart of %1").arg(record->Name),
+             QString::fromUtf8(e.what()), nullptr);
+        m_page.dialogs().message(kNoPrinter);
     }
-    if (failed)
-        message(kNoPrinter);
 }
 
 void ChartPrint::PrintChart(const ChartSubject &record)
 {
-    if (!PrintDialog(printer))
+    if (!m_page.dialogs().printDialog(printer))
         return;
     m_page.Name = record.Name;
     m_page.PutNameIntoTextBlock(m_page.Name);
@@ -82,7 +65,7 @@ void ChartPrint::PrintChart(const ChartSubject &record)
 
     QPainter painter;
     if (!painter.begin(&printer))
-        throw KeloError(kNoPrinter);
+        throw KeloError(QStringLiteral("the printer did not start the job (%1)").arg(printerName(printer)));
     TKeloDraw &draw = m_page.KeloDraw;
     // A failed job is abandoned and its page dropped; the draw object never
     // keeps the printer canvas beyond this call.
@@ -123,22 +106,17 @@ void ChartPrint::PrintChart(const ChartSubject &record)
     guard.done = true;
     draw.canvas = nullptr;
     if (!painter.end())
-        throw KeloError(kNoPrinter);
+        throw KeloError(QStringLiteral("the printer did not finish the job (%1)").arg(printerName(printer)));
 }
 
-void ChartPrint::N31Click()
-{
-    PrinterSetupDialog(printer);
-}
+void ChartPrint::N31Click() { m_page.dialogs().pageSetupDialog(printer); }
 
 void ChartPrint::actGifExportExecute()
 {
-    const QString chosen = SavePictureDialog();
+    const QString chosen = m_page.dialogs().pictureFileName(QStringLiteral("导出图片"),
+                                                            QStringLiteral("GIF 图片 (*.gif);;所有文件 (*)"));
     if (chosen.isEmpty())
         return;
     const QString fileName = chosen + QStringLiteral(".gif");
-    if (Dialogs *dialogs = m_page.dialogs())
-        RunGuarded(*dialogs, [&] { WriteChartGif(m_page.PictureOrBlank(), fileName); });
-    else
-        WriteChartGif(m_page.PictureOrBlank(), fileName);
+    RunGuarded(m_page.dialogs(), [&] { WriteChartGif(m_page.PictureOrBlank(), fileName); });
 }

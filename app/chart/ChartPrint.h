@@ -2,14 +2,11 @@
 // Printing and picture export of the chart page: actPrintExecute prints the
 // current member's chart on one page, computed afresh at the printer's
 // resolution and centred; N31Click is the printer setup; actGifExportExecute
-// saves the chart picture as a GIF file.
-//
-// The system dialogs run through replaceable hooks, so tests can print to a
-// PDF file and pick file names without a window.
+// saves the chart picture as a GIF file. The print, setup and file dialogs
+// are the page's Dialogs.
 
 #include <QPrinter>
 #include <QString>
-#include <functional>
 #include <optional>
 
 class ChartPage;
@@ -27,21 +24,14 @@ public:
 
     QPrinter printer{QPrinter::HighResolution};
 
-    // The system print dialog; false when the user cancels.
-    std::function<bool(QPrinter &)> PrintDialog;
-    // The printer setup dialog (printer, paper, orientation).
-    std::function<void(QPrinter &)> PrinterSetupDialog;
-    // The file-save dialog for pictures (no overwrite question); empty when
-    // the user cancels.
-    std::function<QString()> SavePictureDialog;
-
     // Landscape when at least one printer is installed; the window's
     // start-up asks for it once (the printers are looked up each call).
     void SetLandscapeWhenPrinterExists();
 
     // Prints the chart of record (nothing: the message that there is nothing
-    // to print). Any failure after that is reported as "没有打印机！" and the
-    // print job is abandoned, so nothing more is printed.
+    // to print). A failure after that is reported as "没有打印机！", its
+    // cause logged, and the print job is abandoned, so nothing more is
+    // printed.
     void actPrintExecute(const std::optional<ChartSubject> &record);
     void N31Click();
     // Saves the picture as the chosen name followed by ".gif"; a failure to
@@ -57,7 +47,6 @@ public:
     static const QString kNoPrinter;
 
 private:
-    void message(const QString &text);
     void PrintChart(const ChartSubject &record);
 
     ChartPage &m_page;

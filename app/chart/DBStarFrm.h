@@ -36,9 +36,10 @@ public:
 
     explicit TfrmDBStar(QWidget *parent = nullptr);
 
-    // The table tblStar; opened from StarTable::DefaultPath() when not yet open.
+    // The table tblStar; OpenStarTable opens it from fileName when it is not
+    // open yet.
     StarTable tblStar;
-    bool OpenStarTable(const QString &fileName = StarTable::DefaultPath());
+    bool OpenStarTable(const QString &fileName);
 
     StarTextView *DBRichEdit1;
 

@@ -1,7 +1,7 @@
 #include "KvrDraw.h"
 
-#include "BirthEntry.h"
 #include "Gbk.h"
+#include "IntegerText.h"
 #include "KeloError.h"
 
 #include <cstdlib>
@@ -65,12 +65,13 @@ int64_t TKeloDraw::RoundHalfEven(int64_t a, int64_t b)
 QColor TKeloDraw::ClassColor(int32_t code)
 {
     switch (code) {
-    case 1: case 2: case 3: case 4:
-        return kPurple;
-    case 5: case 13:
-        return kRed;
-    case 10:
-        return kGreen;
+    case 1:
+    case 2:
+    case 3:
+    case 4: return kPurple;
+    case 5:
+    case 13: return kRed;
+    case 10: return kGreen;
     default:  // 0, the unused codes 6-9, 11, 12, 14 and anything outside 0..14
         return kBlack;
     }
@@ -155,7 +156,8 @@ int32_t TKeloDraw::SlotCode(int k, int slot) const
     return code;
 }
 
-void TKeloDraw::DrawVertical(int32_t x, int32_t y, const QString &text, const QColor &font, const QColor &back)
+void TKeloDraw::DrawVertical(int32_t x, int32_t y, const QString &text, const QColor &font,
+                             const QColor &back)
 {
     if (text.isEmpty() || text.startsWith(kFullWidthSpace))
         return;
@@ -288,10 +290,7 @@ void TKeloDraw::DrawLuck(int32_t pillarX)
     const QString startText = GbkCellText(LuckTable[STAR_LUCK_START_AGE], STAR_LUCK_CELL_SIZE);
     // The start age converts like any integer text the program reads: the
     // same rule and the same message as the birth fields of the details page.
-    const std::optional<int64_t> parsed = ParseIntegerText(startText);
-    if (!parsed)
-        throw KeloError(BirthMessages::NotInteger.arg(startText));
-    int64_t age = *parsed;
+    int64_t age = IntegerFromText(startText);
 
     const Point middle = PalacePoint(0, 0, 0);
     const int32_t y = middle.y + 2 * CellHeight - 3 * C - 4 * P;
@@ -306,11 +305,14 @@ void TKeloDraw::DrawLuck(int32_t pillarX)
 
     const int32_t mx = middle.x + 2 * CellWidth - 7 * C - 3 * P;
     DrawHorizontal(mx, y, false, kWhite, kBlack,
-                   QStringLiteral("命主：\u3000") + GbkCellText(LuckTable[STAR_LUCK_LIFE_MASTER], STAR_LUCK_CELL_SIZE));
+                   QStringLiteral("命主：\u3000")
+                       + GbkCellText(LuckTable[STAR_LUCK_LIFE_MASTER], STAR_LUCK_CELL_SIZE));
     DrawHorizontal(mx, y + C, false, kWhite, kBlack,
-                   QStringLiteral("身主：\u3000") + GbkCellText(LuckTable[STAR_LUCK_BODY_MASTER], STAR_LUCK_CELL_SIZE));
+                   QStringLiteral("身主：\u3000")
+                       + GbkCellText(LuckTable[STAR_LUCK_BODY_MASTER], STAR_LUCK_CELL_SIZE));
     DrawHorizontal(mx, y + 2 * C, false, kWhite, kBlack,
-                   QStringLiteral("子年斗君：") + GbkCellText(LuckTable[STAR_LUCK_DOU_JUN], STAR_LUCK_CELL_SIZE));
+                   QStringLiteral("子年斗君：")
+                       + GbkCellText(LuckTable[STAR_LUCK_DOU_JUN], STAR_LUCK_CELL_SIZE));
 }
 
 void TKeloDraw::DrawLifeTriangle(int k0)

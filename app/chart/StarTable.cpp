@@ -1,25 +1,9 @@
 #include "StarTable.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <sqlite3.h>
 
-StarTable::~StarTable()
-{
-    Close();
-}
-
-QString StarTable::DefaultPath()
-{
-    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("00.dll"));
-    if (QFileInfo::exists(beside))
-        return beside;
-    const QString shared =
-        QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("qarn/kelo/00.dll"));
-    return shared.isEmpty() ? beside : shared;
-}
+StarTable::~StarTable() { Close(); }
 
 bool StarTable::Open(const QString &fileName)
 {
@@ -28,7 +12,8 @@ bool StarTable::Open(const QString &fileName)
         return false;
     const QByteArray path = QFile::encodeName(fileName);
     if (sqlite3_open_v2(path.constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK
-        || sqlite3_prepare_v2(m_db, "SELECT text FROM star WHERE name = ?1", -1, &m_lookup, nullptr) != SQLITE_OK) {
+        || sqlite3_prepare_v2(m_db, "SELECT text FROM star WHERE name = ?1", -1, &m_lookup, nullptr)
+               != SQLITE_OK) {
         Close();
         return false;
     }

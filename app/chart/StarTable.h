@@ -20,11 +20,6 @@ public:
     StarTable(const StarTable &) = delete;
     StarTable &operator=(const StarTable &) = delete;
 
-    // Where "00.dll" is looked for: the program's folder, then the shared
-    // data folders of the installation (qarn/kelo/00.dll). The first path
-    // when the file is nowhere.
-    static QString DefaultPath();
-
     // Opens fileName read-only. False, with the table closed, when the file
     // is missing, damaged or has no table star with name and text.
     bool Open(const QString &fileName);

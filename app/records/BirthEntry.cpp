@@ -1,5 +1,7 @@
 #include "BirthEntry.h"
 
+#include "BirthInstant.h"
+#include "IntegerText.h"
 #include "KeloError.h"
 
 #include <QDate>
@@ -8,83 +10,33 @@
 
 namespace {
 
-const QDate DayZero(1899, 12, 30);
-
 // A converted value that the date functions can take (0 to 65535). Larger
 // or negative numbers are not wrapped round: 65537 is no month 1.
 bool fitsUnsigned16(std::int64_t v) { return v >= 0 && v <= 0xFFFF; }
 
-std::int64_t convert(const QString &text)
-{
-    const auto v = ParseIntegerText(text);
-    if (!v)
-        throw KeloError(BirthMessages::NotInteger.arg(text));
-    return *v;
-}
-
-} // namespace
-
-std::optional<std::int64_t> ParseIntegerText(const QString &text)
-{
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    while (i < n && (text[i] == u' ' || text[i] == u'\t'))
-        ++i;
-    bool negative = false;
-    if (i < n && (text[i] == u'+' || text[i] == u'-')) {
-        negative = text[i] == u'-';
-        ++i;
-    }
-    if (i >= n)
-        return std::nullopt;
-    std::int64_t value = 0;
-    for (; i < n; ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        value = value * 10 + (c - u'0');
-        if (value > std::int64_t(std::numeric_limits<std::int32_t>::max()) + 1)
-            return std::nullopt;
-    }
-    if (negative)
-        value = -value;
-    if (value > std::numeric_limits<std::int32_t>::max())
-        return std::nullopt;
-    return value;
-}
+}  // namespace
 
 BirthEntry SplitBirthday(double instant)
 {
+    const DayAndMinute at = SplitInstant(instant);
     BirthEntry e;
-    if (!std::isfinite(instant))
-        instant = 0;
-    double day = std::floor(instant);
-    // To the millisecond first, so 10:30 stored as a binary fraction does not
-    // come back as 10:29.
-    std::int64_t ms = std::llround((instant - day) * 86400000.0);
-    if (ms >= 86400000) {
-        day += 1;
-        ms -= 86400000;
-    }
-    const QDate date = DayZero.addDays(std::int64_t(day));
-    const int minutes = int(ms / 60000);
-    e.year = QString::number(date.year());
-    e.month = QString::number(date.month());
-    e.day = QString::number(date.day());
-    e.hour = QString::number(minutes / 60);
-    e.minute = QString::number(minutes % 60);
+    e.year = QString::number(at.date.year());
+    e.month = QString::number(at.date.month());
+    e.day = QString::number(at.date.day());
+    e.hour = QString::number(at.minute / 60);
+    e.minute = QString::number(at.minute % 60);
     return e;
 }
 
 double CombineBirthday(const BirthEntry &entry, LunarToSolarFn lunarToSolar)
 {
-    const std::int64_t year = convert(entry.year);
+    const std::int64_t year = IntegerFromText(entry.year);
     if (!fitsUnsigned16(year) || year < FirstBirthYear || year > LastBirthYear)
         throw KeloError(BirthMessages::YearRange);
-    const std::int64_t month = convert(entry.month);
-    const std::int64_t day = convert(entry.day);
-    const std::int64_t hour = convert(entry.hour);
-    const std::int64_t minute = convert(entry.minute);
+    const std::int64_t month = IntegerFromText(entry.month);
+    const std::int64_t day = IntegerFromText(entry.day);
+    const std::int64_t hour = IntegerFromText(entry.hour);
+    const std::int64_t minute = IntegerFromText(entry.minute);
     const bool leap = entry.leap;
     for (std::int64_t v : {month, day, hour, minute})
         if (!fitsUnsigned16(v))
@@ -104,7 +56,7 @@ double CombineBirthday(const BirthEntry &entry, LunarToSolarFn lunarToSolar)
     } else {
         if (!QDate::isValid(int(year), int(month), int(day)))
             throw KeloError(BirthMessages::InvalidDate);
-        date = double(DayZero.daysTo(QDate(int(year), int(month), int(day))));
+        date = KeloDate(QDate(int(year), int(month), int(day)));
     }
     if (hour > 23 || minute > 59)
         throw KeloError(BirthMessages::InvalidDate);

@@ -10,7 +10,6 @@
 
 #include <QString>
 #include <cstdint>
-#include <optional>
 
 enum class BirthCalendar { Gregorian = 0, Lunar = 1 };
 
@@ -21,7 +20,7 @@ struct BirthEntry {
     QString day = QStringLiteral("1");
     QString hour = QStringLiteral("0");
     QString minute = QStringLiteral("0");
-    bool leap = false;   // counts only for a lunar date
+    bool leap = false;  // counts only for a lunar date
 };
 
 // The fields of a stored instant (days since 1899-12-30, the fraction the
@@ -31,26 +30,21 @@ BirthEntry SplitBirthday(double instant);
 
 // Gregorian date (00:00) of a lunar date; month negative for a leap month.
 // Returns nonzero when the date exists.
-using LunarToSolarFn = std::int32_t (*)(std::int32_t year, std::int32_t month, std::int32_t day,
-                                        double *out);
+using LunarToSolarFn = std::int32_t (*)(std::int32_t year, std::int32_t month, std::int32_t day, double *out);
 
 // The messages of the check.
 namespace BirthMessages {
 inline const QString EmptyName = QStringLiteral("姓名不可为空");
-inline const QString NotInteger = QStringLiteral("'%1' is not a valid integer value");
 inline const QString YearRange = QStringLiteral("本软件有效工作范围为1902年－2050年");
 inline const QString InvalidDate = QStringLiteral("无效的日期");
-}
+}  // namespace BirthMessages
 
 inline constexpr int FirstBirthYear = 1902;
 inline constexpr int LastBirthYear = 2050;
 
-// An integer text: optional leading blanks, an optional sign, decimal
-// digits and nothing after them, within 32 bits. Empty when it is none.
-std::optional<std::int64_t> ParseIntegerText(const QString &text);
-
-// The check and combine of a save, steps 2 to 7 (the name is the caller's
-// step 1): converts the texts in the order year, month, day, hour, minute,
-// checks the year range, the date in its calendar and the time, and returns
-// the instant. Throws KeloError with the user's message on the first failure.
+// The birth part of the check before a member is stored (the caller checks
+// the name first): converts the texts in the order year, month, day, hour,
+// minute (a text that is no integer gets NotIntegerMessage), checks the year
+// range, the date in its calendar and the time, and returns the instant.
+// Throws KeloError with the user's message on the first failure.
 double CombineBirthday(const BirthEntry &entry, LunarToSolarFn lunarToSolar);

@@ -1,6 +1,6 @@
 #include "GroupTreeModel.h"
 
-#include "KeloError.h"
+#include "ErrorPath.h"
 #include "RecordStore.h"
 #include "UsersCursor.h"
 
@@ -9,8 +9,8 @@
 #include <QMimeData>
 #include <algorithm>
 
-GroupTreeModel::GroupTreeModel(UsersCursor &tree, QObject *parent)
-    : QAbstractItemModel(parent), m_tree(tree)
+GroupTreeModel::GroupTreeModel(UsersCursor &tree, Dialogs &dialogs, QObject *parent)
+    : QAbstractItemModel(parent), m_tree(tree), m_dialogs(dialogs)
 {
     connect(&m_tree, &UsersCursor::listReset, this, &GroupTreeModel::cursorReset);
 }
@@ -53,7 +53,7 @@ void GroupTreeModel::reload()
         Node *root = nullptr;
         for (int row = 0; row < count; ++row) {
             Node *n = makeNode(m_tree.IdAt(row));
-            const RecordStore::KeyEntry *key = store.Key(n->id);
+            const KeyEntry *key = store.Key(n->id);
             if (!root && key && key->type == TypeRoot)
                 root = n;
         }
@@ -64,9 +64,9 @@ void GroupTreeModel::reload()
             Node *n = owned.get();
             if (n == root)
                 continue;
-            const RecordStore::KeyEntry *key = store.Key(n->id);
+            const KeyEntry *key = store.Key(n->id);
             Node *p = key ? m_byId.value(key->parentId, nullptr) : nullptr;
-            const RecordStore::KeyEntry *pkey = p ? store.Key(p->id) : nullptr;
+            const KeyEntry *pkey = p ? store.Key(p->id) : nullptr;
             if (!p || !pkey || pkey->type == TypeMember || p == n)
                 orphans.push_back(n);
             else
@@ -129,62 +129,14 @@ void GroupTreeModel::reload()
     endResetModel();
 }
 
-namespace {
-
-// Two labels as a user reads them: by their GBK bytes (so Chinese comes in
-// pinyin order for the common characters), except that an ASCII letter
-// counts the same in either case, so "a组" and "B组" sort a before B. The
-// keys are walked character by character: a single byte below 0x80 is
-// ASCII, 0xFF starts a four-byte character GBK cannot write, any other byte
-// starts a two-byte GBK character whose second byte may look like a letter
-// and keeps its case. A label that is the start of another sorts first.
-int CompareLabels(const QByteArray &a, const QByteArray &b)
-{
-    const auto *pa = reinterpret_cast<const unsigned char *>(a.constData());
-    const auto *pb = reinterpret_cast<const unsigned char *>(b.constData());
-    const qsizetype na = a.size(), nb = b.size();
-    qsizetype i = 0;
-    while (i < na && i < nb) {
-        const unsigned char x = pa[i], y = pb[i];
-        if (x < 0x80 && y < 0x80) {
-            const int fx = x >= 'A' && x <= 'Z' ? x + ('a' - 'A') : x;
-            const int fy = y >= 'A' && y <= 'Z' ? y + ('a' - 'A') : y;
-            if (fx != fy)
-                return fx < fy ? -1 : 1;
-            ++i;
-            continue;
-        }
-        if (x != y)
-            return x < y ? -1 : 1;
-        // The same lead byte: the rest of the character compares as bytes.
-        const qsizetype end = i + (x == 0xFF ? 4 : 2);
-        for (++i; i < end; ++i) {
-            if (i >= na || i >= nb)
-                return na == nb ? 0 : (na < nb ? -1 : 1);
-            if (pa[i] != pb[i])
-                return pa[i] < pb[i] ? -1 : 1;
-        }
-    }
-    if (na != nb)
-        return na < nb ? -1 : 1;
-    return 0;
-}
-
-} // namespace
-
 bool GroupTreeModel::lessThan(const Node *a, const Node *b) const
 {
     const RecordStore &store = m_tree.store();
-    const RecordStore::KeyEntry *ka = store.Key(a->id);
-    const RecordStore::KeyEntry *kb = store.Key(b->id);
+    const KeyEntry *ka = store.Key(a->id);
+    const KeyEntry *kb = store.Key(b->id);
     if (!ka || !kb)
         return (ka != nullptr) > (kb != nullptr) || (!ka && !kb && a->id < b->id);
-    const int c = CompareLabels(ka->gbkName, kb->gbkName);
-    if (c != 0)
-        return c < 0;
-    if (ka->type != kb->type)
-        return ka->type < kb->type;
-    return a->id < b->id;
+    return LabelOrderLess(ka->nameKey(), kb->nameKey());
 }
 
 void GroupTreeModel::ensureSorted(Node *node) const
@@ -261,10 +213,7 @@ bool GroupTreeModel::isSelfOrAncestor(int id, int below) const
     return false;
 }
 
-int GroupTreeModel::rootId() const
-{
-    return m_top.children.empty() ? 0 : m_top.children.front()->id;
-}
+int GroupTreeModel::rootId() const { return m_top.children.empty() ? 0 : m_top.children.front()->id; }
 
 QModelIndex GroupTreeModel::index(int row, int column, const QModelIndex &parent) const
 {
@@ -305,24 +254,18 @@ QVariant GroupTreeModel::data(const QModelIndex &index, int role) const
     if (!index.isValid())
         return {};
     const int id = nodeOf(index)->id;
-    const RecordStore::KeyEntry *key = m_tree.store().Key(id);
+    const KeyEntry *key = m_tree.store().Key(id);
     if (!key)
         return {};
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-    case Qt::ToolTipRole:
-        return key->name;
-    case Qt::DecorationRole:
-        return m_decorations.value(key->type);
-    case IdRole:
-        return id;
-    case TypeRole:
-        return key->type;
-    case ParentIdRole:
-        return key->parentId;
-    default:
-        return {};
+    case Qt::ToolTipRole: return key->name;
+    case Qt::DecorationRole: return m_decorations.value(key->type);
+    case IdRole: return id;
+    case TypeRole: return key->type;
+    case ParentIdRole: return key->parentId;
+    default: return {};
     }
 }
 
@@ -330,15 +273,9 @@ bool GroupTreeModel::setData(const QModelIndex &index, const QVariant &value, in
 {
     if (!index.isValid() || role != Qt::EditRole)
         return false;
-    try {
-        rename(nodeOf(index)->id, value.toString());
-        return true;
-    } catch (const KeloError &e) {
-        emit errorRaised(e.message());
-    } catch (const std::exception &e) {
-        emit errorRaised(QString::fromUtf8(e.what()));
-    }
-    return false;
+    // Called by the view's editor, not by a command: a refused rename is
+    // shown here, since no error may leave through the view.
+    return RunGuarded(m_dialogs, [&] { rename(nodeOf(index)->id, value.toString()); });
 }
 
 Qt::ItemFlags GroupTreeModel::flags(const QModelIndex &index) const
@@ -390,7 +327,7 @@ struct SelfChange {
     ~SelfChange() { --m_n; }
     int &m_n;
 };
-} // namespace
+}  // namespace
 
 int GroupTreeModel::addGroup(int parentId, const QString &name)
 {
@@ -494,7 +431,8 @@ GroupTreeModel::Node *GroupTreeModel::buildFromCursor(int id, Node *parent)
         c->row = int(n->children.size());
         n->children.push_back(c);
     }
-    n->sorted = true;  // ChildIds comes in label order
+    // ChildIds comes in list order; the tree shows label order.
+    n->sorted = n->children.size() < 2;
     return n;
 }
 

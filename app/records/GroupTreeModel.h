@@ -1,8 +1,7 @@
 #pragma once
 // The group tree over the cursor tblTree: a node per record that passes the
 // cursor's filter, each under the node of its ParentID, the root "显示全部"
-// on top; labels are Name, siblings sorted by label (Name by GBK, then Type,
-// then ID, the order of the store). A record whose ParentID names no record
+// on top; labels are Name, siblings in label order (NameOrder.h). A record whose ParentID names no record
 // that the tree can show (left behind by deleting a group while private
 // members were hidden, or a damaged file) is shown under the root, so no
 // record of the file becomes unreachable.
@@ -22,6 +21,7 @@
 #include <memory>
 #include <vector>
 
+class Dialogs;
 class UsersCursor;
 
 class GroupTreeModel : public QAbstractItemModel {
@@ -30,7 +30,8 @@ public:
     static constexpr char MimeType[] = "application/x-kelo-record-ids";
     enum Roles { IdRole = Qt::UserRole + 1, TypeRole, ParentIdRole };
 
-    explicit GroupTreeModel(UsersCursor &tree, QObject *parent = nullptr);
+    // An in-place rename the store refuses is shown through dialogs.
+    GroupTreeModel(UsersCursor &tree, Dialogs &dialogs, QObject *parent = nullptr);
     ~GroupTreeModel() override;
 
     // The image of each record kind (0 member, 1 group, 2 root), given by
@@ -40,7 +41,7 @@ public:
     // Rebuilds every node from the cursor.
     void reload();
 
-    QModelIndex indexOfId(int id) const;   // invalid when the record has no node
+    QModelIndex indexOfId(int id) const;  // invalid when the record has no node
     static int idOf(const QModelIndex &index);
     // The parent a record is shown under (its ParentID, or the root for an
     // orphan); 0 when it has no node.
@@ -74,16 +75,12 @@ public:
     // the dragged IDs back.
     static QList<int> idsFromMime(const QMimeData *data);
 
-signals:
-    // An in-place rename was refused by the store; the window shows it.
-    void errorRaised(const QString &message);
-
 private:
     struct Node {
         int id = 0;
         Node *parent = nullptr;
         std::vector<Node *> children;
-        int row = 0;          // position among the parent's sorted children
+        int row = 0;  // position among the parent's sorted children
         bool sorted = true;
     };
     Node *nodeOf(const QModelIndex &index) const;
@@ -99,9 +96,10 @@ private:
     void cursorReset();
 
     UsersCursor &m_tree;
-    Node m_top;                                   // invisible; holds the root
+    Dialogs &m_dialogs;
+    Node m_top;  // invisible; holds the root
     std::vector<std::unique_ptr<Node>> m_nodes;
     QHash<int, Node *> m_byId;
     QHash<int, QVariant> m_decorations;
-    int m_selfChange = 0;                         // our own change is under way
+    int m_selfChange = 0;  // our own change is under way
 };

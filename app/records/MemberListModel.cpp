@@ -1,15 +1,11 @@
 #include "MemberListModel.h"
 
-#include "RecordStore.h"
 #include "UsersCursor.h"
 
-const MemberListModel::Column MemberListModel::Columns[7] = {
-    {UsersField::Name, "姓名", 100},
-    {UsersField::Birthday, "生日", 80},
-    {UsersField::Tel, "电话", 100},
-    {UsersField::HandTel, "手机", 100},
-    {UsersField::Email1, "电子邮件", 100},
-    {UsersField::Privacy, "保密", 40},
+const MemberListModel::Column MemberListModel::Columns[ColumnCount] = {
+    {UsersField::Name, "姓名", 100},       {UsersField::Birthday, "生日", 80},
+    {UsersField::Tel, "电话", 100},        {UsersField::HandTel, "手机", 100},
+    {UsersField::Email1, "电子邮件", 100}, {UsersField::Privacy, "保密", 40},
     {UsersField::Fee, "收费", 64},
 };
 
@@ -34,35 +30,27 @@ MemberListModel::MemberListModel(UsersCursor &grid, QObject *parent)
     m_rows = m_grid.Active() ? m_grid.RecordCount() : 0;
 }
 
-int MemberListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : m_rows;
-}
+int MemberListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_rows; }
 
 int MemberListModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : 7;
+    return parent.isValid() ? 0 : ColumnCount;
 }
 
 QString MemberListModel::cellText(const UsersRecord &record, UsersField field)
 {
     switch (field) {
-    case UsersField::Birthday:
-        return KeloToDate(record.Birthday).toString(QStringLiteral("yyyy-MM-dd"));
-    case UsersField::Sex:
-        return RecordStore::tblGridSexGetText(record.Sex);
-    case UsersField::Privacy:
-        return record.Privacy ? QStringLiteral("是") : QString();
-    case UsersField::Fee:
-        return QString::number(record.Fee, 'f', 2);
-    default:
-        return record.value(field).toString();
+    case UsersField::Birthday: return KeloToDate(record.Birthday).toString(QStringLiteral("yyyy-MM-dd"));
+    case UsersField::Sex: return SexText(record.Sex);
+    case UsersField::Privacy: return record.Privacy ? QStringLiteral("是") : QString();
+    case UsersField::Fee: return QString::number(record.Fee, 'f', 2);
+    default: return record.value(field).toString();
     }
 }
 
 QVariant MemberListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_rows || index.column() >= 7)
+    if (!index.isValid() || index.row() >= m_rows || index.column() >= ColumnCount)
         return {};
     const Column &column = Columns[index.column()];
     if (role == Qt::TextAlignmentRole && column.field == UsersField::Fee)
@@ -72,15 +60,15 @@ QVariant MemberListModel::data(const QModelIndex &index, int role) const
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
         return {};
     // The current row shows the edit buffer while it is being edited.
-    const bool current = m_grid.Editing() && m_grid.state() == UsersCursor::State::Edit
-                         && index.row() == m_grid.RecNo();
+    const bool current =
+        m_grid.Editing() && m_grid.state() == UsersCursor::State::Edit && index.row() == m_grid.RecNo();
     const UsersRecord record = current ? m_grid.Current() : m_grid.RecordAt(index.row());
     return cellText(record, column.field);
 }
 
 QVariant MemberListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 7)
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < ColumnCount)
         return QString::fromUtf8(Columns[section].caption);
     return QAbstractTableModel::headerData(section, orientation, role);
 }

@@ -14,8 +14,13 @@ class UsersCursor;
 class MemberListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    struct Column { UsersField field; const char *caption; int width; };
-    static const Column Columns[7];
+    struct Column {
+        UsersField field;
+        const char *caption;
+        int width;
+    };
+    static constexpr int ColumnCount = 7;
+    static const Column Columns[ColumnCount];
 
     explicit MemberListModel(UsersCursor &grid, QObject *parent = nullptr);
 

@@ -4,23 +4,6 @@
 #include "UsersCursor.h"
 #include "hzYpy.h"
 
-namespace {
-
-// Suspends the cursor's display updates for a scope, also when it is left
-// by an error.
-class ControlsDisabled {
-public:
-    explicit ControlsDisabled(UsersCursor &c) : cursor(c) { cursor.DisableControls(); }
-    ~ControlsDisabled() { cursor.EnableControls(); }
-    ControlsDisabled(const ControlsDisabled &) = delete;
-    ControlsDisabled &operator=(const ControlsDisabled &) = delete;
-
-private:
-    UsersCursor &cursor;
-};
-
-} // namespace
-
 int FindMemberRow(const UsersCursor &grid, const QString &text)
 {
     if (!grid.Active() || grid.RecordCount() == 0)
@@ -33,7 +16,7 @@ int FindMemberRow(const UsersCursor &grid, const QString &text)
     // them row by row; the file is not read.
     int best = -1;
     for (const int id : store.IdsById()) {
-        const RecordStore::KeyEntry *key = store.Key(id);
+        const KeyEntry *key = store.Key(id);
         if (!key || !matcher.Matches(key->name))
             continue;
         const int row = grid.RowOfId(id);
@@ -47,7 +30,7 @@ bool SearchMembers(UsersCursor &grid, const QString &text)
 {
     if (!grid.Active())
         return false;
-    ControlsDisabled suspended(grid);
+    ControlsDisabled suspended{&grid};
     // A pending edit is left before the position is remembered, so that a
     // new member just posted is where the cursor returns to.
     if (grid.Editing()) {

@@ -1,24 +1,25 @@
 #pragma once
 // The records database tdbMain: one kvr file, SQLite through SQLCipher, with
-// the table Users, the index ByName and the tag block DBFileTag in the
-// extension-data area; and the main window's operations on it with its two
-// cursors tblTree and tblGrid.
+// the table Users (UsersTable.h), the index ByName and the tag block
+// DBFileTag in the extension-data area. The store owns the file: it makes,
+// opens, closes and re-protects it, reads and writes its records (one
+// durable transaction per write) and keeps the key fields of every record in
+// memory (KeyIndex). Cursors over it (UsersCursor) use only this interface
+// and learn of every write through tableChanged.
 //
 // File layout:
-//   Users(ID INTEGER PRIMARY KEY AUTOINCREMENT, ParentID, Type, Color, Name,
-//         Nickname, Corporation, Job, Birthday, Sex, Province, City, Addr,
-//         Zip, Tel, HandTel, Fax, QQ, MSN, Email1, Email2, Come, Privacy,
-//         Fee, Memo)          text in UTF-8, sizes counted in GBK bytes
+//   Users(ID INTEGER PRIMARY KEY AUTOINCREMENT, ParentID, ..., Memo)
+//                       text in UTF-8, sizes counted in GBK bytes
 //   INDEX ByName ON Users(Name COLLATE GBK, Type)
 //   ExtensionData(Slot INTEGER PRIMARY KEY CHECK (Slot = 1),
 //                 Data BLOB CHECK (length(Data) <= 2048))   one row
-// The collation GBK orders text by its GBK bytes; it is registered on every
-// connection the store opens. It sits on the index only, so a plain file can
-// be read with the stock sqlcipher shell; there a query the planner answers
-// through ByName (count(*), say) reports "no such collation sequence: GBK"
-// and is asked with NOT INDEXED instead.
-// Journal: write-ahead log, synchronous FULL: one sync per post, and every
-// post that returned survives a killed process (the -wal and -shm files
+// The collation GBK (NameOrder.h) is registered on every connection the
+// store opens. It sits on the index only, so a plain file can be read with
+// the stock sqlcipher shell; there a query the planner answers through
+// ByName (count(*), say) reports "no such collation sequence: GBK" and is
+// asked with NOT INDEXED instead.
+// Journal: write-ahead log, synchronous FULL: one sync per write, and every
+// write that returned survives a killed process (the -wal and -shm files
 // beside the kvr file exist only while it is open or after a crash).
 //
 // Protection: an enciphered file is AES-256-CBC with a per-page HMAC-SHA1
@@ -28,11 +29,12 @@
 // an empty password still enciphers. These settings are fixed: changing them
 // would make existing files unreadable. The password is kept in memory only.
 //
-// Errors: operations that cannot go on throw KeloError; NewDatabase,
-// OpenDatabase and ChangeEncryption report failure by their result.
+// Errors: reading and writing records throw KeloError with SQLite's reason.
+// Making, opening and re-protecting a file return false instead, log the
+// cause (ErrorPath.h) and hand it to the caller through `cause`.
 
-#include "KeloError.h"
-#include "UsersCursor.h"
+#include "KeyIndex.h"
+#include "UsersFilter.h"
 #include "UsersRecord.h"
 
 #include <QByteArray>
@@ -40,7 +42,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
-#include <memory>
+#include <vector>
 
 struct sqlite3;
 
@@ -55,11 +57,12 @@ public:
     explicit RecordStore(QObject *parent = nullptr);
     ~RecordStore() override;
 
-    // --- the main window's file operations
+    // --- the file
     // Creates (or overwrites) fileName with DBFileTag, Users, ByName and the
-    // eight default records (IDs 1-8, Come today). On any failure the partial
-    // file is deleted and false returned. Leaves this store as it was.
-    static bool NewDatabase(const QString &fileName);
+    // eight default records (IDs 1-8, Come today). The file is made beside
+    // the target and renamed over it only when complete, so on a failure the
+    // file that was there is kept and nothing else is left behind.
+    static bool NewDatabase(const QString &fileName, QString *cause = nullptr);
 
     // The password prompt of OpenDatabase. ask(password) shows the prompt
     // with password as the previous entry and returns false on cancel;
@@ -68,18 +71,16 @@ public:
         std::function<bool(QString &password)> ask;
         std::function<void()> wrong;
     };
-    // Closes the open database, opens fileName, asks for the password at
-    // most three times while access is not granted, opens both cursors and
-    // moves tblTree to the root. False, without a message, when the file is
-    // missing, damaged, not a records database or access is not granted;
+    // Closes the open database and opens fileName, asking for the password
+    // at most three times while access is not granted. False when the file
+    // is missing, damaged, not a records database or access is not granted;
     // the file is left untouched then.
-    bool OpenDatabase(const QString &fileName, const PasswordPrompt &prompt = {});
+    bool OpenDatabase(const QString &fileName, const PasswordPrompt &prompt, QString *cause = nullptr);
     // The same with a password known beforehand (no prompt).
-    bool OpenDatabase(const QString &fileName, const QString &password);
+    bool OpenDatabase(const QString &fileName, const QString &password, QString *cause = nullptr);
     void CloseDatabase();
 
-    // --- store operations
-    bool IsOpen() const { return m_db != nullptr && m_access; }
+    bool IsOpen() const { return m_db != nullptr; }
     QString FileName() const { return m_fileName; }
     // Whether the open database is enciphered (KeloError when none is open).
     bool IsEnciphered() const;
@@ -89,97 +90,62 @@ public:
     // Switches the protection on or off with a new password, rewriting the
     // whole file (every record and the extension data) into a new file beside
     // it, synced, then renamed over the old one. Either it succeeds
-    // completely or the file stays exactly as it was; false then. The open
-    // cursors stay open on their records. KeloError when no database is open.
-    bool ChangeEncryption(bool encrypt, const QString &newPassword);
+    // completely or the file stays exactly as it was; false then. The store
+    // stays open on the file. KeloError when no database is open.
+    bool ChangeEncryption(bool encrypt, const QString &newPassword, QString *cause = nullptr);
     // The extension-data area (DBFileTag for files made here).
     QByteArray ExtensionData() const;
     static QByteArray MakeDBFileTag();
 
-    // --- the cursors of the main window (open while the database is)
-    UsersCursor tblTree{*this, UsersCursor::Order::ById};
-    UsersCursor tblGrid{*this, UsersCursor::Order::ByName};
-
-    // The privacy switch "显示保密成员(&D)": true shows private members.
-    bool DisplayPrivacy() const { return m_displayPrivacy; }
-    void SetDisplayPrivacy(bool on) { m_displayPrivacy = on; }
-
-    // tblGrid := members of the current tblTree record's group (all members
-    // for the root), private ones only while shown; then tblGrid goes to the
-    // record with the ID of the current tblTree record, or stays on its first
-    // row. (Switching to the list page is the window's part.)
-    void ApplyGridFilter();
-    // tblTree unfiltered while private members are shown, otherwise
-    // "(Type>0) OR (Type=0 AND NOT Privacy)"; tblTree goes to the root.
-    void ApplyTreeFilter();
-    // When tblGrid is editing: post it (the before-post hook may refuse with
-    // KeloError, leaving it editing), refresh tblTree, and move tblGrid to
-    // the saved record. Nothing when not editing.
-    void SaveRecord();
-    // The Sex field as text: true "男", false "女"; "男" stores true, any
-    // other text false (into tblGrid's edit buffer).
-    static QString tblGridSexGetText(bool sex);
-    static bool SexFromText(const QString &text);
-    void tblGridSexSetText(const QString &text);
-
-    // --- key fields of every record, kept in memory for filters and the tree
-    struct KeyEntry {
-        int id = 0;
-        int parentId = 0;
-        int type = 0;
-        bool privacy = false;
-        QString name;
-        QByteArray gbkName;   // sort key of ByName
-    };
-    const KeyEntry *Key(int id) const;
-    // Every ID in ByName order (Name by GBK, Type, ID), and in ID order.
-    std::vector<int> IdsByName() const;
+    // --- the key fields of every record
+    const KeyIndex &Keys() const { return m_keys; }
+    const KeyEntry *Key(int id) const { return m_keys.Find(id); }
     std::vector<int> IdsById() const;
-    // Children of a record (any filter), in ByName order.
-    const std::vector<int> &ChildrenOf(int parentId) const;
+    std::vector<int> IdsByName() const;
 
+    // --- records. Each write is one transaction and is followed by
+    // tableChanged(origin); origin is the cursor that wrote, or null.
     // The stored record of an ID (KeloError when there is none).
     UsersRecord ReadRecord(int id) const;
+    // Stores a new record and gives it the next ID; record becomes what was
+    // stored.
+    int InsertRecord(UsersRecord &record, const QObject *origin = nullptr);
+    void UpdateRecord(UsersRecord &record, const QObject *origin = nullptr);
+    void DeleteRecords(const std::vector<int> &ids, const QObject *origin = nullptr);
+    // Appends a copy of id under newParentId, and beneath it copies of the
+    // records beneath id that `include` accepts, each with a new ID and its
+    // ParentID pointing into the copy. Returns the ID of the copy of id.
+    int CopySubtree(int id, int newParentId, const std::function<bool(int)> &include,
+                    const QObject *origin = nullptr);
+
+    // --- queries SQLite answers: the IDs of the records that pass a filter
+    // (in ID order, or in list order), and of those whose field equals value.
+    std::vector<int> SelectIds(const UsersFilter &filter, bool inListOrder) const;
+    std::vector<int> IdsWhere(UsersField field, const QVariant &value) const;
 
     // The open connection, for checks such as PRAGMA integrity_check.
     sqlite3 *handle() const { return m_db; }
 
+signals:
+    // After every write, and after a file was opened.
+    void tableChanged(const QObject *origin);
+    // Before the open file is closed (also before another one is opened).
+    void aboutToClose();
+
 private:
-    friend class UsersCursor;
-    struct Impl;
-    bool openConnection(const QString &fileName);
-    bool tryKey(const QString &password);
+    void openPlain();
+    bool openWithKey(const QString &password);
+    void openChecked();
     void closeConnection();
     void loadKeys();
     void requireOpen() const;
-    // Writing through the cursors (one transaction each).
-    int insertRecord(UsersRecord &record, UsersCursor *origin);
-    void updateRecord(UsersRecord &record, UsersCursor *origin);
-    void deleteRecords(const std::vector<int> &ids, UsersCursor *origin);
-    int copySubtree(int id, int newParentId, UsersCursor *origin);
-    void setKey(const UsersRecord &record);
-    void dropKey(int id);
-    void notifyChanged(UsersCursor *origin);
+    void written(const UsersRecord &record);
+    void copyToFile(const QString &target, bool encrypt, const QByteArray &key);
 
-    std::unique_ptr<Impl> d;
     sqlite3 *m_db = nullptr;
-    bool m_access = false;
     bool m_enciphered = false;
     QString m_fileName;
     QString m_password;
-    bool m_displayPrivacy = false;
-    // Key fields of every record: m_keys ordered by ID, m_byName the same
-    // records in ByName order (a copy of the fields filters look at).
-    struct NameSlot { int id; int parentId; int type; bool privacy; };
-    std::vector<KeyEntry> m_keys;
-    std::vector<NameSlot> m_byName;
-    // Where a record's key entry is, or would go, in m_keys (by ID) and in
-    // m_byName (by the ByName order of its entry).
-    std::vector<KeyEntry>::iterator keyPosition(int id);
-    std::vector<NameSlot>::iterator namePosition(const KeyEntry &entry);
+    KeyIndex m_keys;
     mutable QHash<int, UsersRecord> m_cache;
-    mutable QHash<int, std::vector<int>> m_children;
-    mutable bool m_childrenValid = false;
-    std::vector<UsersCursor *> m_openCursors;
-    quint64 m_generation = 1;         // counts changes of the table
 };

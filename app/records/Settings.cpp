@@ -6,13 +6,13 @@
 namespace {
 
 const std::array<SettingKey, 7> kKeys{{
-    {"DisplayPrivacy", &SettingsValues::DisplayPrivacy, false, false},
-    {"DBFileName", &SettingsValues::DBFileName, QString(), true},
-    {"DisplayTree", &SettingsValues::DisplayTree, true, false},
-    {"TreeWidth", &SettingsValues::TreeWidth, 185, false},
-    {"DisplayTools", &SettingsValues::DisplayTools, true, false},
-    {"ShowSearch", &SettingsValues::ShowSearch, true, false},
-    {"ShowTutorial", &SettingsValues::ShowTutorial, true, false},
+    {Setting::DisplayPrivacy, "DisplayPrivacy", &SettingsValues::DisplayPrivacy, false, false},
+    {Setting::DBFileName, "DBFileName", &SettingsValues::DBFileName, QString(), true},
+    {Setting::DisplayTree, "DisplayTree", &SettingsValues::DisplayTree, true, false},
+    {Setting::TreeWidth, "TreeWidth", &SettingsValues::TreeWidth, 185, false},
+    {Setting::DisplayTools, "DisplayTools", &SettingsValues::DisplayTools, true, false},
+    {Setting::ShowSearch, "ShowSearch", &SettingsValues::ShowSearch, true, false},
+    {Setting::ShowTutorial, "ShowTutorial", &SettingsValues::ShowTutorial, true, false},
 }};
 
 // The registry keeps each value with its type: a Boolean or an integer
@@ -26,19 +26,21 @@ const std::array<SettingKey, 7> kKeys{{
 bool ReadInteger(const QVariant &v, qlonglong *out)
 {
     switch (v.typeId()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong:
-    case QMetaType::ULongLong: case QMetaType::Short: case QMetaType::UShort:
-        *out = v.toLongLong();
-        return true;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort: *out = v.toLongLong(); return true;
 #ifndef Q_OS_WIN
-    case QMetaType::QString: case QMetaType::QByteArray: {
+    case QMetaType::QString:
+    case QMetaType::QByteArray: {
         bool ok = false;
         *out = v.toString().trimmed().toLongLong(&ok);
         return ok;
     }
 #endif
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -64,7 +66,7 @@ bool ReadBoolean(const QVariant &v, bool *out)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 std::span<const SettingKey> SettingKeys() { return kKeys; }
 
@@ -72,10 +74,12 @@ SettingsValues SettingsValues::Defaults()
 {
     SettingsValues values;
     for (const SettingKey &key : kKeys) {
-        std::visit([&](auto member) {
-            using T = std::remove_reference_t<decltype(values.*member)>;
-            values.*member = key.defaultValue.value<T>();
-        }, key.member);
+        std::visit(
+            [&](auto member) {
+                using T = std::remove_reference_t<decltype(values.*member)>;
+                values.*member = key.defaultValue.value<T>();
+            },
+            key.member);
     }
     return values;
 }
@@ -121,13 +125,15 @@ SettingsValues LoadSettings(QSettings &settings,
 void SaveSettings(QSettings &settings, const SettingsValues &values)
 {
     for (const SettingKey &key : kKeys) {
-        std::visit([&](auto member) {
-            const auto &v = values.*member;
-            if constexpr (std::is_same_v<std::remove_cvref_t<decltype(v)>, bool>)
-                settings.setValue(QLatin1String(key.name), v ? 1 : 0);
-            else
-                settings.setValue(QLatin1String(key.name), v);
-        }, key.member);
+        std::visit(
+            [&](auto member) {
+                const auto &v = values.*member;
+                if constexpr (std::is_same_v<std::remove_cvref_t<decltype(v)>, bool>)
+                    settings.setValue(QLatin1String(key.name), v ? 1 : 0);
+                else
+                    settings.setValue(QLatin1String(key.name), v);
+            },
+            key.member);
     }
     settings.sync();
 }

@@ -13,13 +13,13 @@
 #include <variant>
 
 struct SettingsValues {
-    bool DisplayPrivacy;   // show private members
-    QString DBFileName;    // database to open at start
-    bool DisplayTree;      // the tree and its splitter are shown
-    int TreeWidth;         // width of the tree in pixels
-    bool DisplayTools;     // the main tool bar is shown
-    bool ShowSearch;       // the search hint is shown
-    bool ShowTutorial;     // the hint after a chart is shown
+    bool DisplayPrivacy;  // show private members
+    QString DBFileName;   // database to open at start
+    bool DisplayTree;     // the tree and its splitter are shown
+    int TreeWidth;        // width of the tree in pixels
+    bool DisplayTools;    // the main tool bar is shown
+    bool ShowSearch;      // the search hint is shown
+    bool ShowTutorial;    // the hint after a chart is shown
 
     // Every value at its default (a first run).
     static SettingsValues Defaults();
@@ -27,7 +27,19 @@ struct SettingsValues {
 
 enum class SettingKind { Boolean, String, Integer };
 
+// Each setting, for code that applies one as it is read.
+enum class Setting {
+    DisplayPrivacy,
+    DBFileName,
+    DisplayTree,
+    TreeWidth,
+    DisplayTools,
+    ShowSearch,
+    ShowTutorial
+};
+
 struct SettingKey {
+    Setting id;
     const char *name;
     std::variant<bool SettingsValues::*, QString SettingsValues::*, int SettingsValues::*> member;
     QVariant defaultValue;
@@ -44,8 +56,9 @@ std::span<const SettingKey> SettingKeys();
 // Reads the settings in table order. Each value read is stored into the
 // result and handed to apply (when given) at once, before the next is read.
 // The first failing read ends the reading without a message.
-SettingsValues LoadSettings(QSettings &settings,
-                            const std::function<void(const SettingKey &, const SettingsValues &)> &apply = {});
+SettingsValues
+LoadSettings(QSettings &settings,
+             const std::function<void(const SettingKey &, const SettingsValues &)> &apply = {});
 
 // Writes every value (Booleans as 0/1, the registry's DWORD).
 void SaveSettings(QSettings &settings, const SettingsValues &values);

@@ -14,24 +14,30 @@ namespace {
 using Node = UsersFilter::Node;
 using Op = Node::Op;
 
-bool keyField(UsersField f) {
+bool keyField(UsersField f)
+{
     return f == UsersField::ID || f == UsersField::ParentID || f == UsersField::Type
-        || f == UsersField::Privacy;
+           || f == UsersField::Privacy;
 }
 
-bool allKeyFields(const Node *n) {
+bool allKeyFields(const Node *n)
+{
     if (!n)
         return true;
     switch (n->op) {
-    case Op::Equals: case Op::Greater: case Op::IsTrue: return keyField(n->field);
-    case Op::And: case Op::Or: return allKeyFields(n->a.get()) && allKeyFields(n->b.get());
+    case Op::Equals:
+    case Op::Greater:
+    case Op::IsTrue: return keyField(n->field);
+    case Op::And:
+    case Op::Or: return allKeyFields(n->a.get()) && allKeyFields(n->b.get());
     case Op::Not: return allKeyFields(n->a.get());
     }
     return false;
 }
 
 template <class Get>
-bool eval(const Node *n, const Get &get) {
+bool eval(const Node *n, const Get &get)
+{
     switch (n->op) {
     case Op::Equals: return get(n->field) == n->value;
     case Op::Greater: return get(n->field) > n->value;
@@ -43,20 +49,28 @@ bool eval(const Node *n, const Get &get) {
     return false;
 }
 
-void checkNumeric(UsersField f) {
+void checkNumeric(UsersField f)
+{
     const auto k = FieldInfo(f).kind;
     Q_ASSERT(k == UsersFieldKind::AutoInc || k == UsersFieldKind::Integer || k == UsersFieldKind::Boolean);
     Q_UNUSED(k);
 }
 
-QString sql(const Node *n, QVariantList &params) {
+QString sql(const Node *n, QVariantList &params)
+{
     const QString col = QLatin1String(FieldInfo(n->field).name);
     switch (n->op) {
     case Op::Equals: params << n->value; return col + QLatin1String(" = ?");
     case Op::Greater: params << n->value; return col + QLatin1String(" > ?");
     case Op::IsTrue: return col + QLatin1String(" <> 0");
-    case Op::And: { QString l = sql(n->a.get(), params); return QLatin1Char('(') + l + QLatin1String(" AND ") + sql(n->b.get(), params) + QLatin1Char(')'); }
-    case Op::Or: { QString l = sql(n->a.get(), params); return QLatin1Char('(') + l + QLatin1String(" OR ") + sql(n->b.get(), params) + QLatin1Char(')'); }
+    case Op::And: {
+        QString l = sql(n->a.get(), params);
+        return QLatin1Char('(') + l + QLatin1String(" AND ") + sql(n->b.get(), params) + QLatin1Char(')');
+    }
+    case Op::Or: {
+        QString l = sql(n->a.get(), params);
+        return QLatin1Char('(') + l + QLatin1String(" OR ") + sql(n->b.get(), params) + QLatin1Char(')');
+    }
     case Op::Not: return QLatin1String("(NOT ") + sql(n->a.get(), params) + QLatin1Char(')');
     }
     return QStringLiteral("1");
@@ -64,7 +78,8 @@ QString sql(const Node *n, QVariantList &params) {
 
 // Readable text; And binds tighter than Or, Not applies to a Boolean field or
 // to a parenthesised condition.
-QString text(const Node *n, bool inAnd) {
+QString text(const Node *n, bool inAnd)
+{
     const QString col = QLatin1String(FieldInfo(n->field).name);
     switch (n->op) {
     case Op::Equals: return col + QLatin1Char('=') + QString::number(n->value);
@@ -73,7 +88,7 @@ QString text(const Node *n, bool inAnd) {
     case Op::And: return text(n->a.get(), true) + QLatin1String(" AND ") + text(n->b.get(), true);
     case Op::Or: {
         const QString s = QLatin1Char('(') + text(n->a.get(), false) + QLatin1String(") OR (")
-            + text(n->b.get(), false) + QLatin1Char(')');
+                          + text(n->b.get(), false) + QLatin1Char(')');
         return inAnd ? QLatin1Char('(') + s + QLatin1Char(')') : s;
     }
     case Op::Not:
@@ -84,7 +99,8 @@ QString text(const Node *n, bool inAnd) {
     return {};
 }
 
-std::shared_ptr<const Node> leaf(Op op, UsersField f, qint64 v) {
+std::shared_ptr<const Node> leaf(Op op, UsersField f, qint64 v)
+{
     checkNumeric(f);
     auto n = std::make_shared<Node>();
     n->op = op;
@@ -93,31 +109,33 @@ std::shared_ptr<const Node> leaf(Op op, UsersField f, qint64 v) {
     return n;
 }
 
-} // namespace
+}  // namespace
 
-UsersFilter UsersFilter::Equals(UsersField field, qint64 value) {
+UsersFilter UsersFilter::Equals(UsersField field, qint64 value)
+{
     UsersFilter f;
     f.m_node = leaf(Op::Equals, field, value);
     return f;
 }
 
-UsersFilter UsersFilter::Greater(UsersField field, qint64 value) {
+UsersFilter UsersFilter::Greater(UsersField field, qint64 value)
+{
     UsersFilter f;
     f.m_node = leaf(Op::Greater, field, value);
     return f;
 }
 
-UsersFilter UsersFilter::IsTrue(UsersField booleanField) {
+UsersFilter UsersFilter::IsTrue(UsersField booleanField)
+{
     UsersFilter f;
     f.m_node = leaf(Op::IsTrue, booleanField, 0);
     return f;
 }
 
-UsersFilter UsersFilter::IsFalse(UsersField booleanField) {
-    return !IsTrue(booleanField);
-}
+UsersFilter UsersFilter::IsFalse(UsersField booleanField) { return !IsTrue(booleanField); }
 
-UsersFilter operator&&(const UsersFilter &a, const UsersFilter &b) {
+UsersFilter operator&&(const UsersFilter &a, const UsersFilter &b)
+{
     if (a.isEmpty())
         return b;
     if (b.isEmpty())
@@ -131,7 +149,8 @@ UsersFilter operator&&(const UsersFilter &a, const UsersFilter &b) {
     return f;
 }
 
-UsersFilter operator||(const UsersFilter &a, const UsersFilter &b) {
+UsersFilter operator||(const UsersFilter &a, const UsersFilter &b)
+{
     if (a.isEmpty() || b.isEmpty())
         return {};
     auto n = std::make_shared<UsersFilter::Node>();
@@ -143,9 +162,10 @@ UsersFilter operator||(const UsersFilter &a, const UsersFilter &b) {
     return f;
 }
 
-UsersFilter UsersFilter::operator!() const {
+UsersFilter UsersFilter::operator!() const
+{
     auto n = std::make_shared<Node>();
-    if (!m_node) {   // NOT of "everything": nothing passes
+    if (!m_node) {  // NOT of "everything": nothing passes
         n->op = Op::Greater;
         n->field = UsersField::ID;
         n->value = std::numeric_limits<qint64>::max();
@@ -158,7 +178,8 @@ UsersFilter UsersFilter::operator!() const {
     return f;
 }
 
-UsersFilter UsersFilter::Members(bool withParent, int parentId, bool hidePrivate) {
+UsersFilter UsersFilter::Members(bool withParent, int parentId, bool hidePrivate)
+{
     UsersFilter f = Equals(UsersField::Type, TypeMember);
     if (withParent)
         f = f && Equals(UsersField::ParentID, parentId);
@@ -167,16 +188,16 @@ UsersFilter UsersFilter::Members(bool withParent, int parentId, bool hidePrivate
     return f;
 }
 
-UsersFilter UsersFilter::TreeWithoutPrivate() {
+UsersFilter UsersFilter::TreeWithoutPrivate()
+{
     return Greater(UsersField::Type, TypeMember)
-        || (Equals(UsersField::Type, TypeMember) && IsFalse(UsersField::Privacy));
+           || (Equals(UsersField::Type, TypeMember) && IsFalse(UsersField::Privacy));
 }
 
-bool UsersFilter::usesOnlyKeyFields() const {
-    return allKeyFields(m_node.get());
-}
+bool UsersFilter::usesOnlyKeyFields() const { return allKeyFields(m_node.get()); }
 
-bool UsersFilter::matches(const KeyFields &r) const {
+bool UsersFilter::matches(const RecordKeys &r) const
+{
     if (!m_node)
         return true;
     Q_ASSERT(usesOnlyKeyFields());
@@ -191,7 +212,8 @@ bool UsersFilter::matches(const KeyFields &r) const {
     });
 }
 
-bool UsersFilter::matches(const UsersRecord &r) const {
+bool UsersFilter::matches(const UsersRecord &r) const
+{
     if (!m_node)
         return true;
     return eval(m_node.get(), [&](UsersField f) -> qint64 {
@@ -200,13 +222,15 @@ bool UsersFilter::matches(const UsersRecord &r) const {
     });
 }
 
-QString UsersFilter::toSql(QVariantList &params) const {
+QString UsersFilter::toSql(QVariantList &params) const
+{
     if (!m_node)
         return QStringLiteral("1");
     return sql(m_node.get(), params);
 }
 
-QString UsersFilter::toString() const {
+QString UsersFilter::toString() const
+{
     if (!m_node)
         return {};
     return text(m_node.get(), false);

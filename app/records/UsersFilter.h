@@ -5,6 +5,7 @@
 // (ID, ParentID, Type, Privacy) and otherwise turned into an SQL condition in
 // which every value is a bound parameter.
 
+#include "KeyIndex.h"
 #include "UsersRecord.h"
 
 #include <QString>
@@ -16,10 +17,10 @@ public:
     // An empty filter lets every record pass.
     UsersFilter() = default;
 
-    static UsersFilter Equals(UsersField field, qint64 value);     // field=value
-    static UsersFilter Greater(UsersField field, qint64 value);    // field>value
-    static UsersFilter IsTrue(UsersField booleanField);            // Privacy
-    static UsersFilter IsFalse(UsersField booleanField);           // NOT Privacy
+    static UsersFilter Equals(UsersField field, qint64 value);   // field=value
+    static UsersFilter Greater(UsersField field, qint64 value);  // field>value
+    static UsersFilter IsTrue(UsersField booleanField);          // Privacy
+    static UsersFilter IsFalse(UsersField booleanField);         // NOT Privacy
 
     friend UsersFilter operator&&(const UsersFilter &a, const UsersFilter &b);
     friend UsersFilter operator||(const UsersFilter &a, const UsersFilter &b);
@@ -37,8 +38,7 @@ public:
     // True when the filter only names ID, ParentID, Type and Privacy.
     bool usesOnlyKeyFields() const;
 
-    struct KeyFields { int id; int parentId; int type; bool privacy; };
-    bool matches(const KeyFields &record) const;
+    bool matches(const RecordKeys &record) const;
     bool matches(const UsersRecord &record) const;
 
     // SQL condition over the columns of Users with ? placeholders; the values
@@ -50,6 +50,7 @@ public:
     QString toString() const;
 
     struct Node;
+
 private:
     std::shared_ptr<const Node> m_node;
 };

@@ -1,6 +1,5 @@
 #include "UsersRecord.h"
 
-#include <QTimeZone>
 #include <array>
 #include <cmath>
 
@@ -36,26 +35,12 @@ const std::array<UsersFieldInfo, UsersFieldCount> Fields = {{
     {UsersField::Memo, "Memo", K::Memo, 0},
 }};
 
-const QDate DayZero(1899, 12, 30);
+}  // namespace
 
-} // namespace
+const UsersFieldInfo &FieldInfo(UsersField field) { return Fields[size_t(field)]; }
 
-const UsersFieldInfo &FieldInfo(UsersField field) {
-    return Fields[size_t(field)];
-}
-
-bool FieldByName(const QString &name, UsersField *field) {
-    for (const auto &f : Fields) {
-        if (name.compare(QLatin1String(f.name), Qt::CaseInsensitive) == 0) {
-            if (field)
-                *field = f.field;
-            return true;
-        }
-    }
-    return false;
-}
-
-QVariant UsersRecord::value(UsersField field) const {
+QVariant UsersRecord::value(UsersField field) const
+{
     switch (field) {
     case UsersField::ID: return ID;
     case UsersField::ParentID: return ParentID;
@@ -86,7 +71,8 @@ QVariant UsersRecord::value(UsersField field) const {
     return {};
 }
 
-void UsersRecord::setValue(UsersField field, const QVariant &v) {
+void UsersRecord::setValue(UsersField field, const QVariant &v)
+{
     switch (field) {
     case UsersField::ID: ID = v.toInt(); break;
     case UsersField::ParentID: ParentID = v.toInt(); break;
@@ -116,29 +102,13 @@ void UsersRecord::setValue(UsersField field, const QVariant &v) {
     }
 }
 
-UsersRecord FreshUsersRecord() {
+QString SexText(bool male) { return male ? QStringLiteral("男") : QStringLiteral("女"); }
+
+bool SexFromText(const QString &text) { return text == QStringLiteral("男"); }
+
+UsersRecord FreshUsersRecord()
+{
     UsersRecord r;
     r.Come = KeloDate(QDate::currentDate());
     return r;
-}
-
-double KeloDate(const QDate &date) {
-    return double(DayZero.daysTo(date));
-}
-
-double KeloDateTime(const QDateTime &localTime) {
-    const QDateTime t = localTime.toLocalTime();
-    return KeloDate(t.date()) + t.time().msecsSinceStartOfDay() / 86400000.0;
-}
-
-QDate KeloToDate(double value) {
-    return DayZero.addDays(qint64(std::floor(value)));
-}
-
-QDateTime KeloToDateTime(double value) {
-    const double day = std::floor(value);
-    qint64 ms = qint64(std::llround((value - day) * 86400000.0));
-    if (ms >= 86400000)
-        ms = 86399999;
-    return QDateTime(DayZero.addDays(qint64(day)), QTime::fromMSecsSinceStartOfDay(int(ms)));
 }

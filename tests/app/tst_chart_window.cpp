@@ -20,9 +20,9 @@
 
 namespace {
 
-constexpr double kZhangBirth = 30756.0 + 8.5 / 24;   // 1984-03-15 08:30
-constexpr double kLiBirth = 33000.0 + 22.25 / 24;    // 1990-05-07 22:15
-constexpr double kNewBirth = 36000.0 + 6.0 / 24;     // 1998-07-24 06:00
+constexpr double kZhangBirth = 30756.0 + 8.5 / 24;  // 1984-03-15 08:30
+constexpr double kLiBirth = 33000.0 + 22.25 / 24;   // 1990-05-07 22:15
+constexpr double kNewBirth = 36000.0 + 6.0 / 24;    // 1998-07-24 06:00
 
 // Types text into a widget as key presses carrying the characters.
 void typeText(QWidget *widget, const QString &text)
@@ -74,7 +74,7 @@ class TestChartWindow : public QObject {
         Harness h;
         int zhang = 0, li = 0, wang = 0;
         int panCalls = 0;
-        QList<double> births;            // the birth of every engine call
+        QList<double> births;  // the birth of every engine call
         std::unique_ptr<QSignalSpy> drawn;
 
         explicit Fixture(bool hint = false)
@@ -86,7 +86,8 @@ class TestChartWindow : public QObject {
             h.window->ApplyTreeFilter();
             h.window->ApplyGridFilter();
             h.window->tsMing->ShowTutorial = hint;
-            h.window->tsMing->Pan = [this](double b, uint8_t m, int32_t r, void *p, void *hd, void *pi, void *l) {
+            h.window->tsMing->Pan = [this](double b, uint8_t m, int32_t r, void *p, void *hd, void *pi,
+                                           void *l) {
                 ++panCalls;
                 births << b;
                 Dll_Pan(b, m, r, p, hd, pi, l);
@@ -97,14 +98,14 @@ class TestChartWindow : public QObject {
         int member(int parent, const QString &name, double birth, bool male)
         {
             const int id = h.addMember(parent, name);
-            UsersCursor &grid = h.store().tblGrid;
+            UsersCursor &grid = h.records().tblGrid;
             grid.Locate(UsersField::ID, id);
             grid.Edit();
             grid.SetFieldValue(UsersField::Birthday, birth);
             grid.SetFieldValue(UsersField::Sex, male);
             // The details page's check takes the birth from its controls.
             h.window->ShowBirthday(birth);
-            h.window->SaveRecord();
+            h.records().SaveRecord();
             return id;
         }
         TfrmMain &w() { return *h.window; }
@@ -173,13 +174,13 @@ private slots:
         QCOMPARE(f.w().PageControl1->currentWidget(), f.w().tsInfo);
         f.w().ShowBirthday(kNewBirth);
         typeText(f.w().InfoPage->edtName, QStringLiteral("孙七"));
-        QVERIFY(f.h.store().tblGrid.Editing());
+        QVERIFY(f.h.records().tblGrid.Editing());
         f.w().activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&f.w()));
         QTest::keyClick(f.w().InfoPage->edtName, Qt::Key_S, Qt::ControlModifier);
-        QVERIFY(!f.h.store().tblGrid.Editing());
-        QCOMPARE(f.h.store().tblGrid.Current().Name, QStringLiteral("孙七"));
-        QVERIFY(f.h.store().tblGrid.Current().ID > 0);
+        QVERIFY(!f.h.records().tblGrid.Editing());
+        QCOMPARE(f.h.records().tblGrid.Current().Name, QStringLiteral("孙七"));
+        QVERIFY(f.h.records().tblGrid.Current().ID > 0);
         QCOMPARE(f.w().PageControl1->currentWidget(), f.w().tsMing);
         // One engine call and one drawing, of the saved member.
         QCOMPARE(f.panCalls, 1);
@@ -197,10 +198,10 @@ private slots:
         Fixture f;
         f.h.clickNode(2);
         f.w().actNewMember->trigger();
-        QVERIFY(f.h.store().tblGrid.Editing());
-        f.w().actSaveAndPan->trigger();   // the name is empty
+        QVERIFY(f.h.records().tblGrid.Editing());
+        f.w().actSaveAndPan->trigger();  // the name is empty
         QCOMPARE(f.h.dialogs.texts("error"), QStringList{QStringLiteral("姓名不可为空.")});
-        QVERIFY(f.h.store().tblGrid.Editing());
+        QVERIFY(f.h.records().tblGrid.Editing());
         QCOMPARE(f.w().PageControl1->currentWidget(), f.w().tsInfo);
         QCOMPARE(f.panCalls, 0);
         QCOMPARE(f.drawn->count(), 0);
@@ -262,7 +263,7 @@ private slots:
         QFETCH(bool, palaceName);
         Fixture f;
         f.showChartOf(f.zhang);
-        TfrmDBStar *star = f.w().explanationWindow();
+        TfrmDBStar *star = &f.w().explanationWindow();
         QVERIFY(star);
         QCOMPARE(star->tblStar.FileName(), f.h.path("00.dll"));
         const QString name = palaceName ? QStringLiteral("命宫") : QStringLiteral("紫微");
@@ -287,7 +288,8 @@ private slots:
         for (int i = 0; i < draw.HitCount; ++i) {
             const HitRegion &r = draw.HitRegions[i];
             const int midY = (r.Top + r.Bottom) / 2;
-            for (const QPoint p : {QPoint(r.Left, midY), QPoint(r.Right, midY), QPoint((r.Left + r.Right) / 2, r.Top)}) {
+            for (const QPoint p :
+                 {QPoint(r.Left, midY), QPoint(r.Right, midY), QPoint((r.Left + r.Right) / 2, r.Top)}) {
                 QString name;
                 draw.HitTest(p.x(), p.y(), name);
                 if (name.isEmpty())
@@ -295,7 +297,7 @@ private slots:
             }
         }
         QVERIFY(empty.size() >= 10);
-        empty << QPoint(360, 256) << QPoint(2, 2);   // the middle block, the board's corner
+        empty << QPoint(360, 256) << QPoint(2, 2);  // the middle block, the board's corner
         for (const QPoint p : std::as_const(empty))
             QTest::mousePress(f.page().imgDisk, Qt::RightButton, {}, p);
         QVERIFY(f.h.modals.isEmpty());
@@ -335,7 +337,10 @@ private slots:
         QVERIFY(f.h.dialogs.calls.isEmpty());
         // A cancelled print dialog prints nothing.
         QFile::remove(pdf);
-        f.h.printDialog = [&](QPrinter &) { ++asked; return false; };
+        f.h.printDialog = [&](QPrinter &) {
+            ++asked;
+            return false;
+        };
         f.w().actPrint->trigger();
         QCOMPARE(asked, 2);
         QCOMPARE(f.panCalls, 1);
@@ -374,7 +379,8 @@ private slots:
         // A click on the picture still finds the names drawn on it.
         press(f.page().imgDisk, Qt::LeftButton, ziwei);
         QCOMPARE(f.h.modals, QStringList{QStringLiteral("frmDBStar")});
-        QCOMPARE(f.h.explanations.value(0), *f.w().explanationWindow()->tblStar.Lookup(QStringLiteral("紫微")));
+        QCOMPARE(f.h.explanations.value(0),
+                 *f.w().explanationWindow().tblStar.Lookup(QStringLiteral("紫微")));
 
         // Printed from the chart page, then clicked as the user does.
         f.h.clickNode(f.zhang);
@@ -386,9 +392,9 @@ private slots:
         QCOMPARE(f.page().Picture(), again);
         f.h.modals.clear();
         f.h.explanations.clear();
-        for (const QString name : {QStringLiteral("紫微"), QStringLiteral("命宫")}) {
+        for (const QString &name : {QStringLiteral("紫微"), QStringLiteral("命宫")}) {
             QTest::mousePress(f.page().imgDisk, Qt::RightButton, {}, CentreOf(f.page().KeloDraw, name));
-            QCOMPARE(f.h.explanations.last(), *f.w().explanationWindow()->tblStar.Lookup(name));
+            QCOMPARE(f.h.explanations.last(), *f.w().explanationWindow().tblStar.Lookup(name));
         }
         QCOMPARE(f.h.modals.size(), 2);
         QVERIFY(f.h.dialogs.calls.isEmpty());
@@ -398,9 +404,12 @@ private slots:
     {
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("written");
-        QTest::newRow("plain name") << "chart" << "chart.gif";
-        QTest::newRow("already .gif") << "chart.gif" << "chart.gif.gif";
-        QTest::newRow("other picture type") << "chart.png" << "chart.png.gif";
+        QTest::newRow("plain name") << "chart"
+                                    << "chart.gif";
+        QTest::newRow("already .gif") << "chart.gif"
+                                      << "chart.gif.gif";
+        QTest::newRow("other picture type") << "chart.png"
+                                            << "chart.png.gif";
     }
 
     void exportNamesTheFileChosenDotGif()
@@ -495,7 +504,10 @@ private slots:
         QVERIFY(captions.indexOf(QStringLiteral("图片")) >= 0);
         QCOMPARE(captions.indexOf(QStringLiteral("打印")), captions.indexOf(QStringLiteral("图片")) + 1);
         int printAsked = 0;
-        f.h.printDialog = [&](QPrinter &) { ++printAsked; return false; };
+        f.h.printDialog = [&](QPrinter &) {
+            ++printAsked;
+            return false;
+        };
         f.h.clickNode(f.zhang);
         w.findChild<QAction *>(QStringLiteral("tbPrint"))->trigger();
         QCOMPARE(printAsked, 1);
@@ -505,7 +517,7 @@ private slots:
         QCOMPARE(f.panCalls, 0);
         // Always enabled: while a member is edited, and with an empty list.
         w.actNewMember->trigger();
-        QVERIFY(f.h.store().tblGrid.Editing());
+        QVERIFY(f.h.records().tblGrid.Editing());
         for (QAction *a : {w.actGifExport, w.N31, w.actPrint})
             QVERIFY2(a->isEnabled(), qPrintable(a->text()));
         w.miCancel->trigger();

@@ -8,10 +8,11 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenuBar>
-#include <QTemporaryFile>
+#include <QRegularExpression>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTemporaryFile>
 #include <QToolBar>
 
 class TestStartup : public QObject {
@@ -88,6 +89,9 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(5000, 'x'));
         f.close();
+        // The user reads the system's message; the log says why.
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+                                               "^opening .*bad\\.kvr failed: not a Kelo records database")));
         TfrmMain &w = h.start({file});
         QVERIFY(w.startFailed());
         QCOMPARE(h.dialogs.texts("message"), QStringList{QStringLiteral("数据库打开失败。")});
@@ -98,17 +102,19 @@ private slots:
     // The read order: a missing or mistyped value ends the reading there.
     void settingsReadOrder_data()
     {
-        QTest::addColumn<QString>("broken");       // value left out or mistyped
-        QTest::addColumn<QVariant>("brokenValue"); // invalid: left out
+        QTest::addColumn<QString>("broken");        // value left out or mistyped
+        QTest::addColumn<QVariant>("brokenValue");  // invalid: left out
         QTest::addColumn<bool>("privacyApplied");
         QTest::addColumn<bool>("fileApplied");
-        QTest::addColumn<bool>("treeApplied");     // DisplayTree
-        QTest::addColumn<bool>("restApplied");     // TreeWidth and after
+        QTest::addColumn<bool>("treeApplied");  // DisplayTree
+        QTest::addColumn<bool>("restApplied");  // TreeWidth and after
         QTest::newRow("DisplayTree missing") << "DisplayTree" << QVariant() << true << true << false << false;
-        QTest::newRow("DisplayTree text") << "DisplayTree" << QVariant("abc") << true << true << false << false;
-        QTest::newRow("only DBFileName missing") << "DBFileName" << QVariant() << true << false << true << true;
-        QTest::newRow("DisplayPrivacy missing") << "DisplayPrivacy" << QVariant() << false << false << false
-                                                << false;
+        QTest::newRow("DisplayTree text")
+            << "DisplayTree" << QVariant("abc") << true << true << false << false;
+        QTest::newRow("only DBFileName missing")
+            << "DBFileName" << QVariant() << true << false << true << true;
+        QTest::newRow("DisplayPrivacy missing")
+            << "DisplayPrivacy" << QVariant() << false << false << false << false;
         QTest::newRow("TreeWidth text") << "TreeWidth" << QVariant("wide") << true << true << true << false;
     }
     void settingsReadOrder()
@@ -138,7 +144,7 @@ private slots:
         }
         TfrmMain &w = h.start();
         QCOMPARE(w.miDisplayPrivacy->isChecked(), privacyApplied);
-        QCOMPARE(h.store().DisplayPrivacy(), privacyApplied);
+        QCOMPARE(h.records().DisplayPrivacy(), privacyApplied);
         QCOMPARE(h.store().FileName(), fileApplied ? file : h.path("Sample.kvr"));
         QCOMPARE(w.DBTreeView1->isVisible(), !treeApplied);
         QCOMPARE(w.treeWidth(), restApplied ? 250 : 185);
@@ -282,10 +288,14 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
         QTest::newRow("chinese") << QStringLiteral("姓名不可为空") << QStringLiteral("姓名不可为空.");
-        QTest::newRow("full stop") << "Done." << "Done.";
-        QTest::newRow("letter") << "Bad value" << "Bad value.";
-        QTest::newRow("comma sorts before") << "a," << "a,";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("full stop") << "Done."
+                                   << "Done.";
+        QTest::newRow("letter") << "Bad value"
+                                << "Bad value.";
+        QTest::newRow("comma sorts before") << "a,"
+                                            << "a,";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void errorBoxText()
     {
@@ -307,10 +317,14 @@ private slots:
     {
         QTest::addColumn<QString>("program");
         QTest::addColumn<QString>("exec");
-        QTest::newRow("plain") << "/opt/kelo/kelo" << "\"/opt/kelo/kelo\" %f";
-        QTest::newRow("blank") << "/home/a b/kelo" << "\"/home/a b/kelo\" %f";
-        QTest::newRow("dollar") << "/x$y/kelo" << "\"/x\\\\$y/kelo\" %f";
-        QTest::newRow("percent") << "/100%/kelo" << "\"/100%%/kelo\" %f";
+        QTest::newRow("plain") << "/opt/kelo/kelo"
+                               << "\"/opt/kelo/kelo\" %f";
+        QTest::newRow("blank") << "/home/a b/kelo"
+                               << "\"/home/a b/kelo\" %f";
+        QTest::newRow("dollar") << "/x$y/kelo"
+                                << "\"/x\\\\$y/kelo\" %f";
+        QTest::newRow("percent") << "/100%/kelo"
+                                 << "\"/100%%/kelo\" %f";
     }
     void desktopExecLineQuotesTheProgram()
     {
@@ -334,28 +348,16 @@ private slots:
         QVERIFY(QFile::exists(data + "/icons/hicolor/scalable/mimetypes/application-x-kelo-records.svg"));
     }
 
-    void sampleGoesToTheDataFolderWhenTheProgramFolderIsReadOnly()
-    {
-        // No one, not even the administrator, can make files in /proc.
-        const QString sample = TfrmMain::SamplePath(QStringLiteral("/proc"));
-        QCOMPARE(QFileInfo(sample).absolutePath(),
-                 QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
-        QCOMPARE(QFileInfo(sample).fileName(), QStringLiteral("Sample.kvr"));
-        // A writable program folder keeps the sample beside the program.
-        QTemporaryDir dir;
-        QCOMPARE(TfrmMain::SamplePath(dir.path()), dir.filePath("Sample.kvr"));
-    }
-
     void installedProgramKeepsTheSampleInTheDataFolderAndFindsItsExplanations()
     {
         // prefix/bin/kelo with prefix/share/qarn/kelo/00.dll, as installed.
         QTemporaryDir prefix;
         const QString bin = prefix.filePath("bin");
-        const QString data = TfrmMain::InstalledDataDir(bin);
+        const QString data = ProgramFiles::InstalledDataDir(bin);
         QCOMPARE(data, prefix.filePath("share/qarn/kelo"));
         QVERIFY(QDir().mkpath(bin) && QDir().mkpath(data));
         QVERIFY(QFile::copy(BuiltStarDatabase(), data + "/00.dll"));
-        const QString sample = TfrmMain::SamplePath(bin);
+        const QString sample = ProgramFiles::SamplePath(bin);
         QCOMPARE(QFileInfo(sample).absolutePath(),
                  QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
 
@@ -366,12 +368,13 @@ private slots:
         s.registerFileType = false;
         QFile::remove(sample);
         {
-            TfrmMain w(dialogs, s);
+            TfrmDBStar explanation;
+            TfrmMain w(dialogs, explanation, s);
             w.show();
             QVERIFY(!w.startFailed());
-            QCOMPARE(w.store().FileName(), sample);
-            QVERIFY(w.explanationWindow());
-            QCOMPARE(w.explanationWindow()->tblStar.FileName(), data + "/00.dll");
+            QCOMPARE(w.records().tdbMain.FileName(), sample);
+            QVERIFY(w.explanationWindow().tblStar.IsOpen());
+            QCOMPARE(w.explanationWindow().tblStar.FileName(), data + "/00.dll");
             w.close();
         }
         QVERIFY(dialogs.calls.isEmpty());

@@ -72,23 +72,26 @@ private slots:
         QTest::addColumn<QString>("group");
         QTest::addColumn<int>("groupRow");
         QTest::newRow("letters and pinyin")
-            << QStringList{QStringLiteral("b组"), QStringLiteral("A组"), QStringLiteral("张"), QStringLiteral("阿"),
-                           QStringLiteral("C组")}
-            << QStringList{QStringLiteral("A组"), QStringLiteral("b组"), QStringLiteral("C组"), QStringLiteral("阿"),
-                           QStringLiteral("张")}
+            << QStringList{QStringLiteral("b组"), QStringLiteral("A组"), QStringLiteral("张"),
+                           QStringLiteral("阿"), QStringLiteral("C组")}
+            << QStringList{QStringLiteral("A组"), QStringLiteral("b组"), QStringLiteral("C组"),
+                           QStringLiteral("阿"), QStringLiteral("张")}
             << QStringLiteral("B") << 1;
         QTest::newRow("capital after small letter")
-            << QStringList{QStringLiteral("Bob"), QStringLiteral("alice"), QStringLiteral("Carl"), QStringLiteral("bea")}
-            << QStringList{QStringLiteral("alice"), QStringLiteral("bea"), QStringLiteral("Bob"), QStringLiteral("Carl")}
+            << QStringList{QStringLiteral("Bob"), QStringLiteral("alice"), QStringLiteral("Carl"),
+                           QStringLiteral("bea")}
+            << QStringList{QStringLiteral("alice"), QStringLiteral("bea"), QStringLiteral("Bob"),
+                           QStringLiteral("Carl")}
             << QStringLiteral("BEA") << 2;
         QTest::newRow("same letters in either case by ID")
             << QStringList{QStringLiteral("b组"), QStringLiteral("B组"), QStringLiteral("A组")}
             << QStringList{QStringLiteral("A组"), QStringLiteral("b组"), QStringLiteral("B组")}
             << QStringLiteral("a") << 0;
-        QTest::newRow("prefix first")
-            << QStringList{QStringLiteral("阿组"), QStringLiteral("A"), QStringLiteral("阿"), QStringLiteral("a组")}
-            << QStringList{QStringLiteral("A"), QStringLiteral("a组"), QStringLiteral("阿"), QStringLiteral("阿组")}
-            << QStringLiteral("A组") << 2;
+        QTest::newRow("prefix first") << QStringList{QStringLiteral("阿组"), QStringLiteral("A"),
+                                                     QStringLiteral("阿"), QStringLiteral("a组")}
+                                      << QStringList{QStringLiteral("A"), QStringLiteral("a组"),
+                                                     QStringLiteral("阿"), QStringLiteral("阿组")}
+                                      << QStringLiteral("A组") << 2;
         // 乤 is 0x81 0x61 and 丄 is 0x81 0x41 in GBK.
         QTest::newRow("second byte keeps its case")
             << QStringList{QStringLiteral("乤"), QStringLiteral("丄"), QStringLiteral("a")}
@@ -104,7 +107,7 @@ private slots:
         QFETCH(int, groupRow);
         Fixture f;
         for (const QString &name : made)
-            f.h.addMember(4, name);   // 同学, empty in the default file
+            f.h.addMember(4, name);  // 同学, empty in the default file
         QStringList labels;
         for (int id : f.h.shownChildren(4))
             labels << f.h.model().indexOfId(id).data().toString();
@@ -118,13 +121,14 @@ private slots:
         Fixture f;
         TfrmMain &w = *f.h.window;
         f.h.clickNode(1);
-        QCOMPARE(f.h.listNames(), (QStringList{QStringLiteral("李四"), QStringLiteral("王五"), QStringLiteral("张三")}));
+        QCOMPARE(f.h.listNames(),
+                 (QStringList{QStringLiteral("李四"), QStringLiteral("王五"), QStringLiteral("张三")}));
         f.h.clickNode(2);
         QCOMPARE(f.h.listNames(), (QStringList{QStringLiteral("李四"), QStringLiteral("张三")}));
-        QCOMPARE(f.h.store().tblTree.CurrentID(), 2);
+        QCOMPARE(f.h.records().tblTree.CurrentID(), 2);
         f.h.clickNode(f.zhang);
         QCOMPARE(f.h.listNames(), (QStringList{QStringLiteral("李四"), QStringLiteral("张三")}));
-        QCOMPARE(f.h.store().tblGrid.CurrentID(), f.zhang);
+        QCOMPARE(f.h.records().tblGrid.CurrentID(), f.zhang);
         QCOMPARE(w.DBGridEh1->currentIndex().row(), 1);
         // The list's columns and the birthday as yyyy-mm-dd.
         QCOMPARE(w.DBGridEh1->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("生日"));
@@ -141,8 +145,8 @@ private slots:
     {
         Fixture f;
         f.h.tree().setCurrentIndex(f.h.model().indexOfId(3));
-        QCOMPARE(f.h.store().tblTree.CurrentID(), 3);
-        f.h.store().tblTree.Locate(UsersField::ID, 5);
+        QCOMPARE(f.h.records().tblTree.CurrentID(), 3);
+        f.h.records().tblTree.Locate(UsersField::ID, 5);
         QCOMPARE(f.h.currentTreeId(), 5);
     }
 
@@ -179,7 +183,7 @@ private slots:
         auto makeUnder = [&](int node) {
             f.h.clickNode(node);
             w.actNewMember->trigger();
-            UsersCursor &grid = f.h.store().tblGrid;
+            UsersCursor &grid = f.h.records().tblGrid;
             if (grid.state() != UsersCursor::State::Insert || !grid.Current().Sex
                 || w.PageControl1->currentWidget() != w.tsInfo)
                 return -2;
@@ -200,11 +204,11 @@ private slots:
         Fixture f;
         TfrmMain &w = *f.h.window;
         f.h.clickNode(f.zhang);
-        f.h.store().tblGrid.Edit();
+        f.h.records().tblGrid.Edit();
         for (QAction *a : {w.actNewGroup, w.actNewMember, w.actDel, w.actRename, w.miExpand, w.miCollapse,
                            w.miFullExpand, w.miFullCollapse})
             QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
-        f.h.store().tblGrid.Cancel();
+        f.h.records().tblGrid.Cancel();
         QVERIFY(w.actNewGroup->isEnabled());
         QVERIFY(w.actDel->isEnabled());
     }
@@ -247,7 +251,8 @@ private slots:
         f.h.clickNode(3);
         f.h.dialogs.answerConfirm(true);
         QTest::keyClick(&f.h.tree(), Qt::Key_Delete);
-        QCOMPARE(f.h.dialogs.texts("confirm"), QStringList{QStringLiteral("Do you want to delete the item \"朋友\"")});
+        QCOMPARE(f.h.dialogs.texts("confirm"),
+                 QStringList{QStringLiteral("Do you want to delete the item \"朋友\"")});
         QVERIFY(!f.h.store().Key(3));
         QVERIFY(!f.h.store().Key(f.wang));
     }
@@ -290,13 +295,20 @@ private slots:
         QTest::addColumn<bool>("copy");
         for (bool copy : {false, true}) {
             const char *how = copy ? "copy" : "move";
-            QTest::addRow("member onto itself, %s", how) << "张三" << "张三" << copy;
-            QTest::addRow("group onto itself, %s", how) << "朋友" << "朋友" << copy;
-            QTest::addRow("group onto its member, %s", how) << "朋友" << "王五" << copy;
-            QTest::addRow("group onto its subgroup, %s", how) << "朋友" << "子组" << copy;
-            QTest::addRow("group onto a member of its subgroup, %s", how) << "朋友" << "钱七" << copy;
-            QTest::addRow("subgroup onto itself, %s", how) << "子组" << "子组" << copy;
-            QTest::addRow("member of a subgroup onto itself, %s", how) << "钱七" << "钱七" << copy;
+            QTest::addRow("member onto itself, %s", how) << "张三"
+                                                         << "张三" << copy;
+            QTest::addRow("group onto itself, %s", how) << "朋友"
+                                                        << "朋友" << copy;
+            QTest::addRow("group onto its member, %s", how) << "朋友"
+                                                            << "王五" << copy;
+            QTest::addRow("group onto its subgroup, %s", how) << "朋友"
+                                                              << "子组" << copy;
+            QTest::addRow("group onto a member of its subgroup, %s", how) << "朋友"
+                                                                          << "钱七" << copy;
+            QTest::addRow("subgroup onto itself, %s", how) << "子组"
+                                                           << "子组" << copy;
+            QTest::addRow("member of a subgroup onto itself, %s", how) << "钱七"
+                                                                       << "钱七" << copy;
         }
     }
 
@@ -309,8 +321,10 @@ private slots:
         const int sub = f.h.model().addGroup(3, QStringLiteral("子组"));
         const int qian = f.h.addMember(sub, QStringLiteral("钱七"));
         f.h.window->miFullExpand->trigger();
-        const QHash<QString, int> ids{{QStringLiteral("张三"), f.zhang}, {QStringLiteral("朋友"), 3},
-                                      {QStringLiteral("王五"), f.wang}, {QStringLiteral("子组"), sub},
+        const QHash<QString, int> ids{{QStringLiteral("张三"), f.zhang},
+                                      {QStringLiteral("朋友"), 3},
+                                      {QStringLiteral("王五"), f.wang},
+                                      {QStringLiteral("子组"), sub},
                                       {QStringLiteral("钱七"), qian}};
         QVERIFY(ids.contains(dragged) && ids.contains(target));
         const auto before = f.h.store().IdsById();
@@ -329,7 +343,7 @@ private slots:
     {
         Fixture f;
         const auto before = f.h.store().IdsById();
-        f.h.drop(3, 4, true);   // 朋友 with 王五 into 同学
+        f.h.drop(3, 4, true);  // 朋友 with 王五 into 同学
         const auto after = f.h.store().IdsById();
         QCOMPARE(after.size(), before.size() + 2);
         QCOMPARE(f.h.store().Key(3)->parentId, 1);
@@ -346,17 +360,43 @@ private slots:
         QCOMPARE(f.h.store().ReadRecord(copied.first()).Birthday, 30000.5);
     }
 
+    // A copy lists its children in the order the original shows them: by
+    // label, letters in either case alike, not by the list's byte order.
+    void ctrlDropCopyKeepsTheLabelOrder()
+    {
+        Fixture f;
+        for (const QString &name :
+             {QStringLiteral("B"), QStringLiteral("a"), QStringLiteral("阿"), QStringLiteral("C组")})
+            f.h.addMember(4, name);  // 同学, empty in the default file
+        auto labels = [&](int parent) {
+            QStringList out;
+            for (int id : f.h.shownChildren(parent))
+                out << f.h.model().indexOfId(id).data().toString();
+            return out;
+        };
+        const QStringList original{QStringLiteral("a"), QStringLiteral("B"), QStringLiteral("C组"),
+                                   QStringLiteral("阿")};
+        QCOMPARE(labels(4), original);
+        f.h.drop(4, 3, true);  // 同学 into 朋友, copied
+        int copy = 0;
+        for (int id : f.h.shownChildren(3))
+            if (f.h.store().Key(id)->type == TypeGroup)
+                copy = id;
+        QVERIFY(copy != 0);
+        QCOMPARE(labels(copy), original);
+    }
+
     void orphansAreShownUnderTheRoot()
     {
         Fixture f;
         // A file in which a member's group is gone (and one with a loop).
         f.h.window->miDisplayPrivacy->trigger();
-        UsersCursor &grid = f.h.store().tblGrid;
+        UsersCursor &grid = f.h.records().tblGrid;
         f.h.clickNode(2);
         grid.Locate(UsersField::ID, f.li);
         grid.Edit();
         grid.SetFieldValue(UsersField::ParentID, 999);
-        f.h.window->SaveRecord();
+        f.h.records().SaveRecord();
         QVERIFY(f.h.shownChildren(1).contains(f.li));
         QCOMPARE(f.h.model().shownParentId(f.li), 1);
     }
@@ -365,7 +405,7 @@ private slots:
     {
         Fixture f;
         TfrmMain &w = *f.h.window;
-        UsersCursor &grid = f.h.store().tblGrid;
+        UsersCursor &grid = f.h.records().tblGrid;
         auto startEdit = [&] {
             f.h.clickNode(f.zhang);
             grid.Edit();
@@ -404,7 +444,7 @@ private slots:
     {
         Fixture f;
         TfrmMain &w = *f.h.window;
-        UsersCursor &grid = f.h.store().tblGrid;
+        UsersCursor &grid = f.h.records().tblGrid;
         auto rightClick = [&](int id) {
             const QModelIndex i = f.h.showNode(id);
             const QPoint at = f.h.tree().visualRect(i).center();
@@ -452,13 +492,14 @@ private slots:
     {
         Fixture f;
         TfrmMain &w = *f.h.window;
-        f.h.clickNode(6);   // 客户, no members
+        f.h.clickNode(6);  // 客户, no members
         f.h.clickPage(1);
         QCOMPARE(w.PageControl1->currentWidget(), w.tsList);
-        QCOMPARE(f.h.dialogs.texts("message"), QStringList{QStringLiteral("当前分类下没有数据！请先输入生日数据。")});
+        QCOMPARE(f.h.dialogs.texts("message"),
+                 QStringList{QStringLiteral("当前分类下没有数据！请先输入生日数据。")});
         // Still refused when the save question is answered Yes.
         w.actNewMember->trigger();
-        f.h.store().tblGrid.SetFieldValue(UsersField::Name, QStringLiteral("新客"));
+        f.h.records().tblGrid.SetFieldValue(UsersField::Name, QStringLiteral("新客"));
         f.h.dialogs.clear();
         f.h.window->PageControl1->setCurrentWidget(w.tsList);
         QCOMPARE(w.PageControl1->currentWidget(), w.tsInfo);  // refused again: the list is empty
@@ -468,7 +509,7 @@ private slots:
         QCOMPARE(f.h.dialogs.texts("message").size(), 1);
         QCOMPARE(f.h.dialogs.texts("question").size(), 1);
         QCOMPARE(w.PageControl1->currentWidget(), w.tsInfo);
-        QVERIFY(!f.h.store().tblGrid.Editing());
+        QVERIFY(!f.h.records().tblGrid.Editing());
         // With members listed the pages change.
         f.h.clickNode(2);
         f.h.clickPage(2);

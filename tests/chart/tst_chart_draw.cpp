@@ -1,50 +1,14 @@
 // The chart board drawn on a recording canvas: geometry, the positions and
-// colours of every palace item, hit regions and their lookup names, and the
-// drawing's failures.
+// colours of every palace item and of the middle block, and the drawing's
+// failures.
 #include "ChartBlocks.h"
+#include "DrawFixtures.h"
 #include "KeloError.h"
 #include "KvrDraw.h"
 #include "RecordingCanvas.h"
 
 #include <QtTest>
 #include <star.h>
-
-namespace {
-
-const QColor kPurple(128, 0, 128), kRed(255, 0, 0), kGreen(0, 128, 0), kWhite(255, 255, 255), kBlack(0, 0, 0);
-
-// The screen set-up of the chart page: 14-pixel character height, origin (1, 1).
-void ScreenSetup(TKeloDraw &draw, RecordingCanvas &canvas)
-{
-    draw.SetCanvas(&canvas);
-    canvas.setFontCharset(kGb2312Charset);
-    canvas.setFontName(kSongTi);
-    canvas.setFontHeight(-14);
-    draw.SetOrigin(1, 1);
-}
-
-const RecordingCanvas::Call *FindText(const RecordingCanvas &canvas, const QString &text, int nth = 0)
-{
-    for (const auto &c : canvas.calls)
-        if (c.op == QLatin1String("textOut") && c.text == text && nth-- == 0)
-            return &c;
-    return nullptr;
-}
-
-QList<HitRegion> Regions(const TKeloDraw &draw)
-{
-    return QList<HitRegion>(draw.HitRegions.begin(), draw.HitRegions.begin() + draw.HitCount);
-}
-
-const HitRegion *FindRegion(const TKeloDraw &draw, const QString &name)
-{
-    for (int i = 0; i < draw.HitCount; ++i)
-        if (draw.HitRegions[i].Name == name)
-            return &draw.HitRegions[i];
-    return nullptr;
-}
-
-}  // namespace
 
 class TestChartDraw : public QObject {
     Q_OBJECT
@@ -55,18 +19,13 @@ private slots:
     void roundingHalvesToEven_data();
     void roundingHalvesToEven();
     void palaceItemPositionsAndColours();
-    void hitRegionsOfAPalace();
     void emptySlotsKeepTheColumnPositions();
     void fullWidthSpaceSlotsDrawNothing();
-    void lookupNames();
-    void hitTestEdgesAndOverlaps();
-    void hitRegionsBeyondTheLimitAreDropped();
     void cellTexts_data();
     void cellTexts();
     void middleBlock();
     void luckCellZeroMustBeANumber_data();
     void luckCellZeroMustBeANumber();
-    void printerDrawingKeepsTheScreenHitList();
     void realChartFromTheEngine();
     void setChartDataCopiesTheBlocks();
 };
@@ -165,7 +124,8 @@ void TestChartDraw::roundingHalvesToEven()
 void TestChartDraw::palaceItemPositionsAndColours()
 {
     ChartBlocks b;
-    const QStringList stars = {"紫微", "天机", "太阳", "武曲", "天同", "廉贞", "天府", "太阴", "贪狼", "巨门"};
+    const QStringList stars = {"紫微", "天机", "太阳", "武曲", "天同",
+                               "廉贞", "天府", "太阴", "贪狼", "巨门"};
     for (int s = 0; s < 10; ++s) {
         b.slot(6, s, stars[s], 1);
         b.slot(6, 10 + s, QString(QChar(0x4e00 + s)), 5);  // 一 丁 ... one character each
@@ -212,10 +172,10 @@ void TestChartDraw::palaceItemPositionsAndColours()
         QCOMPARE(mark->fontColor, kWhite);
         QCOMPARE(mark->brushColor, kGreen);
     }
-    const QList<QPair<QString, QPoint>> fixed = {
-        {"博", {4, 96}},  {"士", {4, 110}}, {"将", {19, 96}}, {"岁", {34, 96}},
-        {"迁移", {76, 96}}, {"66-76", {76, 110}}, {"身", {104, 96}},
-        {"丙", {163, 96}}, {"寅", {163, 110}}, {"长", {148, 96}}, {"生", {148, 110}}};
+    const QList<QPair<QString, QPoint>> fixed = {{"博", {4, 96}},   {"士", {4, 110}},   {"将", {19, 96}},
+                                                 {"岁", {34, 96}},  {"迁移", {76, 96}}, {"66-76", {76, 110}},
+                                                 {"身", {104, 96}}, {"丙", {163, 96}},  {"寅", {163, 110}},
+                                                 {"长", {148, 96}}, {"生", {148, 110}}};
     for (const auto &[text, at] : fixed) {
         const auto *c = FindText(canvas, text);
         QVERIFY2(c, qPrintable(text));
@@ -235,39 +195,6 @@ void TestChartDraw::palaceItemPositionsAndColours()
     const auto *qi = FindText(c2, QStringLiteral("七"));
     QVERIFY(qi);
     QCOMPARE(QPoint(qi->x, qi->y), QPoint(ox + 2 * 180 + 163, oy + 3 * 128 + 4));
-}
-
-void TestChartDraw::hitRegionsOfAPalace()
-{
-    ChartBlocks b;
-    b.slot(6, 0, QStringLiteral("紫微"), 1);
-    b.slot(6, 10, QStringLiteral("庙"), 5);
-    b.slot(6, 20, QStringLiteral("权"), 10);
-    b.slot(6, 50, QStringLiteral("博士"));
-    b.slot(6, 53, QStringLiteral("长生"));
-    b.slot(6, 54, QStringLiteral("丁巳"));
-    b.slot(6, 56, QStringLiteral("身"), 13);
-    RecordingCanvas canvas;
-    TKeloDraw draw;
-    ScreenSetup(draw, canvas);
-    draw.SetChartData(b.palaces, b.header(), b.pillars(), b.luck());
-    draw.Draw();
-
-    auto rect = [](const HitRegion *r) { return QRect(QPoint(r->Left, r->Top), QPoint(r->Right, r->Bottom)); };
-    QVERIFY(FindRegion(draw, "紫微"));
-    QCOMPARE(rect(FindRegion(draw, "紫微")), QRect(QPoint(164, 5), QPoint(178, 33)));
-    QCOMPARE(rect(FindRegion(draw, "权")), QRect(QPoint(164, 67), QPoint(178, 81)));
-    QCOMPARE(rect(FindRegion(draw, "博士1")), QRect(QPoint(5, 97), QPoint(19, 125)));
-    QCOMPARE(rect(FindRegion(draw, "疾厄")), QRect(QPoint(77, 97), QPoint(105, 111)));
-    QCOMPARE(rect(FindRegion(draw, "身")), QRect(QPoint(105, 97), QPoint(119, 111)));
-    // Brightness, stem and branch, the 长生 stage and the middle block are not clickable.
-    QVERIFY(!FindRegion(draw, "庙"));
-    QVERIFY(!FindRegion(draw, "丁巳"));
-    QVERIFY(!FindRegion(draw, "长生"));
-    for (const HitRegion &r : Regions(draw))
-        QVERIFY2(!QRect(182, 130, 360, 256).contains(r.Left, r.Top), qPrintable(r.Name));
-    // Twelve palace names, plus the five items above that are clickable.
-    QCOMPARE(draw.HitCount, 12 + 4);
 }
 
 void TestChartDraw::emptySlotsKeepTheColumnPositions()
@@ -317,79 +244,16 @@ void TestChartDraw::fullWidthSpaceSlotsDrawNothing()
     QCOMPARE(draw.HitCount, 12);
 }
 
-void TestChartDraw::lookupNames()
-{
-    ChartBlocks b;
-    b.slot(5, 50, QStringLiteral("病符"));  // 博士 cycle
-    b.slot(5, 51, QStringLiteral("将星"));
-    b.slot(5, 52, QStringLiteral("病符"));  // 岁前 cycle
-    b.slot(5, 3, QStringLiteral("截正"));
-    b.slot(7, 4, QStringLiteral("截傍"));
-    b.slot(8, 5, QStringLiteral("旬正"));
-    b.slot(9, 6, QStringLiteral("旬傍"));
-    RecordingCanvas canvas;
-    TKeloDraw draw;
-    ScreenSetup(draw, canvas);
-    draw.SetChartData(b.palaces, b.header(), b.pillars(), b.luck());
-    draw.Draw();
-    QStringList names;
-    for (const HitRegion &r : Regions(draw))
-        names << r.Name;
-    for (const char *n : {"病符1", "将星2", "病符3"})
-        QVERIFY2(names.contains(QString::fromUtf8(n)), n);
-    QCOMPARE(names.count(QStringLiteral("截空")), 2);
-    QCOMPARE(names.count(QStringLiteral("旬空")), 2);
-    QVERIFY(!names.contains(QStringLiteral("截正")) && !names.contains(QStringLiteral("旬傍")));
-    // The drawn text keeps its own characters.
-    QVERIFY(FindText(canvas, QStringLiteral("正")));
-    QVERIFY(FindText(canvas, QStringLiteral("傍")));
-}
-
-void TestChartDraw::hitTestEdgesAndOverlaps()
-{
-    RecordingCanvas canvas;
-    TKeloDraw draw;
-    ScreenSetup(draw, canvas);
-    draw.AddHitRegion(QStringLiteral("紫微"), 100, 100, 14, 28);      // 100..114 × 100..128
-    draw.AddHitRegion(QStringLiteral("天机"), 110, 120, 14, 28);      // overlaps the lower right
-    struct Case { int x, y; const char *expected; } cases[] = {
-        {107, 110, "紫微"}, {100, 110, "(none)"}, {114, 110, "(none)"}, {107, 100, "(none)"},
-        {107, 127, "紫微"}, {101, 101, "紫微"}, {112, 125, "天机"}, {123, 147, "天机"},
-        {124, 140, "(none)"}, {115, 110, "(none)"},
-    };
-    for (const Case &c : cases) {
-        QString name = QStringLiteral("(none)");
-        draw.HitTest(c.x, c.y, name);
-        QCOMPARE(name, QString::fromUtf8(c.expected));
-    }
-}
-
-void TestChartDraw::hitRegionsBeyondTheLimitAreDropped()
-{
-    RecordingCanvas canvas;
-    TKeloDraw draw;
-    ScreenSetup(draw, canvas);
-    for (int i = 0; i < 230; ++i)
-        draw.AddHitRegion(QStringLiteral("星%1").arg(i), i * 2, 0, 2, 10);
-    QCOMPARE(draw.HitCount, TKeloDraw::kMaxHitRegions);
-    QString name;
-    draw.HitTest(199 * 2 + 1, 5, name);
-    QCOMPARE(name, QStringLiteral("星199"));
-    name.clear();
-    draw.HitTest(205 * 2 + 1, 5, name);
-    QVERIFY(name.isEmpty());
-}
-
 void TestChartDraw::cellTexts_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("width");
     QTest::addColumn<QString>("expected");
     QTest::newRow("NUL ends") << QByteArray("\xd7\xcf\xce\xa2\0\xcc\xec", 7) << 7 << QStringLiteral("紫微");
-    QTest::newRow("full width, no NUL") << QByteArray("\xd7\xcf\xce\xa2\xcc\xec\xbb\xfa", 8) << 8
-                                        << QStringLiteral("紫微天机");
-    QTest::newRow("cut character dropped") << QByteArray("\xd7\xcf\xce\xa2\xcc\xec\xbb", 7) << 5
-                                           << QStringLiteral("紫微");
+    QTest::newRow("full width, no NUL")
+        << QByteArray("\xd7\xcf\xce\xa2\xcc\xec\xbb\xfa", 8) << 8 << QStringLiteral("紫微天机");
+    QTest::newRow("cut character dropped")
+        << QByteArray("\xd7\xcf\xce\xa2\xcc\xec\xbb", 7) << 5 << QStringLiteral("紫微");
     QTest::newRow("ASCII digits") << QByteArray("12\0", 3) << 7 << QStringLiteral("12");
     QTest::newRow("empty") << QByteArray("\0\xd7\xcf", 3) << 3 << QString();
 }
@@ -487,8 +351,8 @@ void TestChartDraw::middleBlock()
     const auto lines = canvas.calls.mid(canvas.calls.size() - 5);
     QCOMPARE(lines[0].op, QStringLiteral("moveTo"));
     QCOMPARE(lines[0].penColor, kRed);
-    const QList<QPoint> expected = {{mx + 270, my + 256}, {mx, my + 64}, {mx + 360, my},
-                                    {mx + 270, my + 256}, {mx + 90, my}};
+    const QList<QPoint> expected = {
+        {mx + 270, my + 256}, {mx, my + 64}, {mx + 360, my}, {mx + 270, my + 256}, {mx + 90, my}};
     for (int i = 0; i < 5; ++i)
         QCOMPARE(QPoint(lines[i].x, lines[i].y), expected[i]);
     QCOMPARE(draw.LifePalace, 1);
@@ -553,33 +417,6 @@ void TestChartDraw::luckCellZeroMustBeANumber()
     QVERIFY(canvas.calls.last().op != QLatin1String("lineTo") || canvas.calls.last().penColor != kRed);
 }
 
-void TestChartDraw::printerDrawingKeepsTheScreenHitList()
-{
-    ChartBlocks b;
-    b.slot(6, 0, QStringLiteral("紫微"), 1);
-    RecordingCanvas screen;
-    TKeloDraw draw;
-    ScreenSetup(draw, screen);
-    draw.SetChartData(b.palaces, b.header(), b.pillars(), b.luck());
-    draw.Draw();
-    const int hits = draw.HitCount;
-
-    RecordingCanvas printer(600, 96, QRect(0, 0, 6000, 4000));
-    draw.SetCanvas(&printer);
-    printer.setFontSize(11);
-    draw.SetOrigin(13, 10);
-    draw.Draw();
-    QVERIFY(!draw.RecordHits);
-    QCOMPARE(draw.HitCount, hits);
-    QString name;
-    draw.HitTest(170, 10, name);
-    QCOMPARE(name, QStringLiteral("紫微"));
-    // The printed chart is the screen chart at the printer's scale.
-    const auto *zi = FindText(printer, QStringLiteral("紫"));
-    QCOMPARE(QPoint(zi->x, zi->y), QPoint(13 + 1183 - 92 - 18, 10 + 24));
-    QCOMPARE(printer.callsOf("setPenWidth").first().value, 6);
-}
-
 void TestChartDraw::realChartFromTheEngine()
 {
     ChartBlocks b;
@@ -600,7 +437,8 @@ void TestChartDraw::realChartFromTheEngine()
     for (const HitRegion &r : Regions(draw)) {
         lifeNames += r.Name == QStringLiteral("命宫");
         bodyMarks += r.Name == QStringLiteral("身");
-        QVERIFY((r.Right - r.Left == 14 || r.Right - r.Left == 28) && (r.Bottom - r.Top == 14 || r.Bottom - r.Top == 28));
+        QVERIFY((r.Right - r.Left == 14 || r.Right - r.Left == 28)
+                && (r.Bottom - r.Top == 14 || r.Bottom - r.Top == 28));
         QVERIFY(r.Left > 1 && r.Right < 721 && r.Top > 1 && r.Bottom < 513);
     }
     QCOMPARE(lifeNames, 1);

@@ -5,6 +5,7 @@
 #include "DBStarFrm.h"
 #include "Gbk.h"
 #include "KeloError.h"
+#include "ScriptedDialogs.h"
 #include "ShowTutorialFrm.h"
 
 #include <QAction>
@@ -56,17 +57,17 @@ private slots:
 private:
     ChartPage *page = nullptr;
     TfrmDBStar *explanation = nullptr;
+    ScriptedDialogs dialogs;
     int panCalls = 0;
-    QStringList modals;  // object names of the modal windows shown
+    QStringList &modals = dialogs.modals;  // object names of the modal windows shown
     std::function<void(QDialog &)> answer;
 };
 
 void TestChartPage::init()
 {
-    page = new ChartPage;
     explanation = new TfrmDBStar;
     QVERIFY(explanation->OpenStarTable(QStringLiteral(KELO_STAR_DB)));
-    page->setExplanationWindow(explanation);
+    page = new ChartPage(dialogs, *explanation);
     panCalls = 0;
     modals.clear();
     answer = nullptr;
@@ -74,11 +75,9 @@ void TestChartPage::init()
         ++panCalls;
         Dll_Pan(b, m, r, p, h, pi, l);
     };
-    page->ExecModal = [this](QDialog &d) {
-        modals << d.objectName();
+    dialogs.onModal = [this](QDialog &d) {
         if (answer)
             answer(d);
-        return int(QDialog::Accepted);
     };
 }
 
@@ -308,7 +307,7 @@ void TestChartPage::drawingErrorLeavesThePartlyDrawnPicture()
     QVERIFY_THROWS_EXCEPTION(KeloError, page->ShowChart(kBirth, true, QStringLiteral("甲")));
     QCOMPARE(panCalls, 1);
     QCOMPARE(drawn.count(), 0);
-    QVERIFY(modals.isEmpty());  // the error leaves before the hint
+    QVERIFY(modals.isEmpty());                             // the error leaves before the hint
     QCOMPARE(page->Picture().pixel(1, 1), qRgb(0, 0, 0));  // the grid was drawn
     QVERIFY(!page->imgDisk->pixmap().isNull());
 }

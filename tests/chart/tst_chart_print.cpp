@@ -2,10 +2,10 @@
 // export as a GIF read back with giflib.
 #include "ChartGif.h"
 #include "ChartPage.h"
-#include "DialogsScripted.h"
+#include "ScriptedDialogs.h"
 
-#include <QtTest>
 #include <QTemporaryDir>
+#include <QtTest>
 #include <cstring>
 #include <gif_lib.h>
 #include <sys/stat.h>
@@ -71,6 +71,7 @@ private slots:
 private:
     QTemporaryDir dir;
     ChartPage *page = nullptr;
+    TfrmDBStar explanation;
     ScriptedDialogs dialogs;
     int panCalls = 0;
     // How the print dialog sets the printer up; true = OK.
@@ -81,10 +82,8 @@ private:
 void TestChartPrint::init()
 {
     QVERIFY(dir.isValid());
-    page = new ChartPage;
-    page->setDialogs(&dialogs);
+    page = new ChartPage(dialogs, explanation);
     page->ShowTutorial = false;
-    page->ExecModal = [](QDialog &) { return int(QDialog::Accepted); };
     dialogs.clear();
     panCalls = 0;
     page->Pan = [this](double b, uint8_t m, int32_t r, void *p, void *h, void *pi, void *l) {
@@ -101,13 +100,10 @@ void TestChartPrint::init()
         p.setPageOrientation(QPageLayout::Landscape);
         return true;
     };
-    page->Printing.PrintDialog = [this](QPrinter &p) { return setup(p); };
+    dialogs.onPrintDialog = [this](QPrinter &p) { return setup(p); };
 }
 
-void TestChartPrint::cleanup()
-{
-    delete page;
-}
+void TestChartPrint::cleanup() { delete page; }
 
 void TestChartPrint::centredOrigin_data()
 {
@@ -134,7 +130,10 @@ void TestChartPrint::centredOrigin()
 void TestChartPrint::printsOnePageToPdf()
 {
     QPrinter *used = nullptr;
-    setup = [&, base = setup](QPrinter &p) { used = &p; return base(p); };
+    setup = [&, base = setup](QPrinter &p) {
+        used = &p;
+        return base(p);
+    };
     page->Printing.actPrintExecute(ChartSubject{kBirth, false, QStringLiteral("王芳")});
     QVERIFY2(dialogs.calls.isEmpty(), qPrintable(dialogs.texts("message").join(',')));
     QCOMPARE(panCalls, 1);
@@ -209,7 +208,10 @@ void TestChartPrint::pageSmallerThanTheBoard()
 void TestChartPrint::nothingToPrint()
 {
     bool dialogShown = false;
-    setup = [&](QPrinter &) { dialogShown = true; return true; };
+    setup = [&](QPrinter &) {
+        dialogShown = true;
+        return true;
+    };
     page->Printing.actPrintExecute(std::nullopt);
     QCOMPARE(dialogs.texts("message"), QStringList{"当前没有可供打印的数据！"});
     QVERIFY(!dialogShown);
@@ -281,9 +283,12 @@ void TestChartPrint::exportFileNames_data()
 {
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<QString>("written");
-    QTest::newRow("chart") << "chart" << "chart.gif";
-    QTest::newRow("chart.gif") << "chart.gif" << "chart.gif.gif";
-    QTest::newRow("chart.png") << "chart.png" << "chart.png.gif";
+    QTest::newRow("chart") << "chart"
+                           << "chart.gif";
+    QTest::newRow("chart.gif") << "chart.gif"
+                               << "chart.gif.gif";
+    QTest::newRow("chart.png") << "chart.png"
+                               << "chart.png.gif";
 }
 
 void TestChartPrint::exportFileNames()
@@ -292,14 +297,14 @@ void TestChartPrint::exportFileNames()
     QFETCH(QString, written);
     page->ShowChart(kBirth, true, QStringLiteral("甲"));
     QFile::remove(dir.filePath(written));
-    page->Printing.SavePictureDialog = [&] { return dir.filePath(chosen); };
+    dialogs.pictureName = dir.filePath(chosen);
     page->Printing.actGifExportExecute();
     QVERIFY(dialogs.calls.isEmpty());
     QVERIFY(QFileInfo::exists(dir.filePath(written)));
     QVERIFY(!QFileInfo::exists(dir.filePath(chosen)));
     // Cancelling writes nothing.
     QFile::remove(dir.filePath(written));
-    page->Printing.SavePictureDialog = [] { return QString(); };
+    dialogs.pictureName = QString();
     page->Printing.actGifExportExecute();
     QVERIFY(!QFileInfo::exists(dir.filePath(written)));
     QVERIFY(!QFileInfo::exists(dir.filePath(".gif")));
@@ -308,7 +313,7 @@ void TestChartPrint::exportFileNames()
 void TestChartPrint::exportedGifKeepsSizeAndColours()
 {
     page->ShowChart(kBirth, true, QStringLiteral("甲"));
-    page->Printing.SavePictureDialog = [&] { return dir.filePath("colours"); };
+    dialogs.pictureName = dir.filePath("colours");
     // Replaces an older file of the name.
     QFile old(dir.filePath("colours.gif"));
     QVERIFY(old.open(QIODevice::WriteOnly));
@@ -341,14 +346,14 @@ void TestChartPrint::exportedGifKeepsSizeAndColours()
     }
     QVERIFY(exact > 723 * 515 / 2);
     QVERIFY2(worst <= 40, qPrintable(QString::number(worst)));  // text edges keep their shade
-    QVERIFY(seen.size() > 20);  // anti-aliasing is not flattened to six colours
-    QCOMPARE(gif.image.pixel(300, 1), qRgb(0, 0, 0));    // grid line
-    QCOMPARE(gif.image.pixel(0, 0), qRgb(255, 255, 255)); // fill
+    QVERIFY(seen.size() > 20);                             // anti-aliasing is not flattened to six colours
+    QCOMPARE(gif.image.pixel(300, 1), qRgb(0, 0, 0));      // grid line
+    QCOMPARE(gif.image.pixel(0, 0), qRgb(255, 255, 255));  // fill
 }
 
 void TestChartPrint::exportWithoutAChartWritesABlankBoard()
 {
-    page->Printing.SavePictureDialog = [&] { return dir.filePath("blank"); };
+    dialogs.pictureName = dir.filePath("blank");
     page->Printing.actGifExportExecute();
     QVERIFY(dialogs.calls.isEmpty());
     const GifPicture gif = ReadGif(dir.filePath("blank.gif"));
@@ -373,7 +378,7 @@ void TestChartPrint::exportUsesTheUsersPermissions()
     QFETCH(int, mask);
     const mode_t saved = ::umask(mode_t(mask));
     const QString name = dir.filePath(QStringLiteral("perm%1").arg(mask));
-    page->Printing.SavePictureDialog = [&] { return name; };
+    dialogs.pictureName = name;
     page->Printing.actGifExportExecute();
     ::umask(saved);
     struct stat st {};
@@ -384,7 +389,7 @@ void TestChartPrint::exportUsesTheUsersPermissions()
 
 void TestChartPrint::exportFailureGoesToTheErrorBox()
 {
-    page->Printing.SavePictureDialog = [&] { return dir.filePath("no-such-folder/chart"); };
+    dialogs.pictureName = dir.filePath("no-such-folder/chart");
     page->Printing.actGifExportExecute();
     const QStringList errors = dialogs.texts("error");
     QCOMPARE(errors.size(), 1);

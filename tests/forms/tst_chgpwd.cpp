@@ -4,10 +4,10 @@
 // search box's hint dialog.
 
 #include "ChgPwdFrm.h"
-#include "DialogsScripted.h"
-#include "RecordStore.h"
+#include "ErrorPath.h"
+#include "RecordSession.h"
+#include "ScriptedDialogs.h"
 #include "ShowSearchFrm.h"
-#include "WhenShown.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,7 +23,6 @@
 #include <functional>
 
 namespace {
-
 
 struct Opening {
     bool opened = false;
@@ -49,7 +48,7 @@ Opening openWith(const QString &file, const QStringList &entries)
 
 QColor baseOf(const QLineEdit *edit) { return edit->palette().color(QPalette::Base); }
 
-} // namespace
+}  // namespace
 
 class TestChgPwd : public QObject {
     Q_OBJECT
@@ -72,7 +71,7 @@ class TestChgPwd : public QObject {
     Seen runCommand(RecordStore &store, const Entry &entry, bool cancel = false)
     {
         Seen seen;
-        whenShown<TChgPwdForm>([&](TChgPwdForm *form) {
+        dialogs.onModal = Answering<TChgPwdForm>([&](TChgPwdForm *form) {
             seen.shown = true;
             seen.ticked = form->CheckPwdCheckBox->isChecked();
             seen.enabled = form->PasswordEdit->isEnabled() && form->Password2Edit->isEnabled();
@@ -96,6 +95,7 @@ private slots:
     void init()
     {
         dialogs.clear();
+        dialogs.onModal = nullptr;
         file = dir.filePath(QStringLiteral("pwd.kvr"));
         QVERIFY(RecordStore::NewDatabase(file));
     }
@@ -159,16 +159,16 @@ private slots:
     void protectionOnChangedAndOff()
     {
         {
-            RecordStore store;
-            QVERIFY(store.OpenDatabase(file, QString()));
+            RecordSession session;
+            QVERIFY(session.OpenDatabase(file, QString()));
             // On: the plain file's dialog is unticked, grey and empty.
-            const Seen on = runCommand(store, {true, "geheim", "geheim"});
+            const Seen on = runCommand(session.tdbMain, {true, "geheim", "geheim"});
             QVERIFY(on.shown && !on.ticked && !on.enabled && on.empty);
             QCOMPARE(on.colour, QColor(220, 220, 220));
             QCOMPARE(dialogs.texts("warning"), QStringList{"密码设置成功。"});
-            QVERIFY(store.IsEnciphered());
+            QVERIFY(session.tdbMain.IsEnciphered());
             QVERIFY(RecordStore::IsFileEnciphered(file));
-            QVERIFY(store.tblTree.Active());
+            QVERIFY(session.tblTree.Active());
         }
         Opening o = openWith(file, {"geheim"});
         QVERIFY(o.opened);
@@ -176,11 +176,11 @@ private slots:
         QVERIFY(!openWith(file, {"x", "y", "z"}).opened);
 
         {
-            RecordStore store;
-            QVERIFY(store.OpenDatabase(file, QStringLiteral("geheim")));
+            RecordSession session;
+            QVERIFY(session.OpenDatabase(file, QStringLiteral("geheim")));
             // Change: the protected file's dialog is ticked, enabled, empty.
             dialogs.clear();
-            const Seen change = runCommand(store, {true, "neu", "neu"});
+            const Seen change = runCommand(session.tdbMain, {true, "neu", "neu"});
             QVERIFY(change.ticked && change.enabled && change.empty);
             QCOMPARE(dialogs.texts("warning"), QStringList{"密码设置成功。"});
         }
@@ -189,12 +189,12 @@ private slots:
         QVERIFY(o.opened);
 
         {
-            RecordStore store;
-            QVERIFY(store.OpenDatabase(file, QStringLiteral("neu")));
+            RecordSession session;
+            QVERIFY(session.OpenDatabase(file, QStringLiteral("neu")));
             dialogs.clear();
-            runCommand(store, {false, {}, {}});
+            runCommand(session.tdbMain, {false, {}, {}});
             QCOMPARE(dialogs.texts("warning"), QStringList{"密码设置成功。"});
-            QVERIFY(!store.IsEnciphered());
+            QVERIFY(!session.tdbMain.IsEnciphered());
         }
         // Off: the next opening asks nothing.
         QVERIFY(!RecordStore::IsFileEnciphered(file));
@@ -206,9 +206,9 @@ private slots:
     void emptyPasswordStillProtects()
     {
         {
-            RecordStore store;
-            QVERIFY(store.OpenDatabase(file, QString()));
-            runCommand(store, {true, {}, {}});
+            RecordSession session;
+            QVERIFY(session.OpenDatabase(file, QString()));
+            runCommand(session.tdbMain, {true, {}, {}});
             QCOMPARE(dialogs.texts("warning"), QStringList{"密码设置成功。"});
         }
         QVERIFY(RecordStore::IsFileEnciphered(file));
@@ -219,9 +219,9 @@ private slots:
 
     void cancelChangesNothing()
     {
-        RecordStore store;
-        QVERIFY(store.OpenDatabase(file, QString()));
-        const Seen seen = runCommand(store, {}, true);
+        RecordSession session;
+        QVERIFY(session.OpenDatabase(file, QString()));
+        const Seen seen = runCommand(session.tdbMain, {}, true);
         QVERIFY(seen.shown);
         QVERIFY(dialogs.calls.isEmpty());
         QVERIFY(!RecordStore::IsFileEnciphered(file));
@@ -229,32 +229,37 @@ private slots:
 
     void noDatabaseOpen()
     {
-        RecordStore store;
+        RecordSession session;
         bool asked = false;
-        QVERIFY(!actEncryptExecute(store, dialogs, [&](TChgPwdFormData &) { return asked = true; }));
+        dialogs.onModal = [&](QDialog &) { asked = true; };
+        QVERIFY(!actEncryptExecute(session.tdbMain, dialogs));
         QVERIFY(!asked);
-        QCOMPARE(dialogs.texts("error"),
-                 QStringList{ErrorBoxText(QStringLiteral("Cannot perform this operation on a closed database"))});
+        QCOMPARE(
+            dialogs.texts("error"),
+            QStringList{ErrorBoxText(QStringLiteral("Cannot perform this operation on a closed database"))});
         QVERIFY(dialogs.texts("warning").isEmpty());
     }
 
     void failedRewriteKeepsTheFile()
     {
-        RecordStore store;
-        QVERIFY(store.OpenDatabase(file, QString()));
+        RecordSession session;
+        QVERIFY(session.OpenDatabase(file, QString()));
         // The new file cannot be made where the rewrite puts it.
         QVERIFY(QDir().mkpath(file + QStringLiteral(".rekey")));
         QFile::setPermissions(file + QStringLiteral(".rekey"), QFileDevice::ReadOwner);
-        const bool changed = actEncryptExecute(store, dialogs, [](TChgPwdFormData &data) {
-            data = {true, QStringLiteral("abc")};
-            return true;
+        dialogs.onModal = Answering<TChgPwdForm>([](TChgPwdForm *form) {
+            form->CheckPwdCheckBox->click();
+            form->PasswordEdit->setText(QStringLiteral("abc"));
+            form->Password2Edit->setText(QStringLiteral("abc"));
+            form->OkButton->click();
         });
+        const bool changed = actEncryptExecute(session.tdbMain, dialogs);
         QDir(file + QStringLiteral(".rekey")).removeRecursively();
         if (changed)
             QSKIP("the store could replace a folder in its way");
         QCOMPARE(dialogs.texts("warning"), QStringList{"密码设置失败。"});
         QVERIFY(!RecordStore::IsFileEnciphered(file));
-        QVERIFY(store.tblTree.Active());
+        QVERIFY(session.tblTree.Active());
         const Opening o = openWith(file, {});
         QVERIFY(o.opened);
         QCOMPARE(o.asked, 0);
@@ -264,7 +269,7 @@ private slots:
     {
         bool showSearch = true;
         QString caption, text;
-        whenShown<TfrmShowSarch>([&](TfrmShowSarch *hint) {
+        dialogs.onModal = Answering<TfrmShowSarch>([&](TfrmShowSarch *hint) {
             caption = hint->windowTitle();
             text = hint->lblHint->text();
             QCOMPARE(hint->cbNoMore->text(), QStringLiteral("不再提示"));
@@ -272,19 +277,21 @@ private slots:
             QVERIFY(hint->btnOk->isDefault());
             hint->btnOk->click();
         });
-        edtSearchClick(showSearch);
+        edtSearchClick(showSearch, dialogs);
         QCOMPARE(caption, QStringLiteral("提示"));
         QCOMPARE(text, QStringLiteral("可以用拼音首字母进行搜索，如ZS（张三）。"));
         QVERIFY(showSearch);
 
-        whenShown<TfrmShowSarch>([](TfrmShowSarch *hint) {
+        dialogs.onModal = Answering<TfrmShowSarch>([](TfrmShowSarch *hint) {
             hint->cbNoMore->click();
             hint->btnOk->click();
         });
-        edtSearchClick(showSearch);
+        edtSearchClick(showSearch, dialogs);
         QVERIFY(!showSearch);
-        // Switched off: no dialog (a shown one would never close here).
-        edtSearchClick(showSearch);
+        // Switched off: no dialog.
+        const qsizetype shown = dialogs.modals.size();
+        edtSearchClick(showSearch, dialogs);
+        QCOMPARE(dialogs.modals.size(), shown);
         QVERIFY(!showSearch);
     }
 };

@@ -4,10 +4,11 @@
 // the place table, and the birth shown after moves, searches and cancels.
 
 #include "BirthEntry.h"
-#include "DialogsScripted.h"
+#include "ErrorPath.h"
 #include "InfoPageFrm.h"
 #include "MemberSearch.h"
-#include "RecordStore.h"
+#include "RecordSession.h"
+#include "ScriptedDialogs.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -73,13 +74,13 @@ QStringList items(const QComboBox *box)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 class TestInfoPage : public QObject {
     Q_OBJECT
 
     QTemporaryDir dir;
-    std::unique_ptr<RecordStore> store;
+    std::unique_ptr<RecordSession> store;
     ScriptedDialogs dialogs;
     std::unique_ptr<TInfoPage> page;
     int zhang = 0, li = 0, wang = 0;
@@ -108,8 +109,8 @@ class TestInfoPage : public QObject {
         return RunGuarded(dialogs, [this] { store->SaveRecord(); });
     }
 
-    void setBirth(int calendar, const QString &y, const QString &m, const QString &d,
-                  const QString &h, const QString &min, bool leap)
+    void setBirth(int calendar, const QString &y, const QString &m, const QString &d, const QString &h,
+                  const QString &min, bool leap)
     {
         page->cbDateType->setCurrentIndex(calendar);
         emit page->cbDateType->activated(calendar);
@@ -124,8 +125,12 @@ class TestInfoPage : public QObject {
 
     QStringList birthShown() const
     {
-        return {page->cbDateType->currentText(), page->cbYear->currentText(), page->cbMonth->currentText(),
-                page->cbDay->currentText(), page->cbHour->currentText(), page->cbMinute->currentText(),
+        return {page->cbDateType->currentText(),
+                page->cbYear->currentText(),
+                page->cbMonth->currentText(),
+                page->cbDay->currentText(),
+                page->cbHour->currentText(),
+                page->cbMinute->currentText(),
                 page->cbLeap->isChecked() ? QStringLiteral("leap") : QString()};
     }
 
@@ -134,7 +139,7 @@ private slots:
     {
         dialogs.clear();
         const QString file = dir.filePath(QStringLiteral("info.kvr"));
-        store = std::make_unique<RecordStore>();
+        store = std::make_unique<RecordSession>();
         QVERIFY(RecordStore::NewDatabase(file));
         QVERIFY(store->OpenDatabase(file, QString()));
         store->ApplyGridFilter();
@@ -156,15 +161,16 @@ private slots:
 
     void controlsInTabOrderWithTheirLabels()
     {
-        const QStringList names = {
-            "edtName", "edtNickname", "cbSex", "edtCorporation", "edtJob", "dtpCome", "edtFee",
-            "cbDateType", "cbYear", "cbMonth", "cbDay", "cbHour", "cbMinute", "cbLeap", "cbPrivacy",
-            "edtZip", "cbProvince", "cbCity", "memAddr", "edtTel", "edtHandTel", "edtFax", "edtQQ",
-            "edtMSN", "edtEmail1", "edtEmail2", "memMemo"};
+        const QStringList names = {"edtName",    "edtNickname", "cbSex",      "edtCorporation", "edtJob",
+                                   "dtpCome",    "edtFee",      "cbDateType", "cbYear",         "cbMonth",
+                                   "cbDay",      "cbHour",      "cbMinute",   "cbLeap",         "cbPrivacy",
+                                   "edtZip",     "cbProvince",  "cbCity",     "memAddr",        "edtTel",
+                                   "edtHandTel", "edtFax",      "edtQQ",      "edtMSN",         "edtEmail1",
+                                   "edtEmail2",  "memMemo"};
         const QStringList labels = {
-            "姓名:", "网名:", "性别:", "单位:", "职务:", "来访日期:", "收费:", "生日:", "年:", "月:",
-            "日:", "时:", "分:", "", "保密:", "邮政编码:", "省/自治区:", "城市:", "街道地址:",
-            "电话:", "手机:", "传真:", "QQ:", "MSN:", "Email1:", "Email2:", "附注:"};
+            "姓名:",     "网名:", "性别:", "单位:", "职务:", "来访日期:", "收费:",     "生日:",      "年:",
+            "月:",       "日:",   "时:",   "分:",   "",      "保密:",     "邮政编码:", "省/自治区:", "城市:",
+            "街道地址:", "电话:", "手机:", "传真:", "QQ:",   "MSN:",      "Email1:",   "Email2:",    "附注:"};
         const QList<QWidget *> order = page->TabOrder();
         // (the date picker takes Tab for its year, month and day first)
         QCOMPARE(order.size(), 27);
@@ -196,7 +202,8 @@ private slots:
         for (int i = 1; i < order.size(); ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             for (int section = 0; section < 3 && order[i - 1] == page->dtpCome
-                                  && page->dtpCome->isAncestorOf(QApplication::focusWidget()); ++section)
+                                  && page->dtpCome->isAncestorOf(QApplication::focusWidget());
+                 ++section)
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QWidget *focus = QApplication::focusWidget();
             QVERIFY2(focus == order[i] || order[i]->isAncestorOf(focus),
@@ -241,7 +248,7 @@ private slots:
         page->memMemo->setFocus();
         typeText(page->memMemo, QStringLiteral("第一行"));
         QVERIFY(save());
-        const UsersRecord r = store->ReadRecord(zhang);
+        const UsersRecord r = store->tdbMain.ReadRecord(zhang);
         QCOMPARE(r.Tel, QStringLiteral("025-1234"));
         QCOMPARE(r.Sex, false);
         QCOMPARE(r.Fee, 12.5);
@@ -276,16 +283,16 @@ private slots:
         QCOMPARE(page->memAddr->toPlainText(), QString(127, QChar(0x8DEF)));
         QCOMPARE(grid().Current().Addr, page->memAddr->toPlainText());
         QVERIFY(save());
-        QCOMPARE(store->ReadRecord(zhang).Addr, QString(127, QChar(0x8DEF)));
+        QCOMPARE(store->tdbMain.ReadRecord(zhang).Addr, QString(127, QChar(0x8DEF)));
     }
 
     void checkAndCombine_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("calendar");
-        QTest::addColumn<QStringList>("fields");   // year month day hour minute
+        QTest::addColumn<QStringList>("fields");  // year month day hour minute
         QTest::addColumn<bool>("leap");
-        QTest::addColumn<QString>("error");        // empty: accepted
+        QTest::addColumn<QString>("error");  // empty: accepted
         QTest::addColumn<double>("birthday");
 
         const QString range = BirthMessages::YearRange, invalid = BirthMessages::InvalidDate;
@@ -311,10 +318,12 @@ private slots:
         row("year abc", name, 0, {"abc", "1", "1", "0", "0"}, false, "'abc' is not a valid integer value");
         row("minute 3x", name, 0, {"2000", "1", "1", "0", "3x"}, false, "'3x' is not a valid integer value");
         row("empty day", name, 0, {"2000", "1", "", "0", "0"}, false, "'' is not a valid integer value");
-        row("year before the month", name, 0, {"x", "y", "1", "0", "0"}, false, "'x' is not a valid integer value");
+        row("year before the month", name, 0, {"x", "y", "1", "0", "0"}, false,
+            "'x' is not a valid integer value");
         row("leading blanks and sign", name, 0, {"  +1990", " 7", "1", "0", "0"}, false, {},
             instantOf(1990, 7, 1, 0, 0));
-        row("trailing blank", name, 0, {"1990 ", "7", "1", "0", "0"}, false, "'1990 ' is not a valid integer value");
+        row("trailing blank", name, 0, {"1990 ", "7", "1", "0", "0"}, false,
+            "'1990 ' is not a valid integer value");
         // Numbers beyond 16 bits are not wrapped round into the range.
         row("year 67438", name, 0, {"67438", "1", "1", "0", "0"}, false, range);
         row("month 65537", name, 0, {"2000", "65537", "1", "0", "0"}, false, invalid);
@@ -322,7 +331,8 @@ private slots:
         row("leap ignored for Gregorian", name, 0, {"2000", "2", "29", "0", "0"}, true, {},
             instantOf(2000, 2, 29, 0, 0));
         row("lunar 2020-4-1", name, 1, {"2020", "4", "1", "6", "5"}, false, {}, instantOf(2020, 4, 23, 6, 5));
-        row("lunar 2020 leap 4-1", name, 1, {"2020", "4", "1", "6", "5"}, true, {}, instantOf(2020, 5, 23, 6, 5));
+        row("lunar 2020 leap 4-1", name, 1, {"2020", "4", "1", "6", "5"}, true, {},
+            instantOf(2020, 5, 23, 6, 5));
         row("lunar 2021 has no leap 4", name, 1, {"2021", "4", "1", "0", "0"}, true, invalid);
         row("lunar month 13", name, 1, {"2000", "13", "1", "0", "0"}, false, invalid);
         row("lunar month 0", name, 1, {"2000", "0", "1", "0", "0"}, false, invalid);
@@ -331,7 +341,8 @@ private slots:
         row("one blank as name", QStringLiteral(" "), 0, {"1980", "1", "1", "0", "0"}, false, {},
             instantOf(1980, 1, 1, 0, 0));
         row("empty name", QString(), 0, {"1980", "1", "1", "0", "0"}, false, BirthMessages::EmptyName);
-        row("empty name before the year", QString(), 0, {"abc", "1", "1", "0", "0"}, false, BirthMessages::EmptyName);
+        row("empty name before the year", QString(), 0, {"abc", "1", "1", "0", "0"}, false,
+            BirthMessages::EmptyName);
     }
 
     void checkAndCombine()
@@ -343,7 +354,7 @@ private slots:
         QFETCH(QString, error);
         QFETCH(double, birthday);
 
-        const UsersRecord before = store->ReadRecord(zhang);
+        const UsersRecord before = store->tdbMain.ReadRecord(zhang);
         typeInto(page->edtName, name);
         setBirth(calendar, fields[0], fields[1], fields[2], fields[3], fields[4], leap);
         QVERIFY(grid().Editing());
@@ -351,18 +362,18 @@ private slots:
         if (error.isEmpty()) {
             QVERIFY2(saved, qPrintable(dialogs.texts("error").join('|')));
             QVERIFY(!grid().Editing());
-            const UsersRecord after = store->ReadRecord(zhang);
+            const UsersRecord after = store->tdbMain.ReadRecord(zhang);
             QCOMPARE(after.Birthday, birthday);
             QCOMPARE(after.Name, name);
             // The page shows the stored instant, in the Gregorian calendar.
             const BirthEntry shown = SplitBirthday(birthday);
-            QCOMPARE(birthShown(), QStringList({"公历", shown.year, shown.month, shown.day, shown.hour,
-                                                 shown.minute, ""}));
+            QCOMPARE(birthShown(),
+                     QStringList({"公历", shown.year, shown.month, shown.day, shown.hour, shown.minute, ""}));
         } else {
             QVERIFY(!saved);
             QCOMPARE(dialogs.texts("error"), QStringList{ErrorBoxText(error)});
             QVERIFY(grid().Editing());
-            QCOMPARE(store->ReadRecord(zhang), before);
+            QCOMPARE(store->tdbMain.ReadRecord(zhang), before);
             // The controls keep what the user typed, to be corrected.
             QCOMPARE(page->cbYear->currentText(), fields[0]);
             grid().Cancel();
@@ -381,14 +392,14 @@ private slots:
         page->cbDay->setFocus();
         typeInto(page->cbDay, QStringLiteral("23"));
         QVERIFY(save());
-        QCOMPARE(store->ReadRecord(zhang).Birthday, instantOf(2020, 5, 23, 12, 30));
+        QCOMPARE(store->tdbMain.ReadRecord(zhang).Birthday, instantOf(2020, 5, 23, 12, 30));
     }
 
     void birthChangesStartAnEdit()
     {
         QVERIFY(!grid().Editing());
         page->ShowBirthday(instantOf(1990, 1, 2, 3, 4));
-        QVERIFY(!grid().Editing());   // filling is no user change
+        QVERIFY(!grid().Editing());  // filling is no user change
         QCOMPARE(birthShown(), QStringList({"公历", "1990", "1", "2", "3", "4", ""}));
         page->cbLeap->click();
         QVERIFY(grid().Editing());
@@ -423,8 +434,8 @@ private slots:
         QCOMPARE(birthShown(), QStringList({"公历", "2001", "12", "31", "23", "59", ""}));
         typeInto(page->edtTel, QStringLiteral("1"));
         QVERIFY(save());
-        QCOMPARE(store->ReadRecord(li).Birthday, instantOf(2001, 12, 31, 23, 59));
-        QCOMPARE(store->ReadRecord(wang).Birthday, instantOf(1902, 1, 1, 0, 0));
+        QCOMPARE(store->tdbMain.ReadRecord(li).Birthday, instantOf(2001, 12, 31, 23, 59));
+        QCOMPARE(store->tdbMain.ReadRecord(wang).Birthday, instantOf(1902, 1, 1, 0, 0));
     }
 
     void newMemberGetsNowAndTheCheck()
@@ -442,7 +453,7 @@ private slots:
         setBirth(0, "1966", "6", "6", "6", "6", false);
         QVERIFY(save());
         QCOMPARE(page->edtName->text(), QStringLiteral("赵六"));
-        QCOMPARE(store->ReadRecord(grid().CurrentID()).Birthday, instantOf(1966, 6, 6, 6, 6));
+        QCOMPARE(store->tdbMain.ReadRecord(grid().CurrentID()).Birthday, instantOf(1966, 6, 6, 6, 6));
     }
 
     void birthWrittenIntoTheRecordIsShownAndStored()
@@ -454,10 +465,10 @@ private slots:
         grid().SetFieldValue(UsersField::Name, QStringLiteral("钱八"));
         grid().SetFieldValue(UsersField::Birthday, instantOf(1950, 10, 1, 12, 0));
         QCOMPARE(birthShown(), QStringList({"公历", "1950", "10", "1", "12", "0", ""}));
-        grid().SetFieldValue(UsersField::Tel, QStringLiteral("1"));   // other fields leave it alone
+        grid().SetFieldValue(UsersField::Tel, QStringLiteral("1"));  // other fields leave it alone
         QCOMPARE(page->cbYear->currentText(), QStringLiteral("1950"));
         QVERIFY(save());
-        QCOMPARE(store->ReadRecord(grid().CurrentID()).Birthday, instantOf(1950, 10, 1, 12, 0));
+        QCOMPARE(store->tdbMain.ReadRecord(grid().CurrentID()).Birthday, instantOf(1950, 10, 1, 12, 0));
     }
 
     void postalCodeFillsProvinceAndCity_data()
@@ -465,11 +476,21 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("province");
         QTest::addColumn<QString>("city");
-        QTest::newRow("2331") << "2331" << "安徽" << "凤阳";
-        QTest::newRow("1000") << "1000" << "北京" << "北京";
-        QTest::newRow("730000: the first of two") << "730000" << "甘肃" << "兰州";
-        QTest::newRow("233: three characters") << "233" << "江苏" << "南京";
-        QTest::newRow("9999: unknown") << "9999" << "江苏" << "南京";
+        QTest::newRow("2331") << "2331"
+                              << "安徽"
+                              << "凤阳";
+        QTest::newRow("1000") << "1000"
+                              << "北京"
+                              << "北京";
+        QTest::newRow("730000: the first of two") << "730000"
+                                                  << "甘肃"
+                                                  << "兰州";
+        QTest::newRow("233: three characters") << "233"
+                                               << "江苏"
+                                               << "南京";
+        QTest::newRow("9999: unknown") << "9999"
+                                       << "江苏"
+                                       << "南京";
     }
 
     void postalCodeFillsProvinceAndCity()
@@ -490,7 +511,7 @@ private slots:
         QCOMPARE(page->cbCity->currentText(), city);
         QVERIFY(items(page->cbCity).contains(city));
         QVERIFY(save());
-        QCOMPARE(store->ReadRecord(zhang).City, city);
+        QCOMPARE(store->tdbMain.ReadRecord(zhang).City, city);
     }
 
     void provinceAndCityChoices()
@@ -499,8 +520,8 @@ private slots:
         pick(page->cbProvince, QStringLiteral("北京"));
         QVERIFY(grid().Editing());
         QCOMPARE(grid().Current().Province, QStringLiteral("北京"));
-        QCOMPARE(items(page->cbCity), QStringList({"北京", "通县", "平台", "顺义", "怀柔", "密云", "延庆",
-                                                   "昌平", "大兴"}));
+        QCOMPARE(items(page->cbCity),
+                 QStringList({"北京", "通县", "平台", "顺义", "怀柔", "密云", "延庆", "昌平", "大兴"}));
         QCOMPARE(page->cbCity->currentText(), QStringLiteral("北京"));
         QCOMPARE(grid().Current().City, QStringLiteral("南京"));
         // An unknown province leaves an empty list.
@@ -523,7 +544,7 @@ private slots:
         typeInto(page->cbCity, QStringLiteral("无名"));
         QCOMPARE(grid().Current().Zip, QStringLiteral("210000"));
         QVERIFY(save());
-        QCOMPARE(store->ReadRecord(zhang).City, QStringLiteral("无名"));
+        QCOMPARE(store->tdbMain.ReadRecord(zhang).City, QStringLiteral("无名"));
     }
 
     void cityLongerThanItsField()
@@ -539,7 +560,7 @@ private slots:
         QCOMPARE(grid().Current().Province, QStringLiteral("内蒙古"));
         QCOMPARE(grid().Current().City, QStringLiteral("阿鲁科尔沁"));
         QVERIFY(save());
-        QCOMPARE(store->ReadRecord(zhang).City, QStringLiteral("阿鲁科尔沁"));
+        QCOMPARE(store->tdbMain.ReadRecord(zhang).City, QStringLiteral("阿鲁科尔沁"));
     }
 
     void storeMayGoBeforeThePage()
@@ -553,7 +574,7 @@ private slots:
     void emptyListDisablesThePage()
     {
         QVERIFY(page->isEnabled());
-        store->tblTree.Locate(UsersField::ID, 5);   // 员工: no members
+        store->tblTree.Locate(UsersField::ID, 5);  // 员工: no members
         store->ApplyGridFilter();
         QCOMPARE(grid().RecordCount(), 0);
         QVERIFY(!page->isEnabled());

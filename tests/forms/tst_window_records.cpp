@@ -5,7 +5,6 @@
 #include "ChgPwdFrm.h"
 #include "InfoPageFrm.h"
 #include "ShowSearchFrm.h"
-#include "WhenShown.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,7 +16,6 @@
 #include <QTimer>
 
 namespace {
-
 
 void typeText(QWidget *widget, const QString &text)
 {
@@ -40,7 +38,7 @@ double instantOf(int y, int m, int d, int hour, int minute)
     return KeloDate(QDate(y, m, d)) + (hour * 60 + minute) / 1440.0;
 }
 
-} // namespace
+}  // namespace
 
 class TestWindowRecords : public QObject {
     Q_OBJECT
@@ -91,7 +89,7 @@ private slots:
         // Saving without a name is refused; the member stays open.
         w.miSave->trigger();
         QCOMPARE(f.h.dialogs.texts("error"), QStringList{"姓名不可为空."});
-        QVERIFY(f.h.store().tblGrid.Editing());
+        QVERIFY(f.h.records().tblGrid.Editing());
 
         // A lunar birth in a leap month is stored as its Gregorian date.
         replaceText(f.page().edtName, QStringLiteral("孙七"));
@@ -105,8 +103,8 @@ private slots:
         f.page().cbLeap->click();
         w.miSave->trigger();
         QCOMPARE(f.h.dialogs.texts("error").size(), 1);
-        QVERIFY(!f.h.store().tblGrid.Editing());
-        const UsersRecord saved = f.h.store().tblGrid.Current();
+        QVERIFY(!f.h.records().tblGrid.Editing());
+        const UsersRecord saved = f.h.records().tblGrid.Current();
         QCOMPARE(saved.Name, QStringLiteral("孙七"));
         QCOMPARE(saved.ParentID, 3);
         QCOMPARE(saved.Birthday, instantOf(2020, 5, 23, 9, 45));
@@ -122,9 +120,9 @@ private slots:
         f.h.clickNode(f.zhang);
         const QString year = f.page().cbYear->currentText();
         replaceText(f.page().cbYear->lineEdit(), QStringLiteral("1999"));
-        QVERIFY(f.h.store().tblGrid.Editing());
+        QVERIFY(f.h.records().tblGrid.Editing());
         w.miCancel->trigger();
-        QVERIFY(!f.h.store().tblGrid.Editing());
+        QVERIFY(!f.h.records().tblGrid.Editing());
         QCOMPARE(f.page().cbYear->currentText(), year);
     }
 
@@ -137,17 +135,17 @@ private slots:
         QCOMPARE(f.h.listNames(), QStringList({"李四", "张三", "重庆"}));
         w.edtSearch->setFocus();
         QTest::keyClicks(w.edtSearch, "cq");
-        QCOMPARE(f.h.store().tblGrid.CurrentID(), f.chongqing);
+        QCOMPARE(f.h.records().tblGrid.CurrentID(), f.chongqing);
         QCOMPARE(w.DBGridEh1->currentIndex().row(), 2);
         QCOMPARE(f.page().edtName->text(), QStringLiteral("重庆"));
         // Text that matches nobody leaves the row; clearing goes to the first.
         QTest::keyClicks(w.edtSearch, "x");
-        QCOMPARE(f.h.store().tblGrid.CurrentID(), f.chongqing);
+        QCOMPARE(f.h.records().tblGrid.CurrentID(), f.chongqing);
         w.edtSearch->clear();
-        QCOMPARE(f.h.store().tblGrid.CurrentID(), f.li);
+        QCOMPARE(f.h.records().tblGrid.CurrentID(), f.li);
         QCOMPARE(f.page().edtName->text(), QStringLiteral("李四"));
         QTest::keyClicks(w.edtSearch, "ZS");
-        QCOMPARE(f.h.store().tblGrid.CurrentID(), f.zhang);
+        QCOMPARE(f.h.records().tblGrid.CurrentID(), f.zhang);
         // The tree's selection does not follow.
         QCOMPARE(f.h.currentTreeId(), 1);
         QVERIFY(f.h.dialogs.calls.isEmpty());
@@ -159,7 +157,7 @@ private slots:
         TfrmMain &w = *f.h.window;
         QVERIFY(w.ShowSearch);
         int shown = 0;
-        whenShown<TfrmShowSarch>([&](TfrmShowSarch *hint) {
+        f.h.answerModal = Answering<TfrmShowSarch>([&](TfrmShowSarch *hint) {
             ++shown;
             hint->cbNoMore->click();
             hint->btnOk->click();
@@ -167,7 +165,7 @@ private slots:
         QTest::mouseClick(w.edtSearch, Qt::LeftButton);
         QCOMPARE(shown, 1);
         QVERIFY(!w.ShowSearch);
-        QTest::mouseClick(w.edtSearch, Qt::LeftButton);   // no hint any more
+        QTest::mouseClick(w.edtSearch, Qt::LeftButton);  // no hint any more
         QCOMPARE(shown, 1);
     }
 
@@ -194,7 +192,7 @@ private slots:
         QVERIFY(w.actEncrypt->isEnabled());
         QCOMPARE(w.actEncrypt->text(), QStringLiteral("更改密码(&C)"));
         bool wasTicked = true;
-        whenShown<TChgPwdForm>([&](TChgPwdForm *form) {
+        f.h.answerModal = Answering<TChgPwdForm>([&](TChgPwdForm *form) {
             wasTicked = form->CheckPwdCheckBox->isChecked();
             form->CheckPwdCheckBox->click();
             form->PasswordEdit->setText(QStringLiteral("pw"));
@@ -208,11 +206,13 @@ private slots:
 
         // No database open: the store's error, no dialog.
         f.h.dialogs.clear();
-        w.CloseDatabase();
+        const qsizetype modalsRun = f.h.modals.size();
+        w.records().CloseDatabase();
         w.actEncrypt->trigger();
         QCOMPARE(f.h.dialogs.texts("error"),
                  QStringList{"Cannot perform this operation on a closed database."});
         QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(f.h.modals.size(), modalsRun);
     }
 };
 

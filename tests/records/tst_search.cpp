@@ -4,7 +4,7 @@
 // one notice to the views per keystroke.
 
 #include "MemberSearch.h"
-#include "RecordStore.h"
+#include "RecordSession.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -12,7 +12,7 @@
 
 namespace {
 
-int addMember(RecordStore &store, int parent, const QString &name, bool privacy = false)
+int addMember(RecordSession &store, int parent, const QString &name, bool privacy = false)
 {
     UsersCursor &grid = store.tblGrid;
     grid.Append();
@@ -24,18 +24,15 @@ int addMember(RecordStore &store, int parent, const QString &name, bool privacy 
     return grid.CurrentID();
 }
 
-QString currentName(const RecordStore &store)
-{
-    return store.tblGrid.Current().Name;
-}
+QString currentName(const RecordSession &store) { return store.tblGrid.Current().Name; }
 
-} // namespace
+}  // namespace
 
 class TestSearch : public QObject {
     Q_OBJECT
 
     QTemporaryDir dir;
-    RecordStore store;
+    RecordSession store;
 
     // The list of the root: every member but the private one, by name in GBK
     // order: Tom, 阿明, 李四, 王五, 张三, 张三丰, 张伟, 重庆 (赵六 is private).
@@ -47,10 +44,7 @@ class TestSearch : public QObject {
         store.ApplyGridFilter();
     }
 
-    void goTo(const QString &name)
-    {
-        QVERIFY(store.tblGrid.Locate(UsersField::Name, name));
-    }
+    void goTo(const QString &name) { QVERIFY(store.tblGrid.Locate(UsersField::Name, name)); }
 
 private slots:
     void initTestCase()
@@ -72,7 +66,7 @@ private slots:
     {
         QTest::addColumn<QString>("start");
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("found");   // the member the cursor rests on
+        QTest::addColumn<QString>("found");  // the member the cursor rests on
         QTest::addColumn<bool>("matched");
         const QString tom = QStringLiteral("Tom"), li = QStringLiteral("李四");
         const QString zhangsan = QStringLiteral("张三");
@@ -92,7 +86,8 @@ private slots:
         // A typed Chinese character is compared with the initials, not with
         // the character, so it matches only by the prefix rule.
         QTest::newRow("张s: neither rule") << li << QStringLiteral("张s") << li << false;
-        QTest::newRow("no match leaves the row") << QStringLiteral("王五") << "xyz" << QStringLiteral("王五") << false;
+        QTest::newRow("no match leaves the row")
+            << QStringLiteral("王五") << "xyz" << QStringLiteral("王五") << false;
         QTest::newRow("empty text: first row") << QStringLiteral("重庆") << "" << tom << true;
         QTest::newRow("a: 阿明 after Tom") << tom << "a" << QStringLiteral("阿明") << true;
         QTest::newRow("private 赵六 hidden") << li << QStringLiteral("zl") << li << false;
@@ -154,7 +149,7 @@ private slots:
         QVERIFY(!SearchMembers(store.tblGrid, QStringLiteral("nothing")));
         QVERIFY(!store.tblGrid.Editing());
         QCOMPARE(store.tblGrid.CurrentID(), id);
-        QCOMPARE(store.ReadRecord(id).Tel, QStringLiteral("123"));
+        QCOMPARE(store.tdbMain.ReadRecord(id).Tel, QStringLiteral("123"));
 
         // ...and a new member just typed in is where a fruitless search
         // returns to.
@@ -168,7 +163,7 @@ private slots:
 
     void closedCursorIsLeftAlone()
     {
-        RecordStore none;
+        RecordSession none;
         QVERIFY(!SearchMembers(none.tblGrid, QStringLiteral("zs")));
         QCOMPARE(FindMemberRow(none.tblGrid, QStringLiteral("zs")), -1);
     }

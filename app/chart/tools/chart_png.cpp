@@ -5,8 +5,11 @@
 // for the picture in the README and to look at the board. With PPI the
 // chart is drawn as on a printer page of that resolution (11-point font);
 // with "page" instead, the chart page is saved as the window shows it.
+#include "BirthInstant.h"
 #include "ChartPage.h"
+#include "DBStarFrm.h"
 #include "QtCanvas.h"
+#include "QtDialogs.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -26,9 +29,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "chart_png: the birth must read YYYY-MM-DD HH:MM\n");
         return 2;
     }
-    const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0));
-    const double birth = epoch.date().daysTo(when.date()) + when.time().msecsSinceStartOfDay() / 86400000.0;
-    ChartPage page;
+    const double birth = KeloDate(when.date()) + when.time().msecsSinceStartOfDay() / 86400000.0;
+    QtDialogs dialogs;
+    TfrmDBStar explanation;
+    ChartPage page(dialogs, explanation);
     page.ShowTutorial = false;
     page.ShowChart(birth, args.value(3, QStringLiteral("M")) != QLatin1String("F"),
                    args.value(4, QStringLiteral("张三")));

@@ -1,9 +1,13 @@
 #pragma once
-// Every message box and dialog of the main window goes through this one
-// interface: the program uses the Qt boxes (QtDialogs), the tests a scripted
-// set of answers (ScriptedDialogs).
+// The one seam through which the program asks or tells the user anything:
+// every message box, file dialog, print dialog and modal window goes through
+// a Dialogs. The program shows Qt's boxes and its own forms (QtDialogs); the
+// tests answer from a script (tests/support/ScriptedDialogs).
 
 #include <QString>
+
+class QDialog;
+class QPrinter;
 
 class Dialogs {
 public:
@@ -26,37 +30,22 @@ public:
     virtual bool confirm(const QString &caption, const QString &text) = 0;
     // The text input dialog: caption, prompt, one field preset with text
     // (masked with * when password is set). True and the edited text on OK.
-    virtual bool inputText(const QString &caption, const QString &prompt, QString &text,
-                           bool password) = 0;
+    virtual bool inputText(const QString &caption, const QString &prompt, QString &text, bool password) = 0;
+
     // File dialogs; filter in Qt's form, e.g. "数据库(*.kvr)". Empty when
     // the user cancels. The save dialog asks before it overwrites a file.
     virtual QString openFileName(const QString &filter, const QString &defaultSuffix) = 0;
     virtual QString saveFileName(const QString &filter, const QString &defaultSuffix) = 0;
+    // The name to save a picture under: no overwrite question, the caller
+    // adds its own extension. Empty when the user cancels.
+    virtual QString pictureFileName(const QString &caption, const QString &filter) = 0;
+
+    // The system print dialog for printer; false when the user cancels.
+    virtual bool printDialog(QPrinter &printer) = 0;
+    // The printer setup dialog (printer, paper, orientation).
+    virtual void pageSetupDialog(QPrinter &printer) = 0;
+
+    // Runs one of the program's own modal windows (the password form, the
+    // hints, the explanation window) and returns its result code.
+    virtual int execModal(QDialog &dialog) = 0;
 };
-
-// The text of the error box: a full stop is appended when the last character
-// sorts after "." (so a Chinese message gets an ASCII full stop).
-QString ErrorBoxText(const QString &message);
-
-// The error path of the program: runs work and shows a KeloError (or any
-// other exception that escapes it) in the error box. Returns false when the
-// work was stopped by an error.
-template <typename Work>
-bool RunGuarded(Dialogs &dialogs, Work &&work);
-
-#include "KeloError.h"
-#include <exception>
-
-template <typename Work>
-bool RunGuarded(Dialogs &dialogs, Work &&work)
-{
-    try {
-        work();
-        return true;
-    } catch (const KeloError &e) {
-        dialogs.error(ErrorBoxText(e.message()));
-    } catch (const std::exception &e) {
-        dialogs.error(ErrorBoxText(QString::fromUtf8(e.what())));
-    }
-    return false;
-}

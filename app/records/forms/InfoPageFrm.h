@@ -112,11 +112,11 @@ private:
     QPointer<UsersCursor> m_gridAlive;
     Dialogs &m_dialogs;
     QList<QWidget *> m_tabOrder;
-    QList<QLabel *> m_labels;          // beside m_tabOrder, null for cbLeap
+    QList<QLabel *> m_labels;  // beside m_tabOrder, null for cbLeap
     QList<QPair<QLineEdit *, UsersField>> m_textBoxes;
-    int m_filling = 0;                 // the page writes its controls itself
-    int m_writing = 0;                 // the page writes the edit buffer itself
-    int m_zipHandlerOff = 0;           // edtZipChange switched off
+    int m_filling = 0;        // the page writes its controls itself
+    int m_writing = 0;        // the page writes the edit buffer itself
+    int m_zipHandlerOff = 0;  // edtZipChange switched off
     bool m_wasInserting = false;
     // Birthday of the record as last seen, to tell when code other than
     // this page writes a new birth into the edit buffer.

@@ -26,5 +26,4 @@ public:
 };
 
 // Shows TInputForm; true and the edited text on OK, false on Cancel.
-bool InputText(QWidget *parent, const QString &caption, const QString &prompt, QString &text,
-               bool password);
+bool InputText(QWidget *parent, const QString &caption, const QString &prompt, QString &text, bool password);

@@ -1,5 +1,7 @@
 #include "ShowSearchFrm.h"
 
+#include "Dialogs.h"
+
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -30,12 +32,12 @@ TfrmShowSarch::TfrmShowSarch(QWidget *parent) : QDialog(parent)
     setFixedSize(sizeHint());
 }
 
-void edtSearchClick(bool &showSearch, QWidget *parent)
+void edtSearchClick(bool &showSearch, Dialogs &dialogs, QWidget *parent)
 {
     if (!showSearch)
         return;
     TfrmShowSarch hint(parent);
-    hint.exec();
+    dialogs.execModal(hint);
     // However the hint was closed (OK, Esc, the window's close box), a
     // ticked box switches it off.
     if (hint.cbNoMore->isChecked())

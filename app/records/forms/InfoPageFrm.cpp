@@ -1,10 +1,8 @@
 #include "InfoPageFrm.h"
 
-#include "Dialogs.h"
+#include "ErrorPath.h"
 #include "Gbk.h"
 #include "JingWei.h"
-#include "KeloError.h"
-#include "RecordStore.h"
 #include "UsersCursor.h"
 
 #include <star.h>
@@ -68,10 +66,7 @@ private:
 
 int fieldSize(UsersField field) { return FieldInfo(field).size; }
 
-QString feeText(double fee)
-{
-    return QString::number(fee, 'f', 2);
-}
+QString feeText(double fee) { return QString::number(fee, 'f', 2); }
 
 double feeValue(const QString &text)
 {
@@ -109,7 +104,7 @@ void setComboText(QComboBox *box, const QString &text)
         box->setEditText(text);
 }
 
-} // namespace
+}  // namespace
 
 TInfoPage::TInfoPage(UsersCursor &grid, Dialogs &dialogs, QWidget *parent)
     : QWidget(parent), m_grid(grid), m_gridAlive(&grid), m_dialogs(dialogs)
@@ -199,14 +194,14 @@ void TInfoPage::buildControls()
     memMemo->setTabChangesFocus(true);
     memMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
-    m_tabOrder = {edtName, edtNickname, cbSex, edtCorporation, edtJob, dtpCome, edtFee,
-                  cbDateType, cbYear, cbMonth, cbDay, cbHour, cbMinute, cbLeap, cbPrivacy,
-                  edtZip, cbProvince, cbCity, memAddr, edtTel, edtHandTel, edtFax, edtQQ,
-                  edtMSN, edtEmail1, edtEmail2, memMemo};
+    m_tabOrder = {edtName,    edtNickname, cbSex,      edtCorporation, edtJob,    dtpCome,  edtFee,
+                  cbDateType, cbYear,      cbMonth,    cbDay,          cbHour,    cbMinute, cbLeap,
+                  cbPrivacy,  edtZip,      cbProvince, cbCity,         memAddr,   edtTel,   edtHandTel,
+                  edtFax,     edtQQ,       edtMSN,     edtEmail1,      edtEmail2, memMemo};
     const char *const captions[] = {
-        "姓名:", "网名:", "性别:", "单位:", "职务:", "来访日期:", "收费:", "生日:", "年:", "月:",
-        "日:", "时:", "分:", nullptr, "保密:", "邮政编码:", "省/自治区:", "城市:", "街道地址:",
-        "电话:", "手机:", "传真:", "QQ:", "MSN:", "Email1:", "Email2:", "附注:"};
+        "姓名:",     "网名:", "性别:", "单位:", "职务:", "来访日期:", "收费:",     "生日:",      "年:",
+        "月:",       "日:",   "时:",   "分:",   nullptr, "保密:",     "邮政编码:", "省/自治区:", "城市:",
+        "街道地址:", "电话:", "手机:", "传真:", "QQ:",   "MSN:",      "Email1:",   "Email2:",    "附注:"};
     for (int i = 0; i < m_tabOrder.size(); ++i) {
         QLabel *label = nullptr;
         if (captions[i]) {
@@ -240,9 +235,9 @@ void TInfoPage::buildControls()
     place(edtFee, 6, 0);
     place(cbDateType, 7, 0);
     auto *birth = new QHBoxLayout;
-    for (QWidget *w : {static_cast<QWidget *>(cbYear), static_cast<QWidget *>(cbMonth),
-                       static_cast<QWidget *>(cbLeap), static_cast<QWidget *>(cbDay),
-                       static_cast<QWidget *>(cbHour), static_cast<QWidget *>(cbMinute)}) {
+    for (QWidget *w :
+         {static_cast<QWidget *>(cbYear), static_cast<QWidget *>(cbMonth), static_cast<QWidget *>(cbLeap),
+          static_cast<QWidget *>(cbDay), static_cast<QWidget *>(cbHour), static_cast<QWidget *>(cbMinute)}) {
         if (QLabel *label = LabelOf(w))
             birth->addWidget(label);
         birth->addWidget(w);
@@ -292,9 +287,8 @@ void TInfoPage::connectControls()
     }
     connect(edtZip, &QLineEdit::textChanged, this, &TInfoPage::edtZipChange);
 
-    connect(cbSex, &QComboBox::activated, this, [this](int index) {
-        writeField(UsersField::Sex, RecordStore::SexFromText(cbSex->itemText(index)));
-    });
+    connect(cbSex, &QComboBox::activated, this,
+            [this](int index) { writeField(UsersField::Sex, SexFromText(cbSex->itemText(index))); });
     connect(dtpCome, &QDateEdit::dateChanged, this, [this](QDate date) {
         if (!m_filling)
             writeField(UsersField::Come, KeloDate(date));
@@ -398,10 +392,7 @@ void TInfoPage::onStateChanged()
     updateEnabled();
 }
 
-void TInfoPage::updateEnabled()
-{
-    setEnabled(m_grid.Active() && (m_grid.Editing() || m_grid.RecNo() >= 0));
-}
+void TInfoPage::updateEnabled() { setEnabled(m_grid.Active() && (m_grid.Editing() || m_grid.RecNo() >= 0)); }
 
 void TInfoPage::showFields()
 {

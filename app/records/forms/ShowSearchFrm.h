@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+class Dialogs;
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -15,11 +16,11 @@ public:
     explicit TfrmShowSarch(QWidget *parent = nullptr);
 
     QLabel *lblHint;
-    QCheckBox *cbNoMore;      // "不再提示"
-    QPushButton *btnOk;       // "确定", the default button
+    QCheckBox *cbNoMore;  // "不再提示"
+    QPushButton *btnOk;   // "确定", the default button
 };
 
-// edtSearchClick: while showSearch is true, shows TfrmShowSarch modally;
-// when it closes with "不再提示" ticked, showSearch becomes false (saved with
-// the settings at exit).
-void edtSearchClick(bool &showSearch, QWidget *parent = nullptr);
+// edtSearchClick: while showSearch is true, shows TfrmShowSarch modally
+// (through dialogs); when it closes with "不再提示" ticked, showSearch becomes
+// false (saved with the settings at exit).
+void edtSearchClick(bool &showSearch, Dialogs &dialogs, QWidget *parent = nullptr);

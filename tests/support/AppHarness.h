@@ -2,17 +2,18 @@
 // The real main window on real kvr files in a temporary program folder, with
 // settings and data folders in Qt's test locations and every dialog answered
 // by ScriptedDialogs. The program folder holds the explanation database
-// "00.dll" as an installation does; the chart page's modal windows and the
-// print and picture dialogs are answered by the harness too.
+// "00.dll" as an installation does.
 
 #include "ChartPage.h"
 #include "DBStarFrm.h"
-#include "DialogsScripted.h"
 #include "FormMain.h"
 #include "GroupTreeModel.h"
 #include "GroupTreeView.h"
 #include "KeloApplication.h"
-#include "RecordStore.h"
+#include "MemberGrid.h"
+#include "ProgramFiles.h"
+#include "RecordSession.h"
+#include "ScriptedDialogs.h"
 #include "UsersCursor.h"
 
 #include <QApplication>
@@ -42,14 +43,11 @@ inline void UseTestLocations()
     KeloApplication::SetNames();
 }
 
-inline QSettings KeloSettings()
-{
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("qarn"), QStringLiteral("kelo"));
-}
+inline QSettings KeloSettings() { return ProgramFiles::Settings(); }
 
 inline void ClearSettings()
 {
-    QSettings s(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("qarn"), QStringLiteral("kelo"));
+    QSettings s = ProgramFiles::Settings();
     s.clear();
     s.sync();
 }
@@ -57,17 +55,18 @@ inline void ClearSettings()
 struct Harness {
     QTemporaryDir programDir;
     ScriptedDialogs dialogs;
+    TfrmDBStar explanation;
     std::unique_ptr<TfrmMain> window;
-    // Object names of the modal windows the chart page ran ("frmShowTutorial",
-    // "frmDBStar"), in order, and what the explanation window showed then.
-    QStringList modals;
+    // Object names of the modal windows run ("frmShowTutorial", "frmDBStar",
+    // "printerSetup"), in order, and what the explanation window showed then.
+    QStringList &modals = dialogs.modals;
     QStringList explanations;
     // Called with each modal window before it "closes"; may tick boxes.
     std::function<void(QDialog &)> answerModal;
     // The print dialog: cancelled unless a test sets it.
-    std::function<bool(QPrinter &)> printDialog;
+    std::function<bool(QPrinter &)> &printDialog = dialogs.onPrintDialog;
     // The picture dialog: the name chosen, empty for cancel.
-    QString pictureName;
+    QString &pictureName = dialogs.pictureName;
     bool withStarTable = true;
 
     QString path(const QString &name) const { return programDir.filePath(name); }
@@ -81,19 +80,13 @@ struct Harness {
         s.registerFileType = false;
         if (withStarTable && !QFile::exists(path(QStringLiteral("00.dll"))))
             QFile::copy(BuiltStarDatabase(), path(QStringLiteral("00.dll")));
-        window = std::make_unique<TfrmMain>(dialogs, s);
-        ChartPage &page = *window->tsMing;
-        page.ExecModal = [this](QDialog &d) {
-            modals << d.objectName();
+        dialogs.onModal = [this](QDialog &d) {
             if (auto *star = qobject_cast<TfrmDBStar *>(&d))
                 explanations << star->shownText();
             if (answerModal)
                 answerModal(d);
-            return int(QDialog::Accepted);
         };
-        page.Printing.PrintDialog = [this](QPrinter &p) { return printDialog ? printDialog(p) : false; };
-        page.Printing.PrinterSetupDialog = [this](QPrinter &) { modals << QStringLiteral("printerSetup"); };
-        page.Printing.SavePictureDialog = [this] { return pictureName; };
+        window = std::make_unique<TfrmMain>(dialogs, explanation, s);
         window->show();
         return *window;
     }
@@ -105,14 +98,15 @@ struct Harness {
     }
     ~Harness() { close(); }
 
-    RecordStore &store() { return window->store(); }
+    RecordSession &records() { return window->records(); }
+    RecordStore &store() { return window->records().tdbMain; }
     GroupTreeModel &model() { return *window->treeModel(); }
     GroupTreeView &tree() { return *window->DBTreeView1; }
 
     // A member stored through the list cursor, as the details page does.
     int addMember(int parentId, const QString &name, bool privacy = false)
     {
-        UsersCursor &grid = store().tblGrid;
+        UsersCursor &grid = records().tblGrid;
         grid.Append();
         grid.SetFieldValue(UsersField::ParentID, parentId);
         grid.SetFieldValue(UsersField::Type, int(TypeMember));
@@ -120,7 +114,7 @@ struct Harness {
         grid.SetFieldValue(UsersField::Sex, true);
         grid.SetFieldValue(UsersField::Privacy, privacy);
         grid.SetFieldValue(UsersField::Birthday, 30000.5);
-        window->SaveRecord();
+        records().SaveRecord();
         const auto ids = store().IdsById();
         return ids.empty() ? 0 : ids.back();
     }
@@ -171,7 +165,7 @@ struct Harness {
     QStringList listNames()
     {
         QStringList out;
-        UsersCursor &grid = store().tblGrid;
+        UsersCursor &grid = records().tblGrid;
         for (int r = 0; r < grid.RecordCount(); ++r)
             out << grid.RecordAt(r).Name;
         return out;

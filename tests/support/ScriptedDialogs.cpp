@@ -1,4 +1,6 @@
-#include "DialogsScripted.h"
+#include "ScriptedDialogs.h"
+
+#include <QDialog>
 
 QStringList ScriptedDialogs::texts(const QString &kind) const
 {
@@ -65,4 +67,19 @@ QString ScriptedDialogs::saveFileName(const QString &filter, const QString &)
     calls.append(Call{"save", QString(), filter});
     QVariant v;
     return next(&v) ? v.toString() : QString();
+}
+
+QString ScriptedDialogs::pictureFileName(const QString &, const QString &) { return pictureName; }
+
+bool ScriptedDialogs::printDialog(QPrinter &printer) { return onPrintDialog && onPrintDialog(printer); }
+
+void ScriptedDialogs::pageSetupDialog(QPrinter &) { modals << QStringLiteral("printerSetup"); }
+
+int ScriptedDialogs::execModal(QDialog &dialog)
+{
+    modals << dialog.objectName();
+    dialog.setResult(QDialog::Rejected);
+    if (onModal)
+        onModal(dialog);
+    return dialog.result();
 }

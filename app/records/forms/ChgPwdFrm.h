@@ -6,7 +6,6 @@
 #include <QColor>
 #include <QDialog>
 #include <QString>
-#include <functional>
 
 class Dialogs;
 class QCheckBox;
@@ -56,19 +55,13 @@ private:
     Dialogs &m_dialogs;
 };
 
-// Shows TChgPwdForm filled from data; true and the edited data on OK, false
-// on Cancel.
+// Shows TChgPwdForm filled from data (through dialogs); true and the edited
+// data on OK, false on Cancel.
 bool EditPasswordSettings(Dialogs &dialogs, TChgPwdFormData &data, QWidget *parent = nullptr);
-
-// How actEncryptExecute asks for the new settings (the dialog in the
-// program; tests may answer it directly).
-using PasswordSettingsEditor = std::function<bool(TChgPwdFormData &data)>;
 
 // "更改密码(&C)": reads whether the open database is enciphered (the store's
 // error is shown and nothing else happens when none is open), lets the user
-// edit the settings, asks the store to rewrite the file with them and tells
-// "密码设置成功。" or "密码设置失败。" in a warning box. Returns true when the
-// protection was changed.
-bool actEncryptExecute(RecordStore &store, Dialogs &dialogs, const PasswordSettingsEditor &edit);
-// The same with the dialog TChgPwdForm owned by parent.
+// edit the settings in TChgPwdForm owned by parent, asks the store to rewrite
+// the file with them and tells "密码设置成功。" or "密码设置失败。" in a
+// warning box. Returns true when the protection was changed.
 bool actEncryptExecute(RecordStore &store, Dialogs &dialogs, QWidget *parent = nullptr);

@@ -1,7 +1,6 @@
 #include "ChgPwdFrm.h"
 
-#include "Dialogs.h"
-#include "KeloError.h"
+#include "ErrorPath.h"
 #include "RecordStore.h"
 
 #include <QCheckBox>
@@ -30,7 +29,7 @@ void setFieldColour(QLineEdit *edit, const QColor &colour)
     edit->setPalette(p);
 }
 
-} // namespace
+}  // namespace
 
 TChgPwdForm::TChgPwdForm(Dialogs &dialogs, QWidget *parent) : QDialog(parent), m_dialogs(dialogs)
 {
@@ -116,10 +115,7 @@ void TChgPwdForm::OkButtonClick()
     accept();
 }
 
-void TChgPwdForm::CancelButtonClick()
-{
-    reject();
-}
+void TChgPwdForm::CancelButtonClick() { reject(); }
 
 void TChgPwdForm::showEvent(QShowEvent *event)
 {
@@ -135,30 +131,23 @@ bool EditPasswordSettings(Dialogs &dialogs, TChgPwdFormData &data, QWidget *pare
 {
     TChgPwdForm form(dialogs, parent);
     form.setData(data);
-    if (form.exec() != QDialog::Accepted)
+    if (dialogs.execModal(form) != QDialog::Accepted)
         return false;
     data = form.data();
     return true;
 }
 
-bool actEncryptExecute(RecordStore &store, Dialogs &dialogs, const PasswordSettingsEditor &edit)
+bool actEncryptExecute(RecordStore &store, Dialogs &dialogs, QWidget *parent)
 {
     bool changed = false;
     RunGuarded(dialogs, [&] {
         TChgPwdFormData data;
-        data.Encrypt = store.IsEnciphered();   // the store's error when no file is open
+        data.Encrypt = store.IsEnciphered();  // the store's error when no file is open
         data.Password.clear();
-        if (!edit || !edit(data))
+        if (!EditPasswordSettings(dialogs, data, parent))
             return;
         changed = store.ChangeEncryption(data.Encrypt, data.Password);
         dialogs.warning(changed ? QStringLiteral("密码设置成功。") : QStringLiteral("密码设置失败。"));
     });
     return changed;
-}
-
-bool actEncryptExecute(RecordStore &store, Dialogs &dialogs, QWidget *parent)
-{
-    return actEncryptExecute(store, dialogs, [&](TChgPwdFormData &data) {
-        return EditPasswordSettings(dialogs, data, parent);
-    });
 }

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr quint16 NoCode = 0xFFFF;   // no GBK code: lead byte 0xFF is never valid
+constexpr quint16 NoCode = 0xFFFF;  // no GBK code: lead byte 0xFF is never valid
 
 // GBK code of every character of the Basic Multilingual Plane (GBK has none
 // beyond it) and the character of every two-byte GBK code, both taken from
@@ -17,7 +17,8 @@ struct GbkTables {
     std::array<quint16, 0x10000> encode;   // < 0x80: one byte, else lead<<8|trail
     std::array<char16_t, 0x10000> decode;  // index lead<<8|trail, 0 = none
 
-    GbkTables() {
+    GbkTables()
+    {
         encode.fill(NoCode);
         decode.fill(0);
         for (unsigned c = 0; c < 0x80; ++c)
@@ -66,19 +67,19 @@ struct GbkTables {
     }
 };
 
-const GbkTables &tables() {
+const GbkTables &tables()
+{
     static const auto t = std::make_unique<GbkTables>();
     return *t;
 }
 
 // GBK code of a UTF-16 code unit, NoCode when it has none (surrogates too).
-inline quint16 codeOf(char16_t u) {
-    return tables().encode[u];
-}
+inline quint16 codeOf(char16_t u) { return tables().encode[u]; }
 
-} // namespace
+}  // namespace
 
-QByteArray ToGbk(const QString &text, bool *ok) {
+QByteArray ToGbk(const QString &text, bool *ok)
+{
     QByteArray out;
     out.reserve(text.size() * 2);
     for (const QChar ch : text) {
@@ -100,7 +101,8 @@ QByteArray ToGbk(const QString &text, bool *ok) {
     return out;
 }
 
-QString FromGbk(const char *bytes, qsizetype size) {
+QString FromGbk(const char *bytes, qsizetype size)
+{
     const auto &t = tables();
     QString out;
     out.reserve(size);
@@ -126,11 +128,10 @@ QString FromGbk(const char *bytes, qsizetype size) {
     return out;
 }
 
-QString FromGbk(const QByteArray &bytes) {
-    return FromGbk(bytes.constData(), bytes.size());
-}
+QString FromGbk(const QByteArray &bytes) { return FromGbk(bytes.constData(), bytes.size()); }
 
-qsizetype GbkLength(const QString &text) {
+qsizetype GbkLength(const QString &text)
+{
     qsizetype n = 0;
     for (const QChar ch : text) {
         const quint16 c = codeOf(ch.unicode());
@@ -141,14 +142,16 @@ qsizetype GbkLength(const QString &text) {
     return n;
 }
 
-QString CutToGbkBytes(const QString &text, qsizetype maxBytes) {
+QString CutToGbkBytes(const QString &text, qsizetype maxBytes)
+{
     qsizetype n = 0;
     qsizetype i = 0;
     while (i < text.size()) {
         const char16_t u = text.at(i).unicode();
         qsizetype units = 1;
         qsizetype bytes;
-        if (QChar::isHighSurrogate(u) && i + 1 < text.size() && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+        if (QChar::isHighSurrogate(u) && i + 1 < text.size()
+            && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
             units = 2;
             bytes = 2;
         } else {
@@ -163,16 +166,16 @@ QString CutToGbkBytes(const QString &text, qsizetype maxBytes) {
     return i == text.size() ? text : text.left(i);
 }
 
-bool IsGbkEncodable(const QString &text) {
-    return FirstNonGbkCharacter(text).isEmpty();
-}
+bool IsGbkEncodable(const QString &text) { return FirstNonGbkCharacter(text).isEmpty(); }
 
-QString FirstNonGbkCharacter(const QString &text) {
+QString FirstNonGbkCharacter(const QString &text)
+{
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t u = text.at(i).unicode();
         if (codeOf(u) != NoCode)
             continue;
-        if (QChar::isHighSurrogate(u) && i + 1 < text.size() && QChar::isLowSurrogate(text.at(i + 1).unicode()))
+        if (QChar::isHighSurrogate(u) && i + 1 < text.size()
+            && QChar::isLowSurrogate(text.at(i + 1).unicode()))
             return text.mid(i, 2);
         return text.mid(i, 1);
     }
@@ -191,19 +194,26 @@ struct GbkByteStream {
     int len = 0;
     int pos = 0;
 
-    GbkByteStream(const char *s, qsizetype n)
-        : p(reinterpret_cast<const unsigned char *>(s)), end(p + n) {}
+    GbkByteStream(const char *s, qsizetype n) : p(reinterpret_cast<const unsigned char *>(s)), end(p + n) {}
 
-    quint32 nextCodePoint() {
+    quint32 nextCodePoint()
+    {
         const unsigned char b = *p++;
         if (b < 0x80)
             return b;
         int extra;
         quint32 cp;
-        if ((b & 0xE0) == 0xC0) { extra = 1; cp = b & 0x1F; }
-        else if ((b & 0xF0) == 0xE0) { extra = 2; cp = b & 0x0F; }
-        else if ((b & 0xF8) == 0xF0) { extra = 3; cp = b & 0x07; }
-        else return 0xFFFD;
+        if ((b & 0xE0) == 0xC0) {
+            extra = 1;
+            cp = b & 0x1F;
+        } else if ((b & 0xF0) == 0xE0) {
+            extra = 2;
+            cp = b & 0x0F;
+        } else if ((b & 0xF8) == 0xF0) {
+            extra = 3;
+            cp = b & 0x07;
+        } else
+            return 0xFFFD;
         for (int k = 0; k < extra; ++k) {
             if (p == end || (*p & 0xC0) != 0x80)
                 return 0xFFFD;
@@ -213,7 +223,8 @@ struct GbkByteStream {
     }
 
     // Next byte, or -1 at the end.
-    int next() {
+    int next()
+    {
         if (pos == len) {
             if (p == end)
                 return -1;
@@ -221,7 +232,10 @@ struct GbkByteStream {
             const quint16 c = cp < 0x10000 ? codeOf(char16_t(cp)) : NoCode;
             pos = 0;
             if (c == NoCode) {
-                buf[0] = 0xFF; buf[1] = uchar(cp >> 16); buf[2] = uchar(cp >> 8); buf[3] = uchar(cp);
+                buf[0] = 0xFF;
+                buf[1] = uchar(cp >> 16);
+                buf[2] = uchar(cp >> 8);
+                buf[3] = uchar(cp);
                 len = 4;
             } else if (c < 0x80) {
                 buf[0] = uchar(c);
@@ -236,9 +250,10 @@ struct GbkByteStream {
     }
 };
 
-} // namespace
+}  // namespace
 
-int CompareUtf8ByGbk(const char *a, qsizetype aSize, const char *b, qsizetype bSize) {
+int CompareUtf8ByGbk(const char *a, qsizetype aSize, const char *b, qsizetype bSize)
+{
     // Plain ASCII runs compare the same in UTF-8 and GBK.
     qsizetype i = 0;
     const qsizetype common = std::min(aSize, bSize);
@@ -255,7 +270,8 @@ int CompareUtf8ByGbk(const char *a, qsizetype aSize, const char *b, qsizetype bS
     }
 }
 
-QByteArray GbkSortKey(const QString &text) {
+QByteArray GbkSortKey(const QString &text)
+{
     const QByteArray utf8 = text.toUtf8();
     GbkByteStream s(utf8.constData(), utf8.size());
     QByteArray key;

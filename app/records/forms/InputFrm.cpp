@@ -49,8 +49,7 @@ void TInputForm::setPassword(bool password)
     edtText->setStyleSheet(password ? QStringLiteral("lineedit-password-character: 42;") : QString());
 }
 
-bool InputText(QWidget *parent, const QString &caption, const QString &prompt, QString &text,
-               bool password)
+bool InputText(QWidget *parent, const QString &caption, const QString &prompt, QString &text, bool password)
 {
     TInputForm form(parent);
     form.setWindowTitle(caption);

@@ -1,0 +1,47 @@
+#include "MemberGrid.h"
+
+#include "MemberListModel.h"
+
+#include <QHeaderView>
+
+MemberGrid::MemberGrid(MemberListModel *model, QWidget *parent) : QTableView(parent)
+{
+    setObjectName(QStringLiteral("DBGridEh1"));
+    setModel(model);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    verticalHeader()->setDefaultSectionSize(18);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setFixedWidth(12);
+    horizontalHeader()->setHighlightSections(false);
+    setWordWrap(false);
+    for (int i = 0; i < MemberListModel::ColumnCount; ++i)
+        setColumnWidth(i, MemberListModel::Columns[i].width);
+}
+
+void MemberGrid::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    fitColumns();
+}
+
+void MemberGrid::fitColumns()
+{
+    const int available = viewport()->width();
+    if (available <= 0 || !model())
+        return;
+    int total = 0;
+    for (const auto &c : MemberListModel::Columns)
+        total += c.width;
+    int used = 0;
+    constexpr int last = MemberListModel::ColumnCount - 1;
+    for (int i = 0; i <= last; ++i) {
+        const int w = i == last ? std::max(20, available - used)
+                                : MemberListModel::Columns[i].width * available / total;
+        horizontalHeader()->resizeSection(i, w);
+        used += w;
+    }
+}

@@ -1,0 +1,21 @@
+#pragma once
+// The member list DBGridEh1: a read-only table over MemberListModel that
+// selects whole rows, always shows its vertical scroll bar and keeps its
+// columns' widths in proportion to the list's width.
+
+#include <QTableView>
+
+class MemberListModel;
+
+class MemberGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit MemberGrid(MemberListModel *model, QWidget *parent = nullptr);
+
+    // Spreads the list's width over the columns in proportion to their
+    // widths; the last column takes what is left, at least 20 pixels.
+    void fitColumns();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+};

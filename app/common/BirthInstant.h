@@ -1,0 +1,23 @@
+#pragma once
+// Instants as the records and the chart engine keep them: a double counting
+// days since 1899-12-30 00:00, the fraction being the time of day on the
+// civil clock at which the birth was entered.
+
+#include <QDate>
+#include <QDateTime>
+
+// 00:00 of a day.
+double KeloDate(const QDate &date);
+// A local clock time, to the millisecond.
+double KeloDateTime(const QDateTime &localTime);
+// The day of an instant, the time dropped.
+QDate KeloToDate(double instant);
+
+// The day and the minute of the day of an instant. The time is read to the
+// millisecond first, so 10:30 stored as a binary fraction does not come back
+// as 10:29; seconds are dropped. A non-finite instant reads as 0.
+struct DayAndMinute {
+    QDate date;
+    int minute = 0;  // 0..1439
+};
+DayAndMinute SplitInstant(double instant);

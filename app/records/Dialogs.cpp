@@ -1,8 +1,0 @@
-#include "Dialogs.h"
-
-QString ErrorBoxText(const QString &message)
-{
-    if (!message.isEmpty() && message.back() > QLatin1Char('.'))
-        return message + QLatin1Char('.');
-    return message;
-}

@@ -1,0 +1,115 @@
+#include "KvrFile.h"
+
+#include "KeloError.h"
+#include "NameOrder.h"
+#include "RecordStore.h"
+#include "Sql.h"
+
+#include <sqlite3.h>
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace kvr {
+
+QByteArray KeyMaterial(const QString &password) { return QByteArrayLiteral("kelo:") + password.toUtf8(); }
+
+void ApplyCipherSettings(sqlite3 *db, const QByteArray &schema)
+{
+    sql::Exec(db, "PRAGMA " + schema + ".kdf_iter = " + QByteArray::number(RecordStore::KdfIterations));
+    sql::Exec(db,
+              "PRAGMA " + schema + ".cipher_page_size = " + QByteArray::number(RecordStore::CipherPageSize));
+}
+
+sqlite3 *OpenConnection(const QString &fileName, bool create, const QByteArray *key)
+{
+    sqlite3 *db = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
+    if (sqlite3_open_v2(QFile::encodeName(fileName).constData(), &db, flags, nullptr) != SQLITE_OK) {
+        const QString reason = sql::LastError(db);
+        sqlite3_close(db);
+        throw KeloError(reason);
+    }
+    sqlite3_extended_result_codes(db, 0);
+    sqlite3_create_collation_v2(db, NameCollation, SQLITE_UTF8, nullptr, CollateNames, nullptr);
+    sqlite3_busy_timeout(db, 2000);
+    try {
+        if (key) {
+            if (sqlite3_key(db, key->constData(), int(key->size())) != SQLITE_OK)
+                sql::Fail(db);
+            ApplyCipherSettings(db, "main");
+        }
+    } catch (const KeloError &) {
+        sqlite3_close(db);
+        throw;
+    }
+    return db;
+}
+
+bool Readable(sqlite3 *db)
+{
+    sqlite3_stmt *s = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master", -1, &s, nullptr) != SQLITE_OK)
+        return false;
+    const int rc = sqlite3_step(s);
+    sqlite3_finalize(s);
+    return rc == SQLITE_ROW;
+}
+
+void SetConnectionPragmas(sqlite3 *db)
+{
+    sql::Exec(db, "PRAGMA synchronous = FULL");
+    sql::Exec(db, "PRAGMA cache_size = -32768");
+}
+
+void QuickCheck(sqlite3 *db)
+{
+    sql::Statement s(db, "PRAGMA quick_check");
+    if (!s.step())
+        throw KeloError(QStringLiteral("quick_check gave no answer"));
+    if (s.text(0) != QLatin1String("ok"))
+        throw KeloError(QStringLiteral("the file is damaged: ") + s.text(0));
+}
+
+qint64 Count(sqlite3 *db, const char *query)
+{
+    sql::Statement s(db, query);
+    return s.step() ? s.int64(0) : -1;
+}
+
+namespace {
+
+bool syncPath(const QString &path, int flags)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), flags);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+}  // namespace
+
+bool SyncFile(const QString &path) { return syncPath(path, O_RDONLY); }
+bool SyncFolder(const QString &path) { return syncPath(path, O_RDONLY | O_DIRECTORY); }
+
+void RemoveSideFiles(const QString &fileName)
+{
+    for (const char *suffix : {"-journal", "-wal", "-shm"})
+        QFile::remove(fileName + QLatin1String(suffix));
+}
+
+void ReplaceFile(const QString &source, const QString &target)
+{
+    if (::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) != 0)
+        throw KeloError(
+            QStringLiteral("cannot rename %1 to %2: %3").arg(source, target, qt_error_string(errno)));
+    SyncFolder(QFileInfo(target).absolutePath());
+}
+
+}  // namespace kvr

@@ -1,0 +1,85 @@
+#include "RecordSession.h"
+
+#include "ErrorPath.h"
+
+bool RecordSession::OpenDatabase(const QString &fileName, const RecordStore::PasswordPrompt &prompt,
+                                 QString *cause)
+{
+    return tdbMain.OpenDatabase(fileName, prompt, cause) && openCursors();
+}
+
+bool RecordSession::OpenDatabase(const QString &fileName, const QString &password, QString *cause)
+{
+    return tdbMain.OpenDatabase(fileName, password, cause) && openCursors();
+}
+
+bool RecordSession::openCursors()
+{
+    try {
+        tblTree.Open();
+        tblGrid.Open();
+        tblTree.Locate(UsersField::ID, 1);
+    } catch (const KeloError &e) {
+        const QString file = tdbMain.FileName();
+        CloseDatabase();
+        return Fail(lcRecords, QStringLiteral("opening %1").arg(file), e.message(), nullptr);
+    }
+    return true;
+}
+
+void RecordSession::ApplyGridFilter()
+{
+    if (!tblGrid.Active())
+        return;
+    const UsersRecord &t = tblTree.Current();
+    bool withParent = false;
+    int parent = 0;
+    if (tblTree.Active() && tblTree.RecordCount() > 0) {
+        if (t.Type == TypeMember) {
+            withParent = true;
+            parent = t.ParentID;
+        } else if (t.Type == TypeGroup) {
+            withParent = true;
+            parent = t.ID;
+        }
+    }
+    const int treeId = tblTree.RecordCount() > 0 ? t.ID : 0;
+    const UsersFilter filter = UsersFilter::Members(withParent, parent, !m_displayPrivacy);
+    ControlsDisabled suspended{&tblGrid};
+    tblGrid.SetFilter(filter);
+    tblGrid.SetFiltered(true);
+    tblGrid.First();
+    if (treeId != 0)
+        tblGrid.Locate(UsersField::ID, treeId);
+}
+
+void RecordSession::ApplyTreeFilter()
+{
+    if (!tblGrid.Active())
+        return;
+    if (m_displayPrivacy) {
+        tblTree.SetFiltered(false);
+    } else {
+        tblTree.SetFilter(UsersFilter::TreeWithoutPrivate());
+        tblTree.SetFiltered(true);
+    }
+    tblTree.First();
+}
+
+void RecordSession::SaveRecord()
+{
+    if (!tblGrid.Editing())
+        return;
+    tblGrid.Post();
+    const int id = tblGrid.LastPostedID();
+    {
+        ControlsDisabled suspended{&tblGrid, &tblTree};
+        tblTree.Refresh();
+    }
+    tblGrid.Locate(UsersField::ID, id);
+}
+
+void RecordSession::tblGridSexSetText(const QString &text)
+{
+    tblGrid.SetFieldValue(UsersField::Sex, SexFromText(text));
+}
