@@ -1,9 +1,9 @@
 #include "BaZi.h"
 
-#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 
+#include "CalendarData.h"
 #include "CivilDate.h"
 #include "Common.h"
 
@@ -505,23 +505,6 @@ void MarkSpiritStars(TKvrBaZi &chart)
     MarkSiFei(chart, lists);                                                  // 36
 }
 
-// ---- Instants in whole units ------------------------------------------------
-
-// Births and term instants are taken to the nearest second, the birth as the
-// calendar takes it for the pillars; a day count far outside the calendar's
-// years is refused before any conversion.
-constexpr double kMaxDayCount = 1e7;
-
-bool ToSeconds(double instant, int64_t *seconds)
-{
-    if (!(std::fabs(instant) < kMaxDayCount))
-        return false;  // also NaN
-    *seconds = std::llround(instant * 86400.0);
-    return true;
-}
-
-constexpr int kFirstTableYear = 1900, kLastTableYear = 2099;  // years of the solar-term table
-
 }  // namespace
 
 namespace bazi {
@@ -547,29 +530,28 @@ bool MinorTermsAround(double birth, TermSource terms, double *previous, double *
     *previous = 0;
     *next = 0;
     int64_t birthSeconds = 0;
-    if (terms == nullptr || !ToSeconds(birth, &birthSeconds))
+    if (terms == nullptr || !WholeSeconds(birth, &birthSeconds))
         return false;
-    const int64_t dayNumber = birthSeconds >= 0 ? birthSeconds / 86400 : -((-birthSeconds + 86399) / 86400);
-    const CivilDate date = CivilFromDayCount(static_cast<int>(dayNumber));
+    const CivilDate date = CivilFromDayCount(static_cast<int>(DayOfSecond(birthSeconds)));
     const int y = date.year, m = date.month;
-    if (y < kFirstTableYear || y > kLastTableYear)
+    if (y < kFirstTermYear || y > kLastTermYear)
         return false;
 
-    const double opening = terms(y, 2 * (m - 1));
+    const double opening = terms(y, MinorTermOfMonth(m));
     int64_t openingSeconds = 0;
-    if (!ToSeconds(opening, &openingSeconds))
+    if (!WholeSeconds(opening, &openingSeconds))
         return false;
     if (birthSeconds > openingSeconds) {
         const int nextYear = m == 12 ? y + 1 : y;
-        if (nextYear > kLastTableYear)
+        if (nextYear > kLastTermYear)
             return false;
         *previous = opening;
-        *next = terms(nextYear, m == 12 ? 0 : 2 * m);
+        *next = terms(nextYear, MinorTermOfMonth(m == 12 ? 1 : m + 1));
     } else {
         const int previousYear = m == 1 ? y - 1 : y;
-        if (previousYear < kFirstTableYear)
+        if (previousYear < kFirstTermYear)
             return false;
-        *previous = terms(previousYear, m == 1 ? 22 : 2 * (m - 2));
+        *previous = terms(previousYear, MinorTermOfMonth(m == 1 ? 12 : m - 1));
         *next = opening;
     }
     return true;
@@ -578,13 +560,13 @@ bool MinorTermsAround(double birth, TermSource terms, double *previous, double *
 LuckStart LuckStartBetween(double birth, double previousTerm, double nextTerm, bool forward)
 {
     int64_t birthSeconds = 0, termSeconds = 0;
-    if (!ToSeconds(birth, &birthSeconds) || !ToSeconds(forward ? nextTerm : previousTerm, &termSeconds))
+    if (!WholeSeconds(birth, &birthSeconds) || !WholeSeconds(forward ? nextTerm : previousTerm, &termSeconds))
         return {};
     int64_t distance = forward ? termSeconds - birthSeconds : birthSeconds - termSeconds;
     if (distance < 0)
         distance = 0;  // terms that do not enclose the birth
     // One day of distance is 120 days of life: offset = distance / 720 s.
-    constexpr int64_t kSecondsPerLifeDay = 86400 / 120;
+    constexpr int64_t kSecondsPerLifeDay = kSecondsPerDay / 120;
     LuckStart start;
     start.offset = static_cast<double>(distance) / kSecondsPerLifeDay;
     start.startAge = static_cast<int32_t>(distance / (kSecondsPerLifeDay * 360));

@@ -1,6 +1,5 @@
 #include "Calendar.h"
 
-#include <cmath>
 #include <ctime>
 
 #include "CalendarData.h"
@@ -10,15 +9,6 @@
 namespace star {
 
 namespace {
-
-constexpr int kFirstLunarDay = DayCount(1902, 1, 1);
-constexpr int kLastLunarDay = DayCount(2051, 12, 31);
-constexpr std::int64_t kDaySeconds = 86400;
-
-constexpr std::int64_t FloorDiv(std::int64_t a, std::int64_t b)
-{
-    return a / b - (a % b != 0 && (a < 0) != (b < 0));
-}
 
 constexpr int YearLength(int y) { return IsLeapYear(y) ? 366 : 365; }
 
@@ -41,7 +31,8 @@ int NewYearDay(int y) { return DayCount(y, 1, 1) + LunarYear(y).newYearOffset; }
 
 bool ToLunar(int year, int month, int day, LunarDate *out)
 {
-    if (year < 1902 || year > 2051 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month))
+    if (year < kFirstSpanYear || year > kLastSpanYear || month < 1 || month > 12 || day < 1
+        || day > DaysInMonth(year, month))
         return false;
     int d = DayCount(year, month, day) - DayCount(year, 1, 1) + 1;  // day of year
     int lunarYear = year;
@@ -107,7 +98,7 @@ bool ToSolar(int year, int month, int day, double *out)
     for (int i = 0; i < index; ++i)
         date += 29 + entry.monthLong[i];
 
-    if (date < kFirstLunarDay || date > kLastLunarDay)
+    if (date < kFirstSpanDay || date > kLastSpanDay)
         return false;
     if (date < windowStart || date > windowStart + 364)
         return false;
@@ -123,19 +114,7 @@ std::int64_t SolarTermSeconds(int year, int t)
     return kSolarTermSeconds[24 * (year - kFirstTermYear) + t];
 }
 
-double SolarTerm(int year, int t) { return static_cast<double>(SolarTermSeconds(year, t)) / kDaySeconds; }
-
-std::int64_t SecondsOf(double instant)
-{
-    constexpr double kLimit = 1e7;  // days
-    if (std::isnan(instant))
-        return 0;
-    if (instant > kLimit)
-        instant = kLimit;
-    if (instant < -kLimit)
-        instant = -kLimit;
-    return std::llround(instant * kDaySeconds);
-}
+double SolarTerm(int year, int t) { return static_cast<double>(SolarTermSeconds(year, t)) / kSecondsPerDay; }
 
 TKvrBase::TKvrBase()
 {
@@ -147,7 +126,7 @@ TKvrBase::TKvrBase()
     localtime_r(&now, &local);
 #endif
     birth = DayCount(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday)
-            + (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) / 86400.0;
+            + (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) / static_cast<double>(kSecondsPerDay);
     ComputeCalendar();
 }
 
@@ -155,19 +134,21 @@ TKvrBase::TKvrBase(double instant) : birth(instant) { ComputeCalendar(); }
 
 void TKvrBase::ComputeCalendar()
 {
-    std::int64_t b = SecondsOf(birth);
-    if (std::isnan(birth) || b < kFirstBirthSecond)
+    std::int64_t b = 0;
+    if (!WholeSeconds(birth, &b))
+        b = birth > 0 ? kLastBirthSecond : kFirstBirthSecond;  // NaN too: the first
+    if (b < kFirstBirthSecond)
         b = kFirstBirthSecond;
     if (b > kLastBirthSecond)
         b = kLastBirthSecond;
-    const int birthDay = static_cast<int>(FloorDiv(b, kDaySeconds));
+    const int birthDay = static_cast<int>(DayOfSecond(b));
     const CivilDate civil = CivilFromDayCount(birthDay);
 
     // 1. The terms of the birth's Gregorian month.
-    const std::int64_t opening = SolarTermSeconds(civil.year, 2 * (civil.month - 1));
-    const std::int64_t middle = SolarTermSeconds(civil.year, 2 * (civil.month - 1) + 1);
-    openingTerm = static_cast<double>(opening) / kDaySeconds;
-    middleTerm = static_cast<double>(middle) / kDaySeconds;
+    const std::int64_t opening = SolarTermSeconds(civil.year, MinorTermOfMonth(civil.month));
+    const std::int64_t middle = SolarTermSeconds(civil.year, MajorTermOfMonth(civil.month));
+    openingTerm = static_cast<double>(opening) / kSecondsPerDay;
+    middleTerm = static_cast<double>(middle) / kSecondsPerDay;
 
     // 2. Solar month (1 = 寅 .. 12 = 丑) and solar year, which turns at 立春.
     int solarMonth = civil.month - (b < opening ? 1 : 0);
@@ -188,11 +169,11 @@ void TKvrBase::ComputeCalendar()
 
     // 5. Day pillar: the day turns at 23:00, so reckon from the birth plus an hour.
     const std::int64_t x = b + 3600;
-    const int xDay = static_cast<int>(FloorDiv(x, kDaySeconds));
+    const int xDay = static_cast<int>(DayOfSecond(x));
     Store(dayPillar, PillarAtPlace(DayPlace(xDay)));
 
     // 6. Hour pillar: 子 from 23:00 to 00:59, 丑 from 01:00, ..., 亥 from 21:00.
-    const int xHour = static_cast<int>((x - std::int64_t{xDay} * kDaySeconds) / 3600);
+    const int xHour = static_cast<int>((x - std::int64_t{xDay} * kSecondsPerDay) / 3600);
     const int h = xHour / 2 + 1;
     hourPillar[0] = Wrap(h + 2 * dayPillar[0] - 2, 10);
     hourPillar[1] = code::OfBranch(h);

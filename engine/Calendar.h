@@ -2,12 +2,62 @@
 // record TKvrBase from which both chart records derive.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "CivilDate.h"
 #include "star.h"
 
 namespace star {
+
+// ---- Instants in whole units ---------------------------------------------------
+
+// An instant is a day count: days since 1899-12-30 00:00, the fraction being
+// the time of day. Every instant a chart can hold lies far inside
+// ±kDayCountLimit days; NaN and anything not strictly inside it is never
+// converted to an integer, so that no conversion can overflow.
+inline constexpr double kDayCountLimit = 1e7;
+inline constexpr std::int64_t kSecondsPerDay = 86400;
+
+// The instant in whole seconds since 1899-12-30 00:00, rounded to the nearest
+// second (halves away from zero), into *seconds. False, *seconds untouched,
+// for NaN and instants not strictly inside ±kDayCountLimit.
+inline bool WholeSeconds(double instant, std::int64_t *seconds)
+{
+    if (!(instant > -kDayCountLimit && instant < kDayCountLimit))
+        return false;
+    *seconds = std::llround(instant * kSecondsPerDay);
+    return true;
+}
+
+// Whole days of a count of days, truncated toward zero; 0 for NaN and counts
+// not strictly inside ±kDayCountLimit.
+inline std::int64_t WholeDays(double days)
+{
+    if (!(days > -kDayCountLimit && days < kDayCountLimit))
+        return 0;
+    return static_cast<std::int64_t>(days);
+}
+
+// The day (day count) in which an instant in whole seconds falls.
+constexpr std::int64_t DayOfSecond(std::int64_t seconds)
+{
+    return seconds / kSecondsPerDay - (seconds % kSecondsPerDay < 0 ? 1 : 0);
+}
+
+// ---- The supported span ---------------------------------------------------------
+
+// Births and the lunar conversions cover the Gregorian years 1902..2051.
+inline constexpr int kFirstSpanYear = 1902, kLastSpanYear = 2051;
+inline constexpr int kFirstSpanDay = DayCount(kFirstSpanYear, 1, 1);
+inline constexpr int kLastSpanDay = DayCount(kLastSpanYear, 12, 31);
+
+// Supported span of birth instants, in seconds: 1902-01-01 00:00 to
+// 2051-12-31 22:59:59, so that the birth plus one hour stays in 2051.
+inline constexpr std::int64_t kFirstBirthSecond = kFirstSpanDay * kSecondsPerDay;
+inline constexpr std::int64_t kLastBirthSecond = kLastSpanDay * kSecondsPerDay + 82799;
+
+// ---- Calendar -------------------------------------------------------------------
 
 // Gregorian date to lunar date. Fails (returns false, *out untouched) outside
 // 1902-01-01..2051-12-31 and for dates that do not exist.
@@ -24,19 +74,14 @@ bool ToSolar(int year, int month, int day, double *out);
 double SolarTerm(int year, int t);
 
 // The same instant in whole seconds since 1899-12-30 00:00; 0 outside the
-// table. Compare births with terms in whole seconds (SecondsOf), never as
+// table. Compare births with terms in whole seconds (WholeSeconds), never as
 // raw doubles, so that a birth at the minute of a term is exactly at it.
 std::int64_t SolarTermSeconds(int year, int t);
 
-// An instant (day count) in whole seconds since 1899-12-30 00:00, rounded
-// to the nearest second. NaN gives 0; instants beyond ±10^7 days are held
-// there, so the conversion is always defined.
-std::int64_t SecondsOf(double instant);
-
-// Supported span of birth instants, in seconds: 1902-01-01 00:00 to
-// 2051-12-31 22:59:59, so that the birth plus one hour stays in 2051.
-inline constexpr std::int64_t kFirstBirthSecond = std::int64_t{DayCount(1902, 1, 1)} * 86400;
-inline constexpr std::int64_t kLastBirthSecond = std::int64_t{DayCount(2051, 12, 31)} * 86400 + 82799;
+// The minor term (节) of Gregorian month m is term 2 (m - 1), 小寒 for
+// January; its major term (气) is the next.
+constexpr int MinorTermOfMonth(int month) { return 2 * (month - 1); }
+constexpr int MajorTermOfMonth(int month) { return 2 * month - 1; }
 
 // The calendar record: from one birth instant the four pillars (year and
 // month by the solar terms), the lunar date and the lunar placement values.

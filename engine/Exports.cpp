@@ -29,8 +29,8 @@ STAR_API LunarDate *STAR_CALL Dll_SolarToLunar(double date, LunarDate *record)
     *record = LunarDate{0, 0, 0};
     // The comparisons fail for NaN; the range check comes before the
     // conversion to int, which would be undefined for huge values.
-    constexpr double kFirst = star::DayCount(1902, 1, 1);
-    constexpr double kEnd = star::DayCount(2051, 12, 31) + 1.0;
+    constexpr double kFirst = star::kFirstSpanDay;
+    constexpr double kEnd = star::kLastSpanDay + 1.0;
     if (!(date >= kFirst && date < kEnd))
         return record;
     const star::CivilDate civil = star::CivilFromDayCount(static_cast<int>(date));

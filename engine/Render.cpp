@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "BaZi.h"
+#include "Calendar.h"
 #include "CivilDate.h"
 #include "DouShu.h"
 #include "ItemCodes.h"
@@ -93,18 +94,7 @@ TextCell LuckCell(char *luck, int cell)
 
 char *HeaderLine(char *header, int line) { return header + STAR_HEADER_LINE_SIZE * line; }
 
-// Day numbers of any chart lie well inside this; beyond it a double is not
-// converted (NaN, infinities, absurd instants).
-constexpr double kDayLimit = 1.0e7;
-
 }  // namespace
-
-int64_t WholeDays(double days)
-{
-    if (!(days > -kDayLimit && days < kDayLimit))
-        return 0;
-    return static_cast<int64_t>(days);
-}
 
 void ClearBlocks(char *palaces, char *header, char *pillars, char *luck)
 {

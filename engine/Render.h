@@ -40,10 +40,6 @@ void RenderPillars(const TKvrBaZi &chart, char *pillars);
 // cleared luck block.
 void RenderLuck(const TKvrBaZi &pillars, const TKvrDouShu &natal, char *luck);
 
-// Whole days (truncated) of a day count, with values that are not finite or
-// lie beyond any chart taken as 0, so that no conversion can overflow.
-int64_t WholeDays(double days);
-
 // Dll_Pan: casts both charts of the birth and fills the four blocks.
 void Pan(double birth, bool male, char *palaces, char *header, char *pillars, char *luck);
 
