@@ -51,11 +51,15 @@ constexpr int kBranchElement[12] = {
 };
 // clang-format on
 
+// Element of each stem, two by two: 甲乙 wood, 丙丁 fire, 戊己 earth, 庚辛
+// metal, 壬癸 water.
+constexpr int StemElement(int stem) { return (stem + 1) / 2; }
+
 // Ten god of stem x against the day stem d (both stem codes), by the cycle
 // of elements wood, fire, earth, metal, water: r = e(d) - e(x) mod 5.
 constexpr int32_t TenGodByElements(int d, int x)
 {
-    const int r = (((d + 1) / 2 - (x + 1) / 2) % 5 + 5) % 5;
+    const int r = ((StemElement(d) - StemElement(x)) % 5 + 5) % 5;
     const bool same = IsYangStem(d) == IsYangStem(x);
     switch (r) {
     case 0: return same ? tengod::kBiJian : tengod::kJieCai;       // same element
@@ -325,7 +329,7 @@ struct SpiritLists {
 
     explicit SpiritLists(TKvrBaZi &target) : chart(target) {}
 };
-constexpr int kSpiritRows = 10;
+constexpr int kSpiritRows = TKvrBaZi::kSpiritRows;
 static_assert(spirit::kCount <= 64);
 
 // Adds `code` to the pillar's list unless it is there already; a full list
@@ -512,7 +516,7 @@ namespace bazi {
 int ElementOf(int code)
 {
     if (IsStem(code))
-        return (code + 1) / 2;
+        return StemElement(code);
     if (IsBranch(code))
         return kBranchElement[code::BranchOrdinal(code) - 1];
     return 0;

@@ -152,17 +152,19 @@ public:
     // the ten years from age startAge + 10 i. {0, 0} without a month pillar.
     Pillar LuckPillar(int i) const;
 
+    static constexpr int kSpiritRows = 10;  // the spirit stars a pillar holds at most
+
     // Fields in declaration order. Arrays are [row][pillar], pillar 0 year,
     // 1 month, 2 day, 3 hour (bazi::PillarPosition).
-    uint8_t direction = 0;            // 1 forward, 0 backward (by the 立春 year stem)
-    int32_t stems[4] = {};            // stem codes of the four pillars
-    int32_t branches[4] = {};         // branch codes of the four pillars
-    int32_t hiddenStems[3][4] = {};   // first, second, third hidden stem; 0 none
-    int32_t tenGods[4][4] = {};       // row 0 the pillar stems, rows 1..3 the hidden stems
-    int32_t spiritStars[10][4] = {};  // spirit-star codes in order found, 0 after the last
-    double luckOffset = 0;            // days of life from birth to the first luck pillar
-    int32_t startAge = 0;             // whole years before the first luck pillar
-    uint8_t sex = 1;                  // nonzero male, 0 female
+    uint8_t direction = 0;                     // 1 forward, 0 backward (by the 立春 year stem)
+    int32_t stems[4] = {};                     // stem codes of the four pillars
+    int32_t branches[4] = {};                  // branch codes of the four pillars
+    int32_t hiddenStems[3][4] = {};            // first, second, third hidden stem; 0 none
+    int32_t tenGods[4][4] = {};                // row 0 the pillar stems, rows 1..3 the hidden stems
+    int32_t spiritStars[kSpiritRows][4] = {};  // spirit-star codes in order found, 0 after the last
+    double luckOffset = 0;                     // days of life from birth to the first luck pillar
+    int32_t startAge = 0;                      // whole years before the first luck pillar
+    uint8_t sex = 1;                           // nonzero male, 0 female
 };
 
 }  // namespace star

@@ -18,6 +18,9 @@ constexpr int Wrap(int x, int m)
     return r <= 0 ? r + m : r;
 }
 
+inline constexpr bool kForward = true;    // counting with rising palace number
+inline constexpr bool kBackward = false;  // counting with falling palace number
+
 // The palace reached when counting n palaces from `start`, `start` itself
 // counted as 1, forward (rising palace number) or backward.
 constexpr int CountFrom(int start, int n, bool forward)

@@ -14,9 +14,6 @@ using namespace branch;
 
 namespace {
 
-constexpr bool kForward = true;
-constexpr bool kBackward = false;
-
 // The direction flag of a chart of the given sex (nonzero male) and year stem.
 constexpr uint8_t DirectionOf(uint8_t male, int yearStem)
 {
@@ -147,8 +144,6 @@ constexpr int kBodyMaster[12] = {
     code::TianLiang, code::TianTong, code::WenChang, code::TianJi,
 };
 // clang-format on
-
-constexpr bool IsPalace(int palace) { return palace >= 1 && palace <= 12; }
 
 }  // namespace
 

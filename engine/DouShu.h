@@ -10,6 +10,9 @@
 
 namespace star {
 
+// Palaces are numbered 1..12 by the branch of their fixed position, 子 = 1.
+constexpr bool IsPalace(int palace) { return palace >= 1 && palace <= 12; }
+
 // Where an item stands on the chart; palace 0 when it is not on the chart.
 struct ItemPlace {
     int32_t palace = 0;  // 1..12
@@ -92,7 +95,7 @@ private:
     // and that place is the one FindItem would return.
     void Place(int code, int palace)
     {
-        if (code == code::None || palace < 1 || palace > 12)
+        if (code == code::None || !IsPalace(palace))
             return;
         const int slot = taken_[palace];
         if (slot >= kSlots)

@@ -12,9 +12,6 @@ using namespace code;
 
 namespace {
 
-constexpr bool kForward = true;
-constexpr bool kBackward = false;
-
 // Counts that stay within one turn of the chart, from a palace 1..12: the
 // turn is taken off or added once instead of dividing by 12. Every count by
 // the hour, the month or the year branch is one (each 1..12); their palaces
@@ -102,7 +99,11 @@ constexpr int kByYearBranch[4][12] = {
 };
 // clang-format on
 
-// Starting palaces of 火星 and 铃星 by the year branch's group, b mod 4.
+// The triad (三合) of a branch, numbered by the branch ordinal mod 4:
+// 0 亥卯未, 1 申子辰, 2 巳酉丑, 3 寅午戌.
+constexpr int TriadOf(int branch) { return branch % 4; }
+
+// Starting palaces of 火星 and 铃星 by the year branch's triad.
 // clang-format off
 constexpr int kHuoLingStart[4][2] = {
     // 火星 铃星
@@ -113,8 +114,8 @@ constexpr int kHuoLingStart[4][2] = {
 };
 // clang-format on
 
-// Start of the 将前 cycle by b mod 4: 亥卯未 卯, 申子辰 子, 巳酉丑 酉,
-// 寅午戌 午.
+// Start of the 将前 cycle by the year branch's triad: 亥卯未 卯, 申子辰 子,
+// 巳酉丑 酉, 寅午戌 午.
 constexpr int kJiangQianStart[4] = {Mao, Zi, You, Wu};
 
 // Start of the 长生 stages by bureau 2..6 (水 申, 木 亥, 金 巳, 土 申, 火 寅).
@@ -168,7 +169,7 @@ void TKvrDouShu::PlaceQingYangTuoLuo()
 // whatever the sex or direction.
 void TKvrDouShu::PlaceHuoXingLingXing()
 {
-    const int *start = kHuoLingStart[in_.branch % 4];
+    const int *start = kHuoLingStart[TriadOf(in_.branch)];
     Place(HuoXing, CountWithin(start[0], in_.hour, kForward));
     Place(LingXing, CountWithin(start[1], in_.hour, kForward));
 }
@@ -343,7 +344,7 @@ void TKvrDouShu::PlaceBoShiCycle()
 
 void TKvrDouShu::PlaceJiangQianCycle()
 {
-    PlaceCycle(palaces, FirstJiangQianCycle, kJiangQianStart[in_.branch % 4], kForward, kJiangQianSlot);
+    PlaceCycle(palaces, FirstJiangQianCycle, kJiangQianStart[TriadOf(in_.branch)], kForward, kJiangQianSlot);
 }
 
 // From the palace of the year branch, always forward.

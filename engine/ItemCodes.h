@@ -346,11 +346,4 @@ constexpr int DisplayClass(int c)
     }
 }
 
-// The lucky and malefic stars as one list, the first seven lucky, the last
-// six malefic.
-inline constexpr int kLuckyAndMaleficStars[13] = {
-    code::WenChang, code::WenQu,  code::ZuoFu,   code::YouBi,    code::TianKui, code::TianYue, code::LuCun,
-    code::QingYang, code::TuoLuo, code::HuoXing, code::LingXing, code::DiJie,   code::DiKong,
-};
-
 }  // namespace star

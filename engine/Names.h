@@ -7,11 +7,14 @@
 
 #include <cstdint>
 
+#include "ItemCodes.h"
+#include "star.h"
+
 namespace star {
 
 // ---- Tables (GBK, NUL-padded entries; generated into NameTables.cpp) ------
 
-inline constexpr int kItemCount = 194, kItemNameSize = 7;             // item codes 0..193
+inline constexpr int kItemCount = code::Count, kItemNameSize = 7;     // item codes 0..193
 inline constexpr int kSpiritStarCount = 42, kSpiritStarNameSize = 9;  // spirit stars 0..41
 inline constexpr int kBureauCount = 7, kBureauNameSize = 7;           // bureau 2..6
 inline constexpr int kShortNameSize = 3;                              // one GBK character
@@ -144,7 +147,7 @@ void PutAsciiNumber(TextCell &out, int64_t n);
 
 // ---- Header lines (each a 31-byte line of the header block) -------------
 
-inline constexpr int kHeaderLineSize = 31;
+inline constexpr int kHeaderLineSize = STAR_HEADER_LINE_SIZE;
 // Label, spacer and sex around the name: the longest name that keeps the name
 // line inside its 31 bytes.
 inline constexpr int kMaxNameBytes = kHeaderLineSize - 1 - 10;

@@ -21,6 +21,11 @@ namespace {
 constexpr int kRowSlots = TKvrDouShu::kSlots;
 static_assert(kRowSlots == 27);
 
+// The name tables cover every code the charts hold.
+static_assert(kSpiritStarCount == bazi::spirit::kCount);
+static_assert(kTenGodCount == bazi::tengod::kQiSha + 1);
+static_assert(kBrightnessCount == brightness::Xian4 + 1);
+
 // DisplayClass of every item code, looked up rather than worked out for each
 // star shown.
 struct DisplayClassTable {

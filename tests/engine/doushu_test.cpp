@@ -556,6 +556,13 @@ TEST(DouShuRow, FindItemScansPalacesThenSlotsInOrder)
 
 // ---- Display classes ---------------------------------------------------------------------
 
+// The lucky and malefic stars as one list, the first seven lucky, the last
+// six malefic.
+constexpr int kLuckyAndMaleficStars[13] = {
+    WenChang, WenQu,  ZuoFu,   YouBi,    TianKui, TianYue, LuCun,
+    QingYang, TuoLuo, HuoXing, LingXing, DiJie,   DiKong,
+};
+
 TEST(DouShuDisplay, ClassOfEveryItemCode)
 {
     for (int item = -1; item <= code::Count; ++item) {
