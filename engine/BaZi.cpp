@@ -467,46 +467,47 @@ void MarkSpiritStars(TKvrBaZi &chart)
     };
     constexpr bool kOwnToo = false, kNotOwn = true;
 
-    byTable.Mark<kYearStem, kDayStem>(kBits<kGuiRen>, kOwnToo, spirit::kGuiRen);            // 1
-    byTable.Mark<kYearStem, kDayStem>(kBits<kTaiJi>, kOwnToo, spirit::kTaiJi);              // 2
-    byTable.Mark<kYearStem, kDayStem>(kBits<kFuXing>, kOwnToo, spirit::kFuXing);            // 3
-    byTable.Mark<kYearStem, kDayStem>(kBits<kWenChang>, kOwnToo, spirit::kWenChang);        // 4
-    byTable.Mark<kYearStem, kDayStem>(kBits<kGuoYin>, kOwnToo, spirit::kGuoYin);            // 5
-    byTable.Mark<kYearBranch, kDayBranch>(kBits<kYiMa>, kOwnToo, spirit::kYiMa);            // 6
-    byTable.Mark<kYearBranch, kDayBranch>(kBits<kHuaGai>, kNotOwn, spirit::kHuaGai);        // 7
-    byTable.Mark<kYearBranch, kDayBranch>(kBits<kJiangXing>, kNotOwn, spirit::kJiangXing);  // 8
-    byTable.Mark<kDayStem>(kBits<kJinYu>, kOwnToo, spirit::kJinYu);                         // 9
-    byTable.Mark<kDayStem>(kBits<kLuShen>, kOwnToo, spirit::kLuShen);                       // 10
-    byTable.Mark<kMonthBranch>(kBits<kTianDe>, kOwnToo, spirit::kTianDe);                   // 11
-    byTable.Mark<kMonthBranch>(kBits<kYueDe>, kOwnToo, spirit::kYueDe);                     // 12
-    byTable.Mark<kMonthBranch>(kBits<kTianYi>, kOwnToo, spirit::kTianYi);                   // 13
-    MarkSanQi(chart, lists);                                                                // 14
-    onDay(PillarAmong<kKuiGang>(scene, kDay), spirit::kKuiGang);                            // 15
-    MarkTianShe(chart, lists);                                                              // 16
-    MarkJinShen(chart, lists);                                                              // 17
-    MarkXueTangCiGuan(chart, lists);                                                        // 18
-    byTable.Mark<kYearBranch>(kBits<kHongLuan>, kNotOwn, spirit::kHongLuan);                // 19
-    byTable.Mark<kYearBranch>(kBits<kTianXi>, kNotOwn, spirit::kTianXi);                    // 20
-    byTable.Mark<kYearBranch, kDayBranch>(kBits<kDiWang>, kNotOwn, spirit::kDiWang);        // 21
-    byTable.Mark<kYearBranch, kDayBranch>(kBits<kTianLuo>, kNotOwn, spirit::kTianLuo);      // 22
-    byTable.Mark<kYearBranch, kDayBranch>(kBits<kWangShen>, kNotOwn, spirit::kWangShen);    // 23
-    byTable.Mark<kYearBranch, kDayBranch>(kBits<kJieSha>, kNotOwn, spirit::kJieSha);        // 24
-    byTable.Mark<kYearBranch, kDayBranch>(kBits<kTaoHua>, kNotOwn, spirit::kTaoHua);        // 25
-    byTable.Mark<kDayStem>(kBits<kYangRen>, kOwnToo, spirit::kYangRen);                     // 26
-    byTable.Mark<kYearBranch>(kBits<kZaiSha>, kNotOwn, spirit::kZaiSha);                    // 27
-    const int32_t gouSha = spirit::kGouSha, jiaoSha = spirit::kJiaoSha;                     // 28
+    byTable.Mark<kYearStem, kDayStem>(kBits<kGuiRen>, kOwnToo, spirit::kGuiRen);
+    byTable.Mark<kYearStem, kDayStem>(kBits<kTaiJi>, kOwnToo, spirit::kTaiJi);
+    byTable.Mark<kYearStem, kDayStem>(kBits<kFuXing>, kOwnToo, spirit::kFuXing);
+    byTable.Mark<kYearStem, kDayStem>(kBits<kWenChang>, kOwnToo, spirit::kWenChang);
+    byTable.Mark<kYearStem, kDayStem>(kBits<kGuoYin>, kOwnToo, spirit::kGuoYin);
+    byTable.Mark<kYearBranch, kDayBranch>(kBits<kYiMa>, kOwnToo, spirit::kYiMa);
+    byTable.Mark<kYearBranch, kDayBranch>(kBits<kHuaGai>, kNotOwn, spirit::kHuaGai);
+    byTable.Mark<kYearBranch, kDayBranch>(kBits<kJiangXing>, kNotOwn, spirit::kJiangXing);
+    byTable.Mark<kDayStem>(kBits<kJinYu>, kOwnToo, spirit::kJinYu);
+    byTable.Mark<kDayStem>(kBits<kLuShen>, kOwnToo, spirit::kLuShen);
+    byTable.Mark<kMonthBranch>(kBits<kTianDe>, kOwnToo, spirit::kTianDe);
+    byTable.Mark<kMonthBranch>(kBits<kYueDe>, kOwnToo, spirit::kYueDe);
+    byTable.Mark<kMonthBranch>(kBits<kTianYi>, kOwnToo, spirit::kTianYi);
+    MarkSanQi(chart, lists);
+    onDay(PillarAmong<kKuiGang>(scene, kDay), spirit::kKuiGang);
+    MarkTianShe(chart, lists);
+    MarkJinShen(chart, lists);
+    MarkXueTangCiGuan(chart, lists);
+    byTable.Mark<kYearBranch>(kBits<kHongLuan>, kNotOwn, spirit::kHongLuan);
+    byTable.Mark<kYearBranch>(kBits<kTianXi>, kNotOwn, spirit::kTianXi);
+    byTable.Mark<kYearBranch, kDayBranch>(kBits<kDiWang>, kNotOwn, spirit::kDiWang);
+    byTable.Mark<kYearBranch, kDayBranch>(kBits<kTianLuo>, kNotOwn, spirit::kTianLuo);
+    byTable.Mark<kYearBranch, kDayBranch>(kBits<kWangShen>, kNotOwn, spirit::kWangShen);
+    byTable.Mark<kYearBranch, kDayBranch>(kBits<kJieSha>, kNotOwn, spirit::kJieSha);
+    byTable.Mark<kYearBranch, kDayBranch>(kBits<kTaoHua>, kNotOwn, spirit::kTaoHua);
+    byTable.Mark<kDayStem>(kBits<kYangRen>, kOwnToo, spirit::kYangRen);
+    byTable.Mark<kYearBranch>(kBits<kZaiSha>, kNotOwn, spirit::kZaiSha);
+    // 勾煞 three branches on from the year branch and 绞煞 three back, the other
+    // way round in a backward chart.
+    const int32_t gouSha = spirit::kGouSha, jiaoSha = spirit::kJiaoSha;
     byTable.Mark<kYearBranch>(kBits<kThreeForward>, kNotOwn, forward ? gouSha : jiaoSha);
     byTable.Mark<kYearBranch>(kBits<kThreeBackward>, kNotOwn, forward ? jiaoSha : gouSha);
-    byTable.Mark<kYearBranch>(kBits<kGuChen>, kNotOwn, spirit::kGuChen);                     // 29
-    byTable.Mark<kYearBranch>(kBits<kGuaSu>, kNotOwn, spirit::kGuaSu);                       // 30
-    byTable.Mark<kYearBranch>(forward ? kBits<kYuanChenForward> : kBits<kYuanChenBackward>,  // 31
-                              kNotOwn, spirit::kYuanChen);
-    MarkKongWang(chart, lists);                                                     // 32
-    onDay(PillarAmong<kShiEDaBai>(scene, kDay), spirit::kShiEDaBai);                // 33
-    onDay(PillarAmong<kGuLuan>(scene, kDay) && PillarAmong<kGuLuan>(scene, kHour),  // 34
-          spirit::kGuLuan);
-    onDay(PillarAmong<kYinChaYangCuo>(scene, kDay), spirit::kYinChaYangCuo);  // 35
-    MarkSiFei(chart, lists);                                                  // 36
+    byTable.Mark<kYearBranch>(kBits<kGuChen>, kNotOwn, spirit::kGuChen);
+    byTable.Mark<kYearBranch>(kBits<kGuaSu>, kNotOwn, spirit::kGuaSu);
+    byTable.Mark<kYearBranch>(forward ? kBits<kYuanChenForward> : kBits<kYuanChenBackward>, kNotOwn,
+                              spirit::kYuanChen);
+    MarkKongWang(chart, lists);
+    onDay(PillarAmong<kShiEDaBai>(scene, kDay), spirit::kShiEDaBai);
+    onDay(PillarAmong<kGuLuan>(scene, kDay) && PillarAmong<kGuLuan>(scene, kHour), spirit::kGuLuan);
+    onDay(PillarAmong<kYinChaYangCuo>(scene, kDay), spirit::kYinChaYangCuo);
+    MarkSiFei(chart, lists);
 }
 
 }  // namespace

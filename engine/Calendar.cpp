@@ -144,13 +144,14 @@ void TKvrBase::ComputeCalendar()
     const int birthDay = static_cast<int>(DayOfSecond(b));
     const CivilDate civil = CivilFromDayCount(birthDay);
 
-    // 1. The terms of the birth's Gregorian month.
+    // The minor and major terms of the birth's Gregorian month.
     const std::int64_t opening = SolarTermSeconds(civil.year, MinorTermOfMonth(civil.month));
     const std::int64_t middle = SolarTermSeconds(civil.year, MajorTermOfMonth(civil.month));
     openingTerm = static_cast<double>(opening) / kSecondsPerDay;
     middleTerm = static_cast<double>(middle) / kSecondsPerDay;
 
-    // 2. Solar month (1 = 寅 .. 12 = 丑) and solar year, which turns at 立春.
+    // The solar month (1 = 寅 .. 12 = 丑) turns at the minor term, the solar
+    // year at 立春; the year and month pillars follow them.
     int solarMonth = civil.month - (b < opening ? 1 : 0);
     int solarYear = civil.year;
     if (solarMonth <= 1) {
@@ -160,29 +161,29 @@ void TKvrBase::ComputeCalendar()
         solarMonth -= 1;
     }
 
-    // 3. Year pillar (1984 is 甲子).
     Store(yearPillar, PillarAtPlace(YearPlace(solarYear)));
 
-    // 4. Month pillar.
     monthPillar[0] = Wrap(YinMonthStem(yearPillar[0]) + solarMonth - 1, 10);
     monthPillar[1] = code::OfBranch(BranchOfMonth(solarMonth));
 
-    // 5. Day pillar: the day turns at 23:00, so reckon from the birth plus an hour.
+    // The day turns at 23:00: the day and hour pillars are reckoned from the
+    // birth plus an hour.
     const std::int64_t x = b + 3600;
     const int xDay = static_cast<int>(DayOfSecond(x));
     Store(dayPillar, PillarAtPlace(DayPlace(xDay)));
 
-    // 6. Hour pillar: 子 from 23:00 to 00:59, 丑 from 01:00, ..., 亥 from 21:00.
+    // 子 hour from 23:00 to 00:59, 丑 from 01:00, ..., 亥 from 21:00; the 子 hour
+    // of a 甲 or 己 day is 甲子, and so on (五鼠遁).
     const int xHour = static_cast<int>((x - std::int64_t{xDay} * kSecondsPerDay) / 3600);
     const int h = xHour / 2 + 1;
     hourPillar[0] = Wrap(h + 2 * dayPillar[0] - 2, 10);
     hourPillar[1] = code::OfBranch(h);
 
-    // 7. Lunar date of the civil date of the birth.
+    // The lunar date of the birth's own civil date.
     lunarDate = LunarDate{0, 0, 0};
     const bool converted = ToLunar(civil.year, civil.month, civil.day, &lunarDate);
 
-    // 8. Lunar values, which turn with the day at 23:00; before 23:00 the
+    // The lunar placement values turn with the day at 23:00; before 23:00 the
     // hour after the birth falls on the same civil date.
     LunarDate l{0, 1, 1};
     if (xDay == birthDay) {

@@ -384,8 +384,9 @@ TEST(DouShuStars, EveryMinorStarOfAJiaZiChart)
 
 TEST(DouShuStars, RowOrderFollowsTheCastSteps)
 {
-    // The 寅 palace of the 甲子 chart collects stars from steps 8, 12, 14, 22,
-    // 24, 29, 32, 33 and 39, and shows them in that order.
+    // The 寅 palace of the 甲子 chart collects stars of many rules, and shows
+    // them in the order the cast places them: the main stars, 禄存, 火星, 阴煞,
+    // 恩光, 孤辰, the body marker, 天才 and 天寿, 封诰.
     const auto c = CastLunar(WithBureau(6, 6));
     EXPECT_EQ(StarsOf(*c, Yin), (std::vector<int>{ZiWei, TianFu, LuCun, HuoXing, YinSha, EnGuang, GuChen,
                                                   Body, TianCai, TianShou, FengGao}));

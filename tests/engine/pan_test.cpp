@@ -102,8 +102,8 @@ TEST(PanWholeChart, Male1990)
     ExpectStars(b, Hai, {});
     // clang-format on
 
-    // Body palace 未: 天相 天钺 陀罗 before the marker; 截傍 (step 34), 天空
-    // (38) and 封诰 (39) after it, each shown one slot lower than its entry.
+    // Body palace 未: 天相 天钺 陀罗 before the marker; 截傍, 天空 and 封诰,
+    // placed after it, each shown one slot lower than its entry.
     EXPECT_EQ(b.Slot(Wei, 3), "截傍");
     EXPECT_EQ(b.Slot(Wei, 4), "天空");
     EXPECT_EQ(b.Slot(Wei, 5), "封诰");
