@@ -29,6 +29,57 @@ std::int64_t SecondsAt(int y, int m, int d, int hh, int mm, int ss)
     return std::int64_t{DayCount(y, m, d)} * 86400 + hh * 3600 + mm * 60 + ss;
 }
 
+// ---- Instants in whole units -------------------------------------------------------
+
+// 1/256 of a day is 337.5 seconds exactly: halves round away from zero.
+TEST(Instants, WholeSecondsRoundsToTheNearestSecond)
+{
+    const struct {
+        double instant;
+        std::int64_t seconds;
+    } cases[] = {
+        {0.0, 0},
+        {1.0 / 256, 338},
+        {-1.0 / 256, -338},
+        {1.0 / 128, 675},
+        {At(1984, 2, 4, 23, 19), SecondsAt(1984, 2, 4, 23, 19, 0)},
+        {At(2000, 2, 4, 20, 40) + 23.4 / 86400, SecondsAt(2000, 2, 4, 20, 40, 23)},
+        {At(2000, 2, 4, 20, 40) + 23.6 / 86400, SecondsAt(2000, 2, 4, 20, 40, 24)},
+        {-1.0, -86400},
+        {9999999.0, std::int64_t{9999999} * 86400},
+        {std::nextafter(kDayCountLimit, 0.0), std::int64_t{10000000} * 86400},  // just inside the limit
+    };
+    for (const auto &c : cases) {
+        std::int64_t seconds = -7;
+        EXPECT_TRUE(WholeSeconds(c.instant, &seconds)) << c.instant;
+        EXPECT_EQ(seconds, c.seconds) << c.instant;
+    }
+}
+
+TEST(Instants, WholeSecondsRefusesNaNAndTheLimitAndBeyond)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const double instant : {std::nan(""), inf, -inf, 1e7, -1e7, 1e300, -1e300}) {
+        std::int64_t seconds = -7;
+        EXPECT_FALSE(WholeSeconds(instant, &seconds)) << instant;
+        EXPECT_EQ(seconds, -7) << instant;
+        EXPECT_EQ(WholeDays(instant), 0) << instant;
+    }
+}
+
+TEST(Instants, WholeDaysTruncateAndSecondsFallInTheirDay)
+{
+    EXPECT_EQ(WholeDays(1234.99), 1234);
+    EXPECT_EQ(WholeDays(-0.5), 0);
+    EXPECT_EQ(WholeDays(-1.5), -1);
+    EXPECT_EQ(WholeDays(9999999.9), 9999999);
+    const struct {
+        std::int64_t seconds, day;
+    } cases[] = {{0, 0}, {86399, 0}, {86400, 1}, {-1, -1}, {-86400, -1}, {-86401, -2}};
+    for (const auto &c : cases)
+        EXPECT_EQ(DayOfSecond(c.seconds), c.day) << c.seconds;
+}
+
 // ---- Solar terms -----------------------------------------------------------------
 
 TEST(SolarTerms, StoredValuesOfKnownTerms)
