@@ -51,9 +51,10 @@ case "${1:-}" in
     install_packages
     build build -DCMAKE_BUILD_TYPE=Release
     (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$JOBS")
-    # The engine once more under AddressSanitizer and UndefinedBehaviorSanitizer.
-    build build-asan -DCMAKE_BUILD_TYPE=Debug -DKELO_ENGINE_ONLY=ON -DKELO_SANITIZE=ON -DKELO_BUILD_BENCH=OFF
-    (cd build-asan && ctest --output-on-failure -j "$JOBS" -L engine)
+    # Every test once more under AddressSanitizer and UndefinedBehaviorSanitizer:
+    # the engine, the records, the chart presentation and the program.
+    build build-asan -DCMAKE_BUILD_TYPE=Debug -DKELO_ENGINE_ONLY=OFF -DKELO_SANITIZE=ON -DKELO_BUILD_BENCH=OFF
+    (cd build-asan && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$JOBS")
     ;;
   *)
     echo "usage: bash kelo.sh run [FILE.kvr] | bash kelo.sh test" >&2

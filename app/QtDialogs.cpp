@@ -68,7 +68,15 @@ bool QtDialogs::confirm(const QString &caption, const QString &text)
 
 bool QtDialogs::inputText(const QString &caption, const QString &prompt, QString &text, bool password)
 {
-    return InputText(m_owner, caption, prompt, text, password);
+    TInputForm form(m_owner);
+    form.setWindowTitle(caption);
+    form.setPrompt(prompt);
+    form.setPassword(password);
+    form.setText(text);
+    if (execModal(form) != QDialog::Accepted)
+        return false;
+    text = form.text();
+    return true;
 }
 
 QString QtDialogs::openFileName(const QString &filter, const QString &defaultSuffix)

@@ -11,15 +11,6 @@ QList<RecordingCanvas::Call> RecordingCanvas::callsOf(const QString &op) const
     return out;
 }
 
-QStringList RecordingCanvas::textsOut() const
-{
-    QStringList out;
-    for (const Call &c : calls)
-        if (c.op == QLatin1String("textOut"))
-            out.append(c.text);
-    return out;
-}
-
 RecordingCanvas::Call &RecordingCanvas::record(const QString &op)
 {
     Call c;
@@ -58,10 +49,7 @@ void RecordingCanvas::setFontCharset(int charset)
     record(QStringLiteral("setFontCharset")).value = charset;
 }
 
-void RecordingCanvas::setFontColor(const QColor &color)
-{
-    m_font.color = color;
-}
+void RecordingCanvas::setFontColor(const QColor &color) { m_font.color = color; }
 
 void RecordingCanvas::saveFont()
 {
@@ -75,15 +63,9 @@ void RecordingCanvas::restoreFont()
     record(QStringLiteral("restoreFont"));
 }
 
-void RecordingCanvas::setBrushColor(const QColor &color)
-{
-    m_brush = color;
-}
+void RecordingCanvas::setBrushColor(const QColor &color) { m_brush = color; }
 
-void RecordingCanvas::setPenColor(const QColor &color)
-{
-    m_pen = color;
-}
+void RecordingCanvas::setPenColor(const QColor &color) { m_pen = color; }
 
 void RecordingCanvas::setPenWidth(int width)
 {
@@ -91,10 +73,7 @@ void RecordingCanvas::setPenWidth(int width)
     record(QStringLiteral("setPenWidth")).value = width;
 }
 
-void RecordingCanvas::setPenModeCopy()
-{
-    record(QStringLiteral("setPenModeCopy"));
-}
+void RecordingCanvas::setPenModeCopy() { record(QStringLiteral("setPenModeCopy")); }
 
 void RecordingCanvas::moveTo(int x, int y)
 {
@@ -110,10 +89,7 @@ void RecordingCanvas::lineTo(int x, int y)
     c.y = y;
 }
 
-void RecordingCanvas::fillRect(const QRect &rect)
-{
-    record(QStringLiteral("fillRect")).rect = rect;
-}
+void RecordingCanvas::fillRect(const QRect &rect) { record(QStringLiteral("fillRect")).rect = rect; }
 
 void RecordingCanvas::textOut(int x, int y, const QString &text)
 {
@@ -132,7 +108,4 @@ int RecordingCanvas::textWidth(const QString &text)
     return w;
 }
 
-int RecordingCanvas::textHeight(const QString &)
-{
-    return std::abs(m_font.height);
-}
+int RecordingCanvas::textHeight(const QString &) { return std::abs(m_font.height); }

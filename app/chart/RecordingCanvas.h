@@ -25,13 +25,13 @@ public:
     };
 
     explicit RecordingCanvas(int fontPpi = 96, int screenPpi = 96, QRect clip = QRect(0, 0, 723, 515))
-        : m_fontPpi(fontPpi), m_screenPpi(screenPpi), m_clip(clip) {}
+        : m_fontPpi(fontPpi), m_screenPpi(screenPpi), m_clip(clip)
+    {
+    }
 
     QList<Call> calls;
     // Only the calls of one operation, in order.
     QList<Call> callsOf(const QString &op) const;
-    // The texts drawn, in order.
-    QStringList textsOut() const;
     void clear() { calls.clear(); }
 
     void setFontName(const QString &name) override;

@@ -262,14 +262,6 @@ void UsersCursor::First()
     m_bof = true;
 }
 
-void UsersCursor::Last()
-{
-    requireActive();
-    leavePendingEdit();
-    setCurrentRow(int(m_ids.size()) - 1);
-    m_eof = true;
-}
-
 void UsersCursor::Next()
 {
     requireActive();
@@ -279,17 +271,6 @@ void UsersCursor::Next()
         return;
     }
     setCurrentRow(m_row + 1);
-}
-
-void UsersCursor::Prior()
-{
-    requireActive();
-    leavePendingEdit();
-    if (m_row <= 0) {
-        m_bof = true;
-        return;
-    }
-    setCurrentRow(m_row - 1);
 }
 
 bool UsersCursor::Eof() const { return !Active() || m_ids.empty() || m_eof; }
@@ -392,14 +373,6 @@ void UsersCursor::SetFieldValue(UsersField field, const QVariant &value)
     m_buffer.setValue(field, value);
     m_modified = true;
     emit bufferChanged();
-}
-
-UsersRecord &UsersCursor::Buffer()
-{
-    if (!Editing())
-        throw KeloError(QStringLiteral("Dataset not in edit or insert mode"));
-    m_modified = true;
-    return m_buffer;
 }
 
 void UsersCursor::Append()

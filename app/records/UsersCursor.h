@@ -61,7 +61,6 @@ public:
     // --- filter (a pending edit is posted when modified, dropped otherwise,
     //     and the cursor goes to its first record when the filter takes effect)
     void SetFilter(const UsersFilter &filter);
-    const UsersFilter &Filter() const { return m_filter; }
     void SetFiltered(bool on);
     bool Filtered() const { return m_filtered; }
     bool Passes(int id) const;  // the record passes the active filter
@@ -70,8 +69,6 @@ public:
     //     posted when it was modified and the edit dropped when it was not)
     void First();
     void Next();
-    void Prior();
-    void Last();
     bool Eof() const;  // after Next() past the last row, or empty
     bool Bof() const;
     int RecordCount() const;                               // rows that pass the filter
@@ -86,7 +83,6 @@ public:
     const UsersRecord &Current() const;
     int CurrentID() const { return Current().ID; }
     void SetFieldValue(UsersField field, const QVariant &value);  // editing only
-    UsersRecord &Buffer();                                        // editing only; marks the record modified
 
     // --- rows for views
     int IdAt(int row) const;              // -1 outside the rows

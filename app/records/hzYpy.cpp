@@ -31,8 +31,8 @@ std::unique_ptr<ReverseMap> buildReverseMap()
         if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == size_t(-1) || inLeft != 0
             || outLeft != sizeof out - 4)
             continue;  // an unassigned code
-        const char32_t ch = char32_t(out[0]) | char32_t(out[1]) << 8 | char32_t(out[2]) << 16
-                            | char32_t(out[3]) << 24;
+        const char32_t ch =
+            char32_t(out[0]) | char32_t(out[1]) << 8 | char32_t(out[2]) << 16 | char32_t(out[3]) << 24;
         if (ch < map->size() && (*map)[ch] == 0)
             (*map)[ch] = std::uint16_t(index + 1);
     }
@@ -54,22 +54,14 @@ int CharIndexOf(char32_t ch)
 
 namespace {
 
-bool isBlank(char c)
-{
-    return static_cast<unsigned char>(c) <= ' ';
-}
+bool isBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
-char32_t asciiLower(char32_t c)
-{
-    return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c;
-}
+char32_t asciiLower(char32_t c) { return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c; }
 
 }  // namespace
 
 ThzFirstChar::ThzFirstChar()
-    : chars(hzYpy::CharTable),
-      syllables(hzYpy::SyllableTable),
-      altReadings(hzYpy::AltReadingTable),
+    : chars(hzYpy::CharTable), syllables(hzYpy::SyllableTable), altReadings(hzYpy::AltReadingTable),
       altReadingCount(hzYpy::AltReadingCount)
 {
 }
@@ -92,7 +84,7 @@ std::string ThzFirstChar::initialsAt(int index) const
     return result;
 }
 
-bool ThzFirstChar::hasInitialAt(int index, char32_t letter) const
+bool ThzFirstChar::HasInitialAt(int index, char32_t letter) const
 {
     letter = asciiLower(letter);
     if (char32_t(syllables[chars[index].Syllable].Text[0]) == letter)
@@ -117,8 +109,8 @@ std::string ThzFirstChar::GetInitials(std::string_view gbkChar) const
         return {};
     // The character is the first two bytes of the text as given: a text that
     // begins with a blank is no character of the tables.
-    const int index = hzYpy::CharIndex(static_cast<unsigned char>(gbkChar[0]),
-                                       static_cast<unsigned char>(gbkChar[1]));
+    const int index =
+        hzYpy::CharIndex(static_cast<unsigned char>(gbkChar[0]), static_cast<unsigned char>(gbkChar[1]));
     if (index < 0)
         return {};
     return initialsAt(index);
@@ -138,10 +130,7 @@ std::string ThzFirstChar::InitialsOf(char32_t ch) const
     return index < 0 ? std::string() : initialsAt(index);
 }
 
-TSearchMatcher::TSearchMatcher(const QString &typed)
-    : typedText(typed), typedChars(typed.toStdU32String())
-{
-}
+TSearchMatcher::TSearchMatcher(const QString &typed) : typedText(typed), typedChars(typed.toStdU32String()) {}
 
 bool TSearchMatcher::matchesByInitials(QStringView name) const
 {
@@ -154,7 +143,7 @@ bool TSearchMatcher::matchesByInitials(QStringView name) const
         if (QChar::isHighSurrogate(ch) && pos < size && name[pos].isLowSurrogate())
             ch = QChar::surrogateToUcs4(char16_t(ch), name[pos++].unicode());
         const int index = hzYpy::CharIndexOf(ch);
-        if (index >= 0 ? !initials.hasInitialAt(index, wanted) : wanted != ch)
+        if (index >= 0 ? !initials.HasInitialAt(index, wanted) : wanted != ch)
             return false;
     }
     return true;
@@ -165,7 +154,4 @@ bool TSearchMatcher::Matches(QStringView name) const
     return matchesByInitials(name) || name.startsWith(typedText, Qt::CaseInsensitive);
 }
 
-bool MatchesSearch(QStringView name, const QString &typed)
-{
-    return TSearchMatcher(typed).Matches(name);
-}
+bool MatchesSearch(QStringView name, const QString &typed) { return TSearchMatcher(typed).Matches(name); }

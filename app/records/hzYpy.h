@@ -17,7 +17,7 @@ namespace hzYpy {
 
 inline constexpr int LeadFirst = 0xB0, LeadLast = 0xF7;
 inline constexpr int TrailFirst = 0xA1, TrailLast = 0xFE;
-inline constexpr int TrailsPerLead = TrailLast - TrailFirst + 1;                // 94
+inline constexpr int TrailsPerLead = TrailLast - TrailFirst + 1;              // 94
 inline constexpr int CharCount = (LeadLast - LeadFirst + 1) * TrailsPerLead;  // 6768
 
 struct CharEntry {
@@ -78,16 +78,17 @@ public:
     // The same initials for a Unicode character (through its GBK form).
     std::string InitialsOf(char32_t ch) const;
 
+    // True when the letter, taken in lower case, is one of the initials of
+    // the character at charIndex (as hzYpy::CharIndexOf gives it).
+    bool HasInitialAt(int charIndex, char32_t letter) const;
+
 private:
     std::string initialsAt(int index) const;
-    bool hasInitialAt(int index, char32_t letter) const;
 
     const hzYpy::CharEntry *chars;
     const hzYpy::SyllableEntry *syllables;
     const hzYpy::AltReadingEntry *altReadings;
     int altReadingCount;
-
-    friend class TSearchMatcher;
 };
 
 // The search box's test of one member's name against the typed text:

@@ -48,16 +48,3 @@ void TInputForm::setPassword(bool password)
     // The mask character of the password prompt is *.
     edtText->setStyleSheet(password ? QStringLiteral("lineedit-password-character: 42;") : QString());
 }
-
-bool InputText(QWidget *parent, const QString &caption, const QString &prompt, QString &text, bool password)
-{
-    TInputForm form(parent);
-    form.setWindowTitle(caption);
-    form.setPrompt(prompt);
-    form.setPassword(password);
-    form.setText(text);
-    if (form.exec() != QDialog::Accepted)
-        return false;
-    text = form.text();
-    return true;
-}

@@ -24,6 +24,3 @@ public:
     QPushButton *btnOk;
     QPushButton *btnCancel;
 };
-
-// Shows TInputForm; true and the edited text on OK, false on Cancel.
-bool InputText(QWidget *parent, const QString &caption, const QString &prompt, QString &text, bool password);
