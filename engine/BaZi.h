@@ -167,4 +167,12 @@ public:
     uint8_t sex = 1;                           // nonzero male, 0 female
 };
 
+namespace bazi {
+
+// Lists the spirit stars of each pillar of `chart`, found from its pillars
+// and its direction, into its emptied spiritStars (BaZiSpirits.cpp).
+void MarkSpiritStars(TKvrBaZi &chart);
+
+}  // namespace bazi
+
 }  // namespace star

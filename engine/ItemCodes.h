@@ -277,6 +277,19 @@ constexpr bool IsTransformation(int c) { return c >= HuaLu && c <= HuaJi; }
 
 }  // namespace code
 
+// The stem and branch codes under their own characters, for tables that
+// should read exactly like the rules they encode.
+namespace hanzi {
+// clang-format off
+constexpr int32_t 甲 = code::StemJia, 乙 = code::StemYi,  丙 = code::StemBing, 丁 = code::StemDing,
+                  戊 = code::StemWu,  己 = code::StemJi,  庚 = code::StemGeng, 辛 = code::StemXin,
+                  壬 = code::StemRen, 癸 = code::StemGui;
+constexpr int32_t 子 = code::BranchZi,   丑 = code::BranchChou, 寅 = code::BranchYin, 卯 = code::BranchMao,
+                  辰 = code::BranchChen, 巳 = code::BranchSi,   午 = code::BranchWu,  未 = code::BranchWei,
+                  申 = code::BranchShen, 酉 = code::BranchYou,  戌 = code::BranchXu,  亥 = code::BranchHai;
+// clang-format on
+}  // namespace hanzi
+
 // A pillar: a stem and a branch as item codes (stem 1..10, branch 11..22).
 struct Pillar {
     int32_t stem = 0;
