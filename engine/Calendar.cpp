@@ -1,3 +1,5 @@
+// The calendar: the lunar conversions over the data, the solar-term look-up
+// and the reckoning of the calendar record from a birth instant.
 #include "Calendar.h"
 
 #include <ctime>

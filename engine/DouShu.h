@@ -46,9 +46,9 @@ public:
 
     // The whole chart from the birth instant: ComputeCalendar, then
     // CastFromCalendar. Each run starts from cleared tables.
-    virtual void Cast();
+    void Cast();
 
-    // The chart from the calendar fields as they stand (every step after the
+    // The chart from the calendar fields as they stand (everything after the
     // calendar). Values out of their ranges are wrapped into them, so any
     // field contents give a chart of in-range codes.
     void CastFromCalendar();
