@@ -39,14 +39,18 @@ public:
     // Calendar of the birth instant, tables cleared, the given sex; the chart
     // itself follows with CastFromCalendar (or Cast).
     TKvrDouShu(double birth, uint8_t male);
+    virtual ~TKvrDouShu() = default;
+    TKvrDouShu(const TKvrDouShu &) = default;
+    TKvrDouShu &operator=(const TKvrDouShu &) = default;
 
     // Stores the sex (nonzero male) and recomputes the direction flag from it
     // and the lunar year stem.
     void SetSex(uint8_t male);
 
     // The whole chart from the birth instant: ComputeCalendar, then
-    // CastFromCalendar. Each run starts from cleared tables.
-    void Cast();
+    // CastFromCalendar. Each run starts from cleared tables. The chart's one
+    // virtual operation.
+    virtual void Cast();
 
     // The chart from the calendar fields as they stand (everything after the
     // calendar). Values out of their ranges are wrapped into them, so any
