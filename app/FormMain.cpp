@@ -106,7 +106,7 @@ void TfrmMain::FormShow()
         if (m_startDBFile.isEmpty() || !QFileInfo(m_startDBFile).isFile())
             m_startDBFile = ProgramFiles::SamplePath(m_startUp.programDir);
         if (!QFileInfo::exists(m_startDBFile))
-            RecordStore::NewDatabase(m_startDBFile);
+            NewDatabase(m_startDBFile);
         if (!OpenDatabase(m_startDBFile)) {
             m_dialogs.message(OpenFailed);
             m_startFailed = true;
@@ -141,7 +141,7 @@ void TfrmMain::FormClose()
     // A start that could not open a database changed nothing worth keeping.
     if (!m_startFailed)
         SaveSettings();
-    m_records.CloseDatabase();
+    CloseDatabase();
 }
 
 // ---------------------------------------------------------------------------
@@ -241,6 +241,8 @@ void TfrmMain::editCommand(const char *method)
 // ---------------------------------------------------------------------------
 // The database file
 
+bool TfrmMain::NewDatabase(const QString &fileName) { return RecordStore::NewDatabase(fileName); }
+
 bool TfrmMain::OpenDatabase(const QString &fileName)
 {
     RecordStore::PasswordPrompt prompt;
@@ -268,8 +270,8 @@ void TfrmMain::FileNewDBAccept()
     if (file.isEmpty())
         return;
     const QString previous = m_records.tdbMain.FileName();
-    m_records.CloseDatabase();
-    if (RecordStore::NewDatabase(file) && OpenDatabase(file)) {
+    CloseDatabase();
+    if (NewDatabase(file) && OpenDatabase(file)) {
         ApplyGridFilter();
         ApplyTreeFilter();
         return;

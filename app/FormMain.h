@@ -6,8 +6,10 @@
 // tblTree and tblGrid) and to the chart presentation (the chart page tsMing
 // with its printing and picture export, the explanation window TfrmDBStar).
 //
-// FormMain.cpp holds the window's life, its commands and their wiring;
-// FormMainControls.cpp builds the controls.
+// FormMain.cpp holds the window's life (creation, start-up, settings, the
+// database file commands, closing) and the wiring of controls to commands;
+// FormMainRecords.cpp the record commands; FormMainControls.cpp builds the
+// controls.
 
 #include "ChartPage.h"
 #include "RecordSession.h"
@@ -67,9 +69,14 @@ public:
     bool OpenStarTable();
 
     // --- records: the window's side of the records' operations
+    // Makes a new records file (RecordStore::NewDatabase).
+    bool NewDatabase(const QString &fileName);
     // Opens a file with the password prompt; the root opened one level and
     // the file shown in the status bar. False when it does not open.
     bool OpenDatabase(const QString &fileName);
+    void CloseDatabase() { m_records.CloseDatabase(); }
+    // Saves the member being edited (RecordSession::SaveRecord).
+    void SaveRecord() { m_records.SaveRecord(); }
     // The member filter for the tree's record; a group or the root brings the
     // list page.
     void ApplyGridFilter();

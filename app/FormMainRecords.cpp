@@ -40,7 +40,7 @@ bool TfrmMain::ConfirmPendingEdit()
     switch (m_dialogs.question(QStringLiteral("确定"), QStringLiteral("保存您增加或修改的内容吗？"), true)) {
     case Dialogs::Answer::Yes:
         // A save refused by the record check keeps the member and its edit.
-        return guarded([&] { m_records.SaveRecord(); });
+        return guarded([&] { SaveRecord(); });
     case Dialogs::Answer::No: miCancelClick(); return true;
     case Dialogs::Answer::Cancel: break;
     }
@@ -232,13 +232,13 @@ void TfrmMain::miDisplayPrivacyClick()
 // ---------------------------------------------------------------------------
 // Save commands
 
-void TfrmMain::miSaveClick() { m_records.SaveRecord(); }
+void TfrmMain::miSaveClick() { SaveRecord(); }
 
 void TfrmMain::miSaveAndAddClick()
 {
     if (PageControl1->currentWidget() != tsInfo || !m_records.tblGrid.Editing())
         return;
-    m_records.SaveRecord();
+    SaveRecord();
     actNewMemberExecute();
 }
 
@@ -252,7 +252,7 @@ void TfrmMain::actSaveAndPanExecute()
 {
     if (PageControl1->currentWidget() != tsInfo)
         return;
-    m_records.SaveRecord();
+    SaveRecord();
     setPageBySystem(tsMing);
     ShowChart();
 }

@@ -1,5 +1,6 @@
 #include "ProgramFiles.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -37,6 +38,8 @@ QString SamplePath(const QString &programDir)
 
 QString StarDatabase(const QString &programDir)
 {
+    if (programDir.isEmpty())
+        return StarDatabase(QCoreApplication::applicationDirPath());
     const QString beside = QDir(programDir).filePath(StarFile);
     for (const QString &candidate : {beside, QDir(InstalledDataDir(programDir)).filePath(StarFile)})
         if (QFileInfo::exists(candidate))

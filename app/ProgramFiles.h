@@ -20,7 +20,7 @@ QString InstalledDataDir(const QString &programDir);
 QString SamplePath(const QString &programDir);
 // The explanation database: beside the program, in the installation's data
 // folder, then in the desktop's data folders (qarn/kelo/00.dll); the first
-// of these when it is nowhere.
+// of these when it is nowhere. No folder given: the program's own.
 QString StarDatabase(const QString &programDir);
 // The settings under organisation "qarn", application "kelo" (on Windows the
 // registry key software\qarn\kelo).

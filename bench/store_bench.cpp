@@ -3,6 +3,7 @@
 // switching the password protection on and off.
 
 #include "Gbk.h"
+#include "NameOrder.h"
 #include "RecordSession.h"
 
 #include <benchmark/benchmark.h>
@@ -16,11 +17,6 @@ namespace {
 
 constexpr int Groups = 200;
 constexpr int Members = 100000;
-
-int gbkCollation(void *, int n1, const void *a, int n2, const void *b)
-{
-    return CompareUtf8ByGbk(static_cast<const char *>(a), n1, static_cast<const char *>(b), n2);
-}
 
 // A name of two or three GB2312 level-1 characters.
 QString randomName(QRandomGenerator &rng)
@@ -47,7 +43,7 @@ struct Fixture {
             abort();
         sqlite3 *db = nullptr;
         sqlite3_open_v2(QFile::encodeName(plain).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_create_collation_v2(db, "GBK", SQLITE_UTF8, nullptr, gbkCollation, nullptr);
+        sqlite3_create_collation_v2(db, NameCollation, SQLITE_UTF8, nullptr, CollateNames, nullptr);
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         sqlite3_stmt *s = nullptr;
         sqlite3_prepare_v2(db,

@@ -48,9 +48,7 @@ void ChartPrint::actPrintExecute(const std::optional<ChartSubject> &record)
     try {
         PrintChart(*record);
     } catch (const std::exception &e) {
-        // KeloError's what() is its message in UTF-8.
-        Fail(lcChart, QStringLiteral("printing the chart of %1").arg(record->Name),
-             QString::fromUtf8(e.what()), nullptr);
+        Fail(lcChart, QStringLiteral("printing the chart of %1").arg(record->Name), CauseOf(e), nullptr);
         m_page.dialogs().message(kNoPrinter);
     }
 }
@@ -118,5 +116,10 @@ void ChartPrint::actGifExportExecute()
     if (chosen.isEmpty())
         return;
     const QString fileName = chosen + QStringLiteral(".gif");
-    RunGuarded(m_page.dialogs(), [&] { WriteChartGif(m_page.PictureOrBlank(), fileName); });
+    try {
+        WriteChartGif(m_page.PictureOrBlank(), fileName);
+    } catch (const std::exception &e) {
+        Fail(lcChart, QStringLiteral("exporting the chart picture to %1").arg(fileName), CauseOf(e), nullptr);
+        m_page.dialogs().error(ErrorBoxText(CauseOf(e)));
+    }
 }

@@ -1,5 +1,7 @@
 #include "StarTable.h"
 
+#include "ErrorPath.h"
+
 #include <QFileInfo>
 #include <sqlite3.h>
 
@@ -8,14 +10,17 @@ StarTable::~StarTable() { Close(); }
 bool StarTable::Open(const QString &fileName)
 {
     Close();
+    const QString what = QStringLiteral("opening the explanations %1").arg(fileName);
     if (!QFileInfo(fileName).isFile())
-        return false;
+        return Fail(lcChart, what, QStringLiteral("no such file"), nullptr);
     const QByteArray path = QFile::encodeName(fileName);
     if (sqlite3_open_v2(path.constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK
         || sqlite3_prepare_v2(m_db, "SELECT text FROM star WHERE name = ?1", -1, &m_lookup, nullptr)
                != SQLITE_OK) {
+        const QString reason =
+            m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
         Close();
-        return false;
+        return Fail(lcChart, what, reason, nullptr);
     }
     m_fileName = fileName;
     return true;

@@ -20,8 +20,9 @@ public:
     StarTable(const StarTable &) = delete;
     StarTable &operator=(const StarTable &) = delete;
 
-    // Opens fileName read-only. False, with the table closed, when the file
-    // is missing, damaged or has no table star with name and text.
+    // Opens fileName read-only. False, with the table closed and the cause
+    // logged, when the file is missing, damaged or has no table star with
+    // name and text.
     bool Open(const QString &fileName);
     void Close();
     bool IsOpen() const { return m_db != nullptr; }

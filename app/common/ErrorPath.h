@@ -22,6 +22,9 @@ Q_DECLARE_LOGGING_CATEGORY(lcCommand)  // kelo.command: commands ended by an err
 // sorts after "." (so a Chinese message gets an ASCII full stop).
 QString ErrorBoxText(const QString &message);
 
+// The message of an exception: KeloError's cause, or what() of any other.
+inline QString CauseOf(const std::exception &e) { return QString::fromUtf8(e.what()); }
+
 // Logs "<what> failed: <cause>" under category, hands the cause to the
 // caller through *cause when asked, and returns false, so that a failing
 // operation ends with `return Fail(...)`.
@@ -37,10 +40,8 @@ bool RunGuarded(Dialogs &dialogs, Work &&work)
     try {
         work();
         return true;
-    } catch (const KeloError &e) {
-        message = e.message();
     } catch (const std::exception &e) {
-        message = QString::fromUtf8(e.what());
+        message = CauseOf(e);
     }
     qCWarning(lcCommand).noquote() << "command stopped:" << message;
     dialogs.error(ErrorBoxText(message));

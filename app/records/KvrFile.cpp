@@ -2,7 +2,6 @@
 
 #include "KeloError.h"
 #include "NameOrder.h"
-#include "RecordStore.h"
 #include "Sql.h"
 
 #include <sqlite3.h>
@@ -20,9 +19,8 @@ QByteArray KeyMaterial(const QString &password) { return QByteArrayLiteral("kelo
 
 void ApplyCipherSettings(sqlite3 *db, const QByteArray &schema)
 {
-    sql::Exec(db, "PRAGMA " + schema + ".kdf_iter = " + QByteArray::number(RecordStore::KdfIterations));
-    sql::Exec(db,
-              "PRAGMA " + schema + ".cipher_page_size = " + QByteArray::number(RecordStore::CipherPageSize));
+    sql::Exec(db, "PRAGMA " + schema + ".kdf_iter = " + QByteArray::number(KdfIterations));
+    sql::Exec(db, "PRAGMA " + schema + ".cipher_page_size = " + QByteArray::number(CipherPageSize));
 }
 
 sqlite3 *OpenConnection(const QString &fileName, bool create, const QByteArray *key)

@@ -11,6 +11,10 @@ struct sqlite3;
 
 namespace kvr {
 
+// The fixed cipher settings of an enciphered file (see RecordStore.h).
+inline constexpr int KdfIterations = 64000;
+inline constexpr int CipherPageSize = 4096;
+
 // Key material of a password: never empty, so an empty password enciphers.
 QByteArray KeyMaterial(const QString &password);
 // The fixed cipher settings on a schema of the connection ("main", or an

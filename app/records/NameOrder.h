@@ -43,4 +43,4 @@ int CompareLabels(std::string_view a, std::string_view b);
 // and the list order as an ORDER BY clause.
 inline constexpr char NameCollation[] = "GBK";
 int CollateNames(void *, int aSize, const void *a, int bSize, const void *b);
-inline constexpr char ListOrderSql[] = "Name COLLATE GBK, Type, ID";
+inline const QByteArray ListOrderSql = QByteArray("Name COLLATE ") + NameCollation + ", Type, ID";

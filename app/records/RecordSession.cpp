@@ -5,24 +5,24 @@
 bool RecordSession::OpenDatabase(const QString &fileName, const RecordStore::PasswordPrompt &prompt,
                                  QString *cause)
 {
-    return tdbMain.OpenDatabase(fileName, prompt, cause) && openCursors();
+    return tdbMain.OpenDatabase(fileName, prompt, cause) && openCursors(cause);
 }
 
 bool RecordSession::OpenDatabase(const QString &fileName, const QString &password, QString *cause)
 {
-    return tdbMain.OpenDatabase(fileName, password, cause) && openCursors();
+    return tdbMain.OpenDatabase(fileName, password, cause) && openCursors(cause);
 }
 
-bool RecordSession::openCursors()
+bool RecordSession::openCursors(QString *cause)
 {
     try {
         tblTree.Open();
         tblGrid.Open();
         tblTree.Locate(UsersField::ID, 1);
-    } catch (const KeloError &e) {
+    } catch (const std::exception &e) {
         const QString file = tdbMain.FileName();
         CloseDatabase();
-        return Fail(lcRecords, QStringLiteral("opening %1").arg(file), e.message(), nullptr);
+        return Fail(lcRecords, QStringLiteral("opening %1").arg(file), CauseOf(e), cause);
     }
     return true;
 }

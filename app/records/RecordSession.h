@@ -52,6 +52,6 @@ public:
     void tblGridSexSetText(const QString &text);
 
 private:
-    bool openCursors();
+    bool openCursors(QString *cause);
     bool m_displayPrivacy = false;
 };

@@ -93,7 +93,7 @@ bool RecordStore::NewDatabase(const QString &fileName, QString *cause)
                 insertRow(db, r);
             }
             t.commit();
-        } catch (const KeloError &) {
+        } catch (...) {
             sqlite3_close(db);
             throw;
         }
@@ -103,10 +103,10 @@ bool RecordStore::NewDatabase(const QString &fileName, QString *cause)
             throw KeloError(QStringLiteral("cannot sync %1: %2").arg(temp, qt_error_string(errno)));
         kvr::RemoveSideFiles(fileName);
         kvr::ReplaceFile(temp, fileName);
-    } catch (const KeloError &e) {
+    } catch (const std::exception &e) {
         QFile::remove(temp);
         kvr::RemoveSideFiles(temp);
-        return Fail(lcRecords, what, e.message(), cause);
+        return Fail(lcRecords, what, CauseOf(e), cause);
     }
     return true;
 }
@@ -143,7 +143,11 @@ bool RecordStore::openWithKey(const QString &password)
 {
     closeConnection();
     const QByteArray key = kvr::KeyMaterial(password);
-    m_db = kvr::OpenConnection(m_fileName, false, &key);
+    try {
+        m_db = kvr::OpenConnection(m_fileName, false, &key);
+    } catch (const KeloError &) {
+        return false;  // counted as a wrong password: the user may try again
+    }
     if (!kvr::Readable(m_db)) {
         closeConnection();
         return false;
@@ -204,11 +208,10 @@ bool RecordStore::OpenDatabase(const QString &fileName, const PasswordPrompt &pr
                 throw KeloError(wrongPassword);
         }
         openChecked();
-    } catch (const KeloError &e) {
+    } catch (const std::exception &e) {
         CloseDatabase();
-        return Fail(lcRecords, what, e.message(), cause);
+        return Fail(lcRecords, what, CauseOf(e), cause);
     }
-    emit tableChanged(nullptr);
     return true;
 }
 
@@ -331,8 +334,9 @@ std::vector<int> RecordStore::SelectIds(const UsersFilter &filter, bool inListOr
     requireOpen();
     QVariantList params;
     const QString where = filter.toSql(params);
-    const QString query = QStringLiteral("SELECT ID FROM Users WHERE %1 ORDER BY %2")
-                              .arg(where, inListOrder ? QLatin1String(ListOrderSql) : QLatin1String("ID"));
+    const QString query =
+        QStringLiteral("SELECT ID FROM Users WHERE %1 ORDER BY %2")
+            .arg(where, inListOrder ? QString::fromLatin1(ListOrderSql) : QStringLiteral("ID"));
     sql::Statement s(m_db, query.toUtf8());
     for (int i = 0; i < params.size(); ++i)
         s.bind(i + 1, params[i].toLongLong());
@@ -481,7 +485,7 @@ void RecordStore::copyToFile(const QString &target, bool encrypt, const QByteArr
         sql::Exec(m_db, "PRAGMA rekeyed.synchronous = FULL");
         sql::Exec(m_db, "SELECT sqlcipher_export('rekeyed')");
         sql::Exec(m_db, "DETACH DATABASE rekeyed");
-    } catch (const KeloError &) {
+    } catch (...) {
         sqlite3_exec(m_db, "DETACH DATABASE rekeyed", nullptr, nullptr, nullptr);
         throw;
     }
@@ -499,7 +503,7 @@ void RecordStore::copyToFile(const QString &target, bool encrypt, const QByteArr
                 throw KeloError(QStringLiteral("the new file differs: ") + QLatin1String(query));
         }
         kvr::QuickCheck(check);
-    } catch (const KeloError &) {
+    } catch (...) {
         sqlite3_close(check);
         throw;
     }
@@ -518,10 +522,10 @@ bool RecordStore::ChangeEncryption(bool encrypt, const QString &newPassword, QSt
     const QByteArray newKey = encrypt ? kvr::KeyMaterial(newPassword) : QByteArray();
     try {
         copyToFile(temp, encrypt, newKey);
-    } catch (const KeloError &e) {
+    } catch (const std::exception &e) {
         QFile::remove(temp);
         kvr::RemoveSideFiles(temp);
-        return Fail(lcRecords, what, e.message(), cause);
+        return Fail(lcRecords, what, CauseOf(e), cause);
     }
 
     // Swap the files with the connection closed, then go on with the new one.
@@ -532,8 +536,8 @@ bool RecordStore::ChangeEncryption(bool encrypt, const QString &newPassword, QSt
     QString failure;
     try {
         kvr::ReplaceFile(temp, m_fileName);
-    } catch (const KeloError &e) {
-        failure = e.message();
+    } catch (const std::exception &e) {
+        failure = CauseOf(e);
         QFile::remove(temp);
     }
     const bool nowEnciphered = failure.isEmpty() ? encrypt : wasEnciphered;
@@ -545,9 +549,9 @@ bool RecordStore::ChangeEncryption(bool encrypt, const QString &newPassword, QSt
             throw KeloError(QStringLiteral("the file no longer opens with its password"));
         kvr::SetConnectionPragmas(m_db);
         sql::Exec(m_db, "PRAGMA journal_mode = WAL");
-    } catch (const KeloError &e) {
+    } catch (const std::exception &e) {
         CloseDatabase();
-        return Fail(lcRecords, what, QStringLiteral("reopening failed: ") + e.message(), cause);
+        return Fail(lcRecords, what, QStringLiteral("reopening failed: ") + CauseOf(e), cause);
     }
     m_enciphered = nowEnciphered;
     m_password = nowEnciphered ? password : QString();

@@ -34,6 +34,7 @@
 // cause (ErrorPath.h) and hand it to the caller through `cause`.
 
 #include "KeyIndex.h"
+#include "KvrFile.h"
 #include "UsersFilter.h"
 #include "UsersRecord.h"
 
@@ -49,8 +50,8 @@ struct sqlite3;
 class RecordStore : public QObject {
     Q_OBJECT
 public:
-    static constexpr int KdfIterations = 64000;
-    static constexpr int CipherPageSize = 4096;
+    static constexpr int KdfIterations = kvr::KdfIterations;
+    static constexpr int CipherPageSize = kvr::CipherPageSize;
     static constexpr int ExtensionDataMax = 2048;
     static constexpr int DBFileTagSize = 81;
 
@@ -127,7 +128,7 @@ public:
     sqlite3 *handle() const { return m_db; }
 
 signals:
-    // After every write, and after a file was opened.
+    // After every write, naming the cursor that wrote (null for none).
     void tableChanged(const QObject *origin);
     // Before the open file is closed (also before another one is opened).
     void aboutToClose();

@@ -1,9 +1,11 @@
 #include "UsersCursor.h"
 
+#include "ErrorPath.h"
 #include "KeloError.h"
 #include "RecordStore.h"
 
 #include <algorithm>
+#include <exception>
 #include <unordered_map>
 
 namespace {
@@ -573,14 +575,27 @@ int UsersCursor::DeleteSubtree(int id)
 
 // ---------------------------------------------------------------------------
 
-ControlsDisabled::ControlsDisabled(std::initializer_list<UsersCursor *> cursors) : m_cursors(cursors)
+ControlsDisabled::ControlsDisabled(std::initializer_list<UsersCursor *> cursors)
+    : m_cursors(cursors), m_errorsUnderWay(std::uncaught_exceptions())
 {
     for (UsersCursor *c : m_cursors)
         c->DisableControls();
 }
 
-ControlsDisabled::~ControlsDisabled()
+ControlsDisabled::~ControlsDisabled() noexcept(false)
 {
-    for (auto it = m_cursors.rbegin(); it != m_cursors.rend(); ++it)
-        (*it)->EnableControls();
+    const bool unwinding = std::uncaught_exceptions() > m_errorsUnderWay;
+    std::exception_ptr failure;
+    for (auto it = m_cursors.rbegin(); it != m_cursors.rend(); ++it) {
+        try {
+            (*it)->EnableControls();
+        } catch (const std::exception &e) {
+            if (unwinding)
+                Fail(lcRecords, QStringLiteral("showing the records"), CauseOf(e), nullptr);
+            else if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
 }

@@ -48,7 +48,6 @@ public:
     ~UsersCursor() override;
 
     const RecordStore &store() const { return m_store; }
-    Order order() const { return m_order; }
 
     // --- opening and state
     void Open();   // the store must be open
@@ -162,14 +161,18 @@ private:
 };
 
 // Suspends the display updates of cursors for a scope, also when the scope
-// is left by an error; they resume in the reverse order.
+// is left by an error; they resume in the reverse order. Resuming tells the
+// views what changed, and a view may fail: on a normal exit that error goes
+// on to the caller, while an error already under way wins and the view's is
+// only logged.
 class ControlsDisabled {
 public:
     explicit ControlsDisabled(std::initializer_list<UsersCursor *> cursors);
-    ~ControlsDisabled();
+    ~ControlsDisabled() noexcept(false);
     ControlsDisabled(const ControlsDisabled &) = delete;
     ControlsDisabled &operator=(const ControlsDisabled &) = delete;
 
 private:
     std::vector<UsersCursor *> m_cursors;
+    int m_errorsUnderWay;
 };

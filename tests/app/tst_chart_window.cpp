@@ -6,6 +6,7 @@
 #include "AppHarness.h"
 #include "InfoPageFrm.h"
 #include "ShowTutorialFrm.h"
+#include "UserInput.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>
@@ -23,17 +24,6 @@ namespace {
 constexpr double kZhangBirth = 30756.0 + 8.5 / 24;  // 1984-03-15 08:30
 constexpr double kLiBirth = 33000.0 + 22.25 / 24;   // 1990-05-07 22:15
 constexpr double kNewBirth = 36000.0 + 6.0 / 24;    // 1998-07-24 06:00
-
-// Types text into a widget as key presses carrying the characters.
-void typeText(QWidget *widget, const QString &text)
-{
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(widget, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(widget, &release);
-    }
-}
 
 // The centre of the last recorded region with this name (the one a click
 // there finds), or (-1, -1).
@@ -105,7 +95,7 @@ class TestChartWindow : public QObject {
             grid.SetFieldValue(UsersField::Sex, male);
             // The details page's check takes the birth from its controls.
             h.window->ShowBirthday(birth);
-            h.records().SaveRecord();
+            h.window->SaveRecord();
             return id;
         }
         TfrmMain &w() { return *h.window; }
@@ -264,7 +254,7 @@ private slots:
         Fixture f;
         f.showChartOf(f.zhang);
         TfrmDBStar *star = &f.w().explanationWindow();
-        QVERIFY(star);
+        QVERIFY(star->tblStar.IsOpen());
         QCOMPARE(star->tblStar.FileName(), f.h.path("00.dll"));
         const QString name = palaceName ? QStringLiteral("命宫") : QStringLiteral("紫微");
         const QPoint at = CentreOf(f.page().KeloDraw, name);

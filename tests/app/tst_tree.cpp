@@ -396,7 +396,7 @@ private slots:
         grid.Locate(UsersField::ID, f.li);
         grid.Edit();
         grid.SetFieldValue(UsersField::ParentID, 999);
-        f.h.records().SaveRecord();
+        f.h.window->SaveRecord();
         QVERIFY(f.h.shownChildren(1).contains(f.li));
         QCOMPARE(f.h.model().shownParentId(f.li), 1);
     }

@@ -9,6 +9,7 @@
 #include "MemberSearch.h"
 #include "RecordSession.h"
 #include "ScriptedDialogs.h"
+#include "UserInput.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -29,18 +30,6 @@ double dayOf(int y, int m, int d) { return KeloDate(QDate(y, m, d)); }
 double instantOf(int y, int m, int d, int hour, int minute)
 {
     return dayOf(y, m, d) + (hour * 60 + minute) / 1440.0;
-}
-
-// Types text key by key, Chinese characters included (as an input method
-// hands them over: a key press carrying the text).
-void typeText(QWidget *widget, const QString &text)
-{
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(widget, &press);
-        QApplication::sendEvent(widget, &release);
-    }
 }
 
 // Replaces the text of a line edit as the user does: select all, type.

@@ -5,6 +5,7 @@
 #include "ChgPwdFrm.h"
 #include "InfoPageFrm.h"
 #include "ShowSearchFrm.h"
+#include "UserInput.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,14 +17,6 @@
 #include <QTimer>
 
 namespace {
-
-void typeText(QWidget *widget, const QString &text)
-{
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(widget, &press);
-    }
-}
 
 void replaceText(QLineEdit *edit, const QString &text)
 {
@@ -207,7 +200,7 @@ private slots:
         // No database open: the store's error, no dialog.
         f.h.dialogs.clear();
         const qsizetype modalsRun = f.h.modals.size();
-        w.records().CloseDatabase();
+        w.CloseDatabase();
         w.actEncrypt->trigger();
         QCOMPARE(f.h.dialogs.texts("error"),
                  QStringList{"Cannot perform this operation on a closed database."});

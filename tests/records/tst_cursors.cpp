@@ -8,6 +8,7 @@
 #include "StoreFixtures.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -39,6 +40,7 @@ private slots:
     void sexText();
     void subtreeCopyMoveDelete();
     void displayUpdatesResumeAfterAnError();
+    void aViewsErrorOnResumingReachesTheCaller();
 };
 
 void tst_cursors::freshRecordValues()
@@ -497,6 +499,39 @@ void tst_cursors::displayUpdatesResumeAfterAnError()
     QVERIFY(!t.ControlsDisabled());
     QVERIFY(!records.tblGrid.ControlsDisabled());
     QCOMPARE(scrolled, 1);
+    QCOMPARE(t.CurrentID(), 4);
+}
+
+// A view that fails when the held notices reach it: after a normal scope its
+// error goes on to the caller; when the scope is left by another error, that
+// error wins and the view's is logged.
+void tst_cursors::aViewsErrorOnResumingReachesTheCaller()
+{
+    RecordSession records;
+    makeSample(records, path("failing-view.kvr"));
+    UsersCursor &t = records.tblTree;
+    QObject::connect(&t, &UsersCursor::afterScroll, [] { throw KeloError(QStringLiteral("视图失败")); });
+    QString reached;
+    try {
+        ControlsDisabled suspended{&t};
+        t.Locate(UsersField::ID, 3);
+    } catch (const KeloError &e) {
+        reached = e.message();
+    }
+    QCOMPARE(reached, QStringLiteral("视图失败"));
+    QVERIFY(!t.ControlsDisabled());
+
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("showing the records failed: 视图失败")));
+    try {
+        ControlsDisabled suspended{&t};
+        t.Locate(UsersField::ID, 4);
+        throw KeloError(QStringLiteral("first"));
+    } catch (const KeloError &e) {
+        reached = e.message();
+    }
+    QCOMPARE(reached, QStringLiteral("first"));
+    QVERIFY(!t.ControlsDisabled());
     QCOMPARE(t.CurrentID(), 4);
 }
 

@@ -19,8 +19,8 @@ const QStringList kTableOrder = QString("安徽 北京 福建 甘肃 广东 广�
                                         "四川 台湾 天津 西藏 新疆 云南 浙江 重庆")
                                     .split(' ');
 
-const int kCounts[] = {78, 9, 68, 82, 98, 88, 80, 20, 145, 130, 80, 83, 101, 48, 75, 92,
-                       60, 88, 20, 42, 110, 106, 97, 10, 130, 30, 6, 24, 83, 126, 79, 32};
+const int kCounts[] = {78, 9,  68, 82, 98,  88,  80, 20, 145, 130, 80, 83, 101, 48,  75, 92,
+                       60, 88, 20, 42, 110, 106, 97, 10, 130, 30,  6,  24, 83,  126, 79, 32};
 
 QString u(const char *utf8) { return QString::fromUtf8(utf8); }
 
@@ -75,10 +75,7 @@ void TestJingWei::tableMatchesPlaceList()
     QCOMPARE(row, PlaceCount);
 }
 
-void TestJingWei::provinceList()
-{
-    QCOMPARE(Provinces(), kProvinceOrder);
-}
+void TestJingWei::provinceList() { QCOMPARE(Provinces(), kProvinceOrder); }
 
 void TestJingWei::groupedByProvinceWithCounts()
 {

@@ -73,6 +73,7 @@ private slots:
     void failedProtectionChangeLeavesTheFile();
     void damagedFilesAreRefusedUntouched_data();
     void damagedFilesAreRefusedUntouched();
+    void refusalsCarryTheirCause();
     void plainFileOpensInTheStockShell();
     void killedWhilePosting();
 };
@@ -349,6 +350,51 @@ void tst_store::damagedFilesAreRefusedUntouched()
     // The store is still good for the next file.
     QVERIFY(RecordStore::NewDatabase(path("after-" + kind + ".kvr")));
     QVERIFY(records.OpenDatabase(path("after-" + kind + ".kvr"), RecordStore::PasswordPrompt{}));
+}
+
+// A refused open, create or protection change hands its cause to the
+// caller; the user is shown the program's own message elsewhere.
+void tst_store::refusalsCarryTheirCause()
+{
+    QString cause;
+    RecordSession records;
+    QVERIFY(!records.OpenDatabase(path("nothing-here.kvr"), RecordStore::PasswordPrompt{}, &cause));
+    QCOMPARE(cause, QStringLiteral("no such file"));
+
+    const QString empty = path("cause-empty.kvr");
+    writeBytes(empty, QByteArray());
+    QVERIFY(!records.OpenDatabase(empty, RecordStore::PasswordPrompt{}, &cause));
+    QCOMPARE(cause, QStringLiteral("the file is empty"));
+
+    // Another program's SQLite file with a table of the same name.
+    const QString foreign = path("cause-foreign.kvr");
+    sqlite3 *db = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(foreign).constData(), &db), SQLITE_OK);
+    QCOMPARE(
+        sqlite3_exec(db, "CREATE TABLE Users(ID INTEGER PRIMARY KEY, Name TEXT)", nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_close(db);
+    QVERIFY(!records.OpenDatabase(foreign, RecordStore::PasswordPrompt{}, &cause));
+    QVERIFY2(cause.startsWith(QStringLiteral("not a Kelo records database")), qPrintable(cause));
+
+    const QString secret = path("cause-secret.kvr");
+    makeSample(records, secret);
+    QVERIFY(records.tdbMain.ChangeEncryption(true, QStringLiteral("pw")));
+    records.CloseDatabase();
+    QVERIFY(!records.OpenDatabase(secret, QStringLiteral("nope"), &cause));
+    QVERIFY2(cause.startsWith(QStringLiteral("wrong password")), qPrintable(cause));
+    ScriptedPrompt cancel;
+    QVERIFY(!records.OpenDatabase(secret, cancel.prompt(), &cause));
+    QCOMPARE(cause, QStringLiteral("the password prompt was cancelled"));
+
+    QVERIFY(!RecordStore::NewDatabase(path("no-such-folder/x.kvr"), &cause));
+    QVERIFY(!cause.isEmpty());
+
+    QVERIFY(records.OpenDatabase(secret, QStringLiteral("pw"), &cause));
+    QVERIFY(QDir(m_dir.path()).mkpath("cause-secret.kvr.rekey/inner"));
+    QVERIFY(!records.tdbMain.ChangeEncryption(false, QString(), &cause));
+    QVERIFY2(cause.contains(QStringLiteral("cause-secret.kvr.rekey")), qPrintable(cause));
+    QVERIFY(QDir(path("cause-secret.kvr.rekey")).removeRecursively());
 }
 
 void tst_store::plainFileOpensInTheStockShell()

@@ -114,7 +114,7 @@ struct Harness {
         grid.SetFieldValue(UsersField::Sex, true);
         grid.SetFieldValue(UsersField::Privacy, privacy);
         grid.SetFieldValue(UsersField::Birthday, 30000.5);
-        records().SaveRecord();
+        window->SaveRecord();
         const auto ids = store().IdsById();
         return ids.empty() ? 0 : ids.back();
     }
