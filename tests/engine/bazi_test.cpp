@@ -17,6 +17,7 @@
 #include "CivilDate.h"
 #include "DouShu.h"
 #include "bazi_support.h"
+#include "calendar_fields.h"
 
 namespace {
 
@@ -179,41 +180,8 @@ TEST(BaZiDirection, FollowsTheLiChunYearNotTheLunarYear)
 // every field (calendar and chart) and every luck pillar agree.
 std::string FirstDifference(const TKvrBaZi &a, const TKvrBaZi &b)
 {
-    if (a.yearStem != b.yearStem)
-        return "yearStem";
-    if (a.yearBranch != b.yearBranch)
-        return "yearBranch";
-    if (a.lunarDate.year != b.lunarDate.year || a.lunarDate.month != b.lunarDate.month
-        || a.lunarDate.day != b.lunarDate.day)
-        return "lunarDate";
-    if (a.birth != b.birth)
-        return "birth";
-    if (a.yearCycle != b.yearCycle)
-        return "yearCycle";
-    if (a.placementMonth != b.placementMonth)
-        return "placementMonth";
-    if (a.lunarDay != b.lunarDay)
-        return "lunarDay";
-    if (a.hour != b.hour)
-        return "hour";
-    if (a.lunarYear != b.lunarYear)
-        return "lunarYear";
-    if (a.yearStemCode != b.yearStemCode)
-        return "yearStemCode";
-    if (a.yearBranchCode != b.yearBranchCode)
-        return "yearBranchCode";
-    if (a.openingTerm != b.openingTerm)
-        return "openingTerm";
-    if (a.middleTerm != b.middleTerm)
-        return "middleTerm";
-    if (std::memcmp(a.yearPillar, b.yearPillar, sizeof a.yearPillar) != 0)
-        return "yearPillar";
-    if (std::memcmp(a.monthPillar, b.monthPillar, sizeof a.monthPillar) != 0)
-        return "monthPillar";
-    if (std::memcmp(a.dayPillar, b.dayPillar, sizeof a.dayPillar) != 0)
-        return "dayPillar";
-    if (std::memcmp(a.hourPillar, b.hourPillar, sizeof a.hourPillar) != 0)
-        return "hourPillar";
+    if (const std::string base = FirstCalendarDifference(a, b); !base.empty())
+        return base;
     if (a.direction != b.direction)
         return "direction";
     if (std::memcmp(a.stems, b.stems, sizeof a.stems) != 0)
