@@ -357,7 +357,7 @@ void TfrmMain::connectTree()
     connect(DBTreeView1, &GroupTreeView::deleteKeyPressed, this,
             [this] { guarded([&] { DBTreeView1DeleteKey(); }); });
     connect(DBTreeView1, &GroupTreeView::endDragTreeNode, this,
-            [this](const QModelIndex &target, const QList<int> &dragged, bool copy) {
+            [this](const QModelIndex &target, const QList<RecordId> &dragged, bool copy) {
                 guarded([&] {
                     if (target.isValid() && !dragged.isEmpty())
                         DBTreeView1EndDragTreeNode(GroupTreeModel::idOf(target), dragged.first(), copy);
@@ -482,7 +482,7 @@ void TfrmMain::treeCursorFromView()
 {
     if (m_syncing || !m_records.tblTree.Active())
         return;
-    const int id = GroupTreeModel::idOf(DBTreeView1->currentIndex());
+    const RecordId id = GroupTreeModel::idOf(DBTreeView1->currentIndex());
     if (id == 0 || id == m_records.tblTree.CurrentID())
         return;
     ++m_syncing;
@@ -511,7 +511,7 @@ void TfrmMain::rememberExpandedNodes()
 void TfrmMain::restoreExpandedNodes()
 {
     ++m_syncing;
-    for (int id : std::as_const(m_expandedBeforeReset)) {
+    for (RecordId id : std::as_const(m_expandedBeforeReset)) {
         const QModelIndex i = m_treeModel->indexOfId(id);
         if (i.isValid())
             DBTreeView1->expand(i);

@@ -115,7 +115,7 @@ public:
     void DBTreeView1DblClick();
     bool DBTreeView1Changing();
     void DBTreeView1DeleteKey();
-    void DBTreeView1EndDragTreeNode(int targetId, int draggedId, bool copy);
+    void DBTreeView1EndDragTreeNode(RecordId targetId, RecordId draggedId, bool copy);
     bool PageControl1Changing();
     void PageControl1Change();
     // A page change asked for by the user (tab click): through the checks.
@@ -210,7 +210,7 @@ private:
     int m_syncing = 0;    // the tree and the cursor follow each other
     int m_pageGuard = 0;  // a page change made by the program itself
     int m_lastPage = 0;
-    QList<int> m_expandedBeforeReset;
+    QList<RecordId> m_expandedBeforeReset;
 };
 
 #include "ErrorPath.h"

@@ -64,7 +64,7 @@ void TfrmMain::actNewGroupExecute()
     if (!tree.Active() || tree.RecordCount() == 0)
         return;
     const UsersRecord &t = tree.Current();
-    const int parent = t.Type == TypeMember ? t.ParentID : t.ID;
+    const RecordId parent = t.Type == TypeMember ? t.ParentID : t.ID;
     {
         ControlsDisabled suspended{&m_records.tblGrid};
         m_treeModel->addGroup(parent, QStringLiteral("新组"));
@@ -82,7 +82,7 @@ void TfrmMain::actNewMemberExecute()
     UsersCursor &tree = m_records.tblTree;
     if (!tree.Active())
         return;
-    int parent = -1;
+    RecordId parent = -1;
     if (tree.RecordCount() > 0) {
         const UsersRecord &t = tree.Current();
         if (t.Type == TypeMember)
@@ -124,7 +124,7 @@ void TfrmMain::DBTreeView1DeleteKey()
     const QModelIndex current = DBTreeView1->currentIndex();
     if (!current.isValid() || !m_records.tblTree.Active())
         return;
-    const int id = GroupTreeModel::idOf(current);
+    const RecordId id = GroupTreeModel::idOf(current);
     // The root holds the whole file: the key does not delete it either.
     if (id == m_treeModel->rootId())
         return;
@@ -182,7 +182,7 @@ void TfrmMain::miFullCollapseClick()
     selectTreeCursor();
 }
 
-void TfrmMain::DBTreeView1EndDragTreeNode(int targetId, int draggedId, bool copy)
+void TfrmMain::DBTreeView1EndDragTreeNode(RecordId targetId, RecordId draggedId, bool copy)
 {
     const RecordStore &store = m_records.tdbMain;
     const KeyEntry *target = store.Key(targetId);
@@ -200,7 +200,7 @@ void TfrmMain::DBTreeView1EndDragTreeNode(int targetId, int draggedId, bool copy
     }
     // A group or the root takes the node as its last child; a member takes
     // it into its own group.
-    const int newParent = target->type == TypeMember ? m_treeModel->shownParentId(targetId) : targetId;
+    const RecordId newParent = target->type == TypeMember ? m_treeModel->shownParentId(targetId) : targetId;
     if (newParent == 0 || m_treeModel->isSelfOrAncestor(draggedId, newParent))
         return;
     // A move into the group the node already is in changes nothing, so it

@@ -72,8 +72,14 @@ void GroupTreeView::keyPressEvent(QKeyEvent *event)
             return;
         }
         break;
-    case Qt::Key_Up: case Qt::Key_Down: case Qt::Key_Left: case Qt::Key_Right:
-    case Qt::Key_Home: case Qt::Key_End: case Qt::Key_PageUp: case Qt::Key_PageDown:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
         if (changing && !changing())
             return;
         break;
@@ -95,7 +101,7 @@ void GroupTreeView::dragMoveEvent(QDragMoveEvent *event)
 
 void GroupTreeView::dropEvent(QDropEvent *event)
 {
-    const QList<int> dragged = GroupTreeModel::idsFromMime(event->mimeData());
+    const QList<RecordId> dragged = GroupTreeModel::idsFromMime(event->mimeData());
     if (dragged.isEmpty()) {
         event->ignore();
         return;

@@ -4,6 +4,8 @@
 // Delete key and the end of a drag (target, dragged records, Ctrl held) to
 // the owner, which decides what the drop does.
 
+#include "UsersRecord.h"
+
 #include <QTreeView>
 #include <functional>
 
@@ -21,7 +23,7 @@ signals:
     void deleteKeyPressed();
     // target: the node under the drop (invalid for none), dragged: the IDs
     // carried by the drag, copy: Ctrl was held.
-    void endDragTreeNode(const QModelIndex &target, const QList<int> &dragged, bool copy);
+    void endDragTreeNode(const QModelIndex &target, const QList<RecordId> &dragged, bool copy);
 
 protected:
     bool viewportEvent(QEvent *event) override;

@@ -28,7 +28,7 @@ void GroupTreeModel::cursorReset()
         reload();
 }
 
-GroupTreeModel::Node *GroupTreeModel::makeNode(int id)
+GroupTreeModel::Node *GroupTreeModel::makeNode(RecordId id)
 {
     m_nodes.push_back(std::make_unique<Node>());
     Node *n = m_nodes.back().get();
@@ -170,7 +170,7 @@ GroupTreeModel::Node *GroupTreeModel::nodeOf(const QModelIndex &index) const
     return static_cast<Node *>(index.internalPointer());
 }
 
-GroupTreeModel::Node *GroupTreeModel::nodeOfId(int id) const { return m_byId.value(id, nullptr); }
+GroupTreeModel::Node *GroupTreeModel::nodeOfId(RecordId id) const { return m_byId.value(id, nullptr); }
 
 QModelIndex GroupTreeModel::indexOfNode(Node *node) const
 {
@@ -180,7 +180,7 @@ QModelIndex GroupTreeModel::indexOfNode(Node *node) const
     return createIndex(node->row, 0, node);
 }
 
-QModelIndex GroupTreeModel::indexOfId(int id) const
+QModelIndex GroupTreeModel::indexOfId(RecordId id) const
 {
     Node *n = nodeOfId(id);
     if (!n)
@@ -194,18 +194,18 @@ QModelIndex GroupTreeModel::indexOfId(int id) const
     return createIndex(n->row, 0, n);
 }
 
-int GroupTreeModel::idOf(const QModelIndex &index)
+RecordId GroupTreeModel::idOf(const QModelIndex &index)
 {
     return index.isValid() ? static_cast<Node *>(index.internalPointer())->id : 0;
 }
 
-int GroupTreeModel::shownParentId(int id) const
+RecordId GroupTreeModel::shownParentId(RecordId id) const
 {
     Node *n = nodeOfId(id);
     return n && n->parent && n->parent != &m_top ? n->parent->id : 0;
 }
 
-bool GroupTreeModel::isSelfOrAncestor(int id, int below) const
+bool GroupTreeModel::isSelfOrAncestor(RecordId id, RecordId below) const
 {
     for (Node *n = nodeOfId(below); n && n != &m_top; n = n->parent)
         if (n->id == id)
@@ -213,7 +213,7 @@ bool GroupTreeModel::isSelfOrAncestor(int id, int below) const
     return false;
 }
 
-int GroupTreeModel::rootId() const { return m_top.children.empty() ? 0 : m_top.children.front()->id; }
+RecordId GroupTreeModel::rootId() const { return m_top.children.empty() ? 0 : m_top.children.front()->id; }
 
 QModelIndex GroupTreeModel::index(int row, int column, const QModelIndex &parent) const
 {
@@ -253,7 +253,7 @@ QVariant GroupTreeModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid())
         return {};
-    const int id = nodeOf(index)->id;
+    const RecordId id = nodeOf(index)->id;
     const KeyEntry *key = m_tree.store().Key(id);
     if (!key)
         return {};
@@ -297,20 +297,20 @@ QMimeData *GroupTreeModel::mimeData(const QModelIndexList &indexes) const
     QDataStream out(&bytes, QIODevice::WriteOnly);
     for (const QModelIndex &i : indexes)
         if (i.isValid())
-            out << qint32(nodeOf(i)->id);
+            out << qint64(nodeOf(i)->id);
     auto *mime = new QMimeData;
     mime->setData(QString::fromLatin1(MimeType), bytes);
     return mime;
 }
 
-QList<int> GroupTreeModel::idsFromMime(const QMimeData *data)
+QList<RecordId> GroupTreeModel::idsFromMime(const QMimeData *data)
 {
-    QList<int> ids;
+    QList<RecordId> ids;
     if (!data)
         return ids;
     QDataStream in(data->data(QString::fromLatin1(MimeType)));
     while (!in.atEnd()) {
-        qint32 id = 0;
+        qint64 id = 0;
         in >> id;
         if (in.status() != QDataStream::Ok)
             break;
@@ -329,9 +329,9 @@ struct SelfChange {
 };
 }  // namespace
 
-int GroupTreeModel::addGroup(int parentId, const QString &name)
+RecordId GroupTreeModel::addGroup(RecordId parentId, const QString &name)
 {
-    int id = 0;
+    RecordId id = 0;
     {
         SelfChange self(m_selfChange);
         id = m_tree.AppendGroup(parentId, name);
@@ -352,7 +352,7 @@ int GroupTreeModel::addGroup(int parentId, const QString &name)
     return id;
 }
 
-void GroupTreeModel::rename(int id, const QString &name)
+void GroupTreeModel::rename(RecordId id, const QString &name)
 {
     {
         SelfChange self(m_selfChange);
@@ -393,7 +393,7 @@ void GroupTreeModel::rename(int id, const QString &name)
     emit dataChanged(i, i);
 }
 
-void GroupTreeModel::move(int id, int newParentId)
+void GroupTreeModel::move(RecordId id, RecordId newParentId)
 {
     {
         SelfChange self(m_selfChange);
@@ -421,12 +421,12 @@ void GroupTreeModel::move(int id, int newParentId)
     endMoveRows();
 }
 
-GroupTreeModel::Node *GroupTreeModel::buildFromCursor(int id, Node *parent)
+GroupTreeModel::Node *GroupTreeModel::buildFromCursor(RecordId id, Node *parent)
 {
     Node *n = makeNode(id);
     n->parent = parent;
-    const QList<int> kids = m_tree.ChildIds(id);
-    for (int kid : kids) {
+    const QList<RecordId> kids = m_tree.ChildIds(id);
+    for (RecordId kid : kids) {
         Node *c = buildFromCursor(kid, n);
         c->row = int(n->children.size());
         n->children.push_back(c);
@@ -436,9 +436,9 @@ GroupTreeModel::Node *GroupTreeModel::buildFromCursor(int id, Node *parent)
     return n;
 }
 
-int GroupTreeModel::copy(int id, int newParentId)
+RecordId GroupTreeModel::copy(RecordId id, RecordId newParentId)
 {
-    int copyId = 0;
+    RecordId copyId = 0;
     {
         SelfChange self(m_selfChange);
         copyId = m_tree.CopySubtree(id, newParentId);
@@ -457,7 +457,7 @@ int GroupTreeModel::copy(int id, int newParentId)
     return copyId;
 }
 
-void GroupTreeModel::collect(Node *node, std::vector<int> &ids) const
+void GroupTreeModel::collect(Node *node, std::vector<RecordId> &ids) const
 {
     ids.push_back(node->id);
     for (Node *c : node->children)
@@ -473,7 +473,7 @@ void GroupTreeModel::forget(Node *node)
     node->parent = nullptr;
 }
 
-void GroupTreeModel::removeSubtree(int id)
+void GroupTreeModel::removeSubtree(RecordId id)
 {
     Node *n = nodeOfId(id);
     if (!n)

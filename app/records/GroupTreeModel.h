@@ -15,6 +15,8 @@
 // their expanded nodes. A wholesale change of the cursor (filter, refresh)
 // rebuilds the model.
 
+#include "UsersRecord.h"
+
 #include <QAbstractItemModel>
 #include <QHash>
 #include <QVariant>
@@ -41,22 +43,22 @@ public:
     // Rebuilds every node from the cursor.
     void reload();
 
-    QModelIndex indexOfId(int id) const;  // invalid when the record has no node
-    static int idOf(const QModelIndex &index);
+    QModelIndex indexOfId(RecordId id) const;  // invalid when the record has no node
+    static RecordId idOf(const QModelIndex &index);
     // The parent a record is shown under (its ParentID, or the root for an
     // orphan); 0 when it has no node.
-    int shownParentId(int id) const;
+    RecordId shownParentId(RecordId id) const;
     // True when id is ancestor or equal to the record below.
-    bool isSelfOrAncestor(int id, int below) const;
-    int rootId() const;
+    bool isSelfOrAncestor(RecordId id, RecordId below) const;
+    RecordId rootId() const;
 
     // --- the tree's changes, stored through tblTree (KeloError on failure)
-    int addGroup(int parentId, const QString &name);
-    void rename(int id, const QString &name);
-    void move(int id, int newParentId);
-    int copy(int id, int newParentId);
+    RecordId addGroup(RecordId parentId, const QString &name);
+    void rename(RecordId id, const QString &name);
+    void move(RecordId id, RecordId newParentId);
+    RecordId copy(RecordId id, RecordId newParentId);
     // Deletes the record and every record beneath it that has a node.
-    void removeSubtree(int id);
+    void removeSubtree(RecordId id);
 
     // --- QAbstractItemModel
     QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
@@ -73,25 +75,25 @@ public:
     QMimeData *mimeData(const QModelIndexList &indexes) const override;
     // Drops are decided by the window (the root rule); the model only reads
     // the dragged IDs back.
-    static QList<int> idsFromMime(const QMimeData *data);
+    static QList<RecordId> idsFromMime(const QMimeData *data);
 
 private:
     struct Node {
-        int id = 0;
+        RecordId id = 0;
         Node *parent = nullptr;
         std::vector<Node *> children;
         int row = 0;  // position among the parent's sorted children
         bool sorted = true;
     };
     Node *nodeOf(const QModelIndex &index) const;
-    Node *nodeOfId(int id) const;
+    Node *nodeOfId(RecordId id) const;
     QModelIndex indexOfNode(Node *node) const;
     void ensureSorted(Node *node) const;
     bool lessThan(const Node *a, const Node *b) const;
     int sortedPosition(Node *parent, const Node *child, const Node *skip) const;
-    Node *makeNode(int id);
-    Node *buildFromCursor(int id, Node *parent);
-    void collect(Node *node, std::vector<int> &ids) const;
+    Node *makeNode(RecordId id);
+    Node *buildFromCursor(RecordId id, Node *parent);
+    void collect(Node *node, std::vector<RecordId> &ids) const;
     void forget(Node *node);
     void cursorReset();
 
@@ -99,7 +101,7 @@ private:
     Dialogs &m_dialogs;
     Node m_top;  // invisible; holds the root
     std::vector<std::unique_ptr<Node>> m_nodes;
-    QHash<int, Node *> m_byId;
+    QHash<RecordId, Node *> m_byId;
     QHash<int, QVariant> m_decorations;
     int m_selfChange = 0;  // our own change is under way
 };

@@ -33,10 +33,10 @@ void KeyIndex::Load(std::vector<KeyEntry> entries)
     changed();
 }
 
-std::vector<KeyEntry>::iterator KeyIndex::idPosition(int id)
+std::vector<KeyEntry>::iterator KeyIndex::idPosition(RecordId id)
 {
     return std::lower_bound(m_byId.begin(), m_byId.end(), id,
-                            [](const KeyEntry &e, int v) { return e.id < v; });
+                            [](const KeyEntry &e, RecordId v) { return e.id < v; });
 }
 
 std::vector<RecordKeys>::iterator KeyIndex::listPosition(const KeyEntry &entry)
@@ -48,14 +48,14 @@ std::vector<RecordKeys>::iterator KeyIndex::listPosition(const KeyEntry &entry)
                             });
 }
 
-const KeyEntry *KeyIndex::Find(int id) const
+const KeyEntry *KeyIndex::Find(RecordId id) const
 {
-    auto it =
-        std::lower_bound(m_byId.begin(), m_byId.end(), id, [](const KeyEntry &e, int v) { return e.id < v; });
+    auto it = std::lower_bound(m_byId.begin(), m_byId.end(), id,
+                               [](const KeyEntry &e, RecordId v) { return e.id < v; });
     return it != m_byId.end() && it->id == id ? &*it : nullptr;
 }
 
-void KeyIndex::Drop(int id)
+void KeyIndex::Drop(RecordId id)
 {
     auto it = idPosition(id);
     if (it == m_byId.end() || it->id != id)
@@ -75,7 +75,7 @@ void KeyIndex::Put(KeyEntry entry)
     changed();
 }
 
-const std::vector<int> &KeyIndex::ChildrenOf(int parentId) const
+const std::vector<RecordId> &KeyIndex::ChildrenOf(RecordId parentId) const
 {
     if (!m_childrenValid) {
         m_children.clear();
@@ -83,7 +83,7 @@ const std::vector<int> &KeyIndex::ChildrenOf(int parentId) const
             m_children[k.parentId].push_back(k.id);
         m_childrenValid = true;
     }
-    static const std::vector<int> none;
+    static const std::vector<RecordId> none;
     auto it = m_children.constFind(parentId);
     return it == m_children.constEnd() ? none : *it;
 }

@@ -5,6 +5,7 @@
 // store keeps it in step with every write; Generation() counts the changes.
 
 #include "NameOrder.h"
+#include "UsersRecord.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -13,15 +14,15 @@
 
 // The fields a filter of the main window looks at.
 struct RecordKeys {
-    int id = 0;
-    int parentId = 0;
+    RecordId id = 0;
+    RecordId parentId = 0;
     int type = 0;
     bool privacy = false;
 };
 
 struct KeyEntry {
-    int id = 0;
-    int parentId = 0;
+    RecordId id = 0;
+    RecordId parentId = 0;
     int type = 0;
     bool privacy = false;
     QString name;
@@ -38,27 +39,27 @@ public:
     void Clear();
     // Inserts or replaces the entry of entry.id.
     void Put(KeyEntry entry);
-    void Drop(int id);
+    void Drop(RecordId id);
 
-    const KeyEntry *Find(int id) const;
+    const KeyEntry *Find(RecordId id) const;
     // Every entry in ID order.
     const std::vector<KeyEntry> &ById() const { return m_byId; }
     // The key fields of every record in list order.
     const std::vector<RecordKeys> &InListOrder() const { return m_inListOrder; }
     // The IDs of a record's children (whatever a filter says), in list order.
-    const std::vector<int> &ChildrenOf(int parentId) const;
+    const std::vector<RecordId> &ChildrenOf(RecordId parentId) const;
     // Counts the changes of the index, so a cursor tells whether its rows
     // are still those of the file.
     quint64 Generation() const { return m_generation; }
 
 private:
-    std::vector<KeyEntry>::iterator idPosition(int id);
+    std::vector<KeyEntry>::iterator idPosition(RecordId id);
     std::vector<RecordKeys>::iterator listPosition(const KeyEntry &entry);
     void changed();
 
     std::vector<KeyEntry> m_byId;
     std::vector<RecordKeys> m_inListOrder;
-    mutable QHash<int, std::vector<int>> m_children;
+    mutable QHash<RecordId, std::vector<RecordId>> m_children;
     mutable bool m_childrenValid = false;
     quint64 m_generation = 1;
 };

@@ -15,7 +15,7 @@ int FindMemberRow(const UsersCursor &grid, const QString &text)
     // memory, which over a long list is several times faster than visiting
     // them row by row; the file is not read.
     int best = -1;
-    for (const int id : store.IdsById()) {
+    for (const RecordId id : store.IdsById()) {
         const KeyEntry *key = store.Key(id);
         if (!key || !matcher.Matches(key->name))
             continue;

@@ -21,14 +21,14 @@
 struct NameKey {
     std::string_view name;
     int type = 0;
-    int id = 0;
+    qint64 id = 0;
 };
 
 // The bytes a name is ordered by: its GBK bytes, a character GBK cannot
 // write after every other, by code point.
 QByteArray NameSortKey(const QString &name);
 
-inline NameKey MakeNameKey(const QByteArray &sortKey, int type, int id)
+inline NameKey MakeNameKey(const QByteArray &sortKey, int type, qint64 id)
 {
     return {std::string_view(sortKey.constData(), size_t(sortKey.size())), type, id};
 }

@@ -33,7 +33,7 @@ void RecordSession::ApplyGridFilter()
         return;
     const UsersRecord &t = tblTree.Current();
     bool withParent = false;
-    int parent = 0;
+    RecordId parent = 0;
     if (tblTree.Active() && tblTree.RecordCount() > 0) {
         if (t.Type == TypeMember) {
             withParent = true;
@@ -43,7 +43,7 @@ void RecordSession::ApplyGridFilter()
             parent = t.ID;
         }
     }
-    const int treeId = tblTree.RecordCount() > 0 ? t.ID : 0;
+    const RecordId treeId = tblTree.RecordCount() > 0 ? t.ID : 0;
     const UsersFilter filter = UsersFilter::Members(withParent, parent, !m_displayPrivacy);
     ControlsDisabled suspended{&tblGrid};
     tblGrid.SetFilter(filter);
@@ -71,7 +71,7 @@ void RecordSession::SaveRecord()
     if (!tblGrid.Editing())
         return;
     tblGrid.Post();
-    const int id = tblGrid.LastPostedID();
+    const RecordId id = tblGrid.LastPostedID();
     {
         ControlsDisabled suspended{&tblGrid, &tblTree};
         tblTree.Refresh();

@@ -20,12 +20,12 @@ const char *const CreateExtensionSql = "CREATE TABLE ExtensionData ("
                                        " Slot INTEGER PRIMARY KEY CHECK (Slot = 1),"
                                        " Data BLOB NOT NULL CHECK (length(Data) <= 2048))";
 
-int insertRow(sqlite3 *db, UsersRecord &r)
+RecordId insertRow(sqlite3 *db, UsersRecord &r)
 {
     sql::Statement s(db, UsersTable::InsertSql());
     UsersTable::BindFields(s, r);
     s.step();
-    r.ID = int(sqlite3_last_insert_rowid(db));
+    r.ID = sqlite3_last_insert_rowid(db);
     return r.ID;
 }
 
@@ -282,8 +282,8 @@ void RecordStore::loadKeys()
     sql::Statement s(m_db, "SELECT ID, ParentID, Type, Privacy, Name FROM Users");
     while (s.step()) {
         KeyEntry e;
-        e.id = int(s.int64(0));
-        e.parentId = int(s.int64(1));
+        e.id = s.int64(0);
+        e.parentId = s.int64(1);
         e.type = int(s.int64(2));
         e.privacy = s.int64(3) != 0;
         e.name = s.text(4);
@@ -294,32 +294,32 @@ void RecordStore::loadKeys()
     m_cache.clear();
 }
 
-std::vector<int> RecordStore::IdsById() const
+std::vector<RecordId> RecordStore::IdsById() const
 {
-    std::vector<int> ids;
+    std::vector<RecordId> ids;
     ids.reserve(m_keys.ById().size());
     for (const KeyEntry &e : m_keys.ById())
         ids.push_back(e.id);
     return ids;
 }
 
-std::vector<int> RecordStore::IdsByName() const
+std::vector<RecordId> RecordStore::IdsByName() const
 {
-    std::vector<int> ids;
+    std::vector<RecordId> ids;
     ids.reserve(m_keys.InListOrder().size());
     for (const RecordKeys &k : m_keys.InListOrder())
         ids.push_back(k.id);
     return ids;
 }
 
-UsersRecord RecordStore::ReadRecord(int id) const
+UsersRecord RecordStore::ReadRecord(RecordId id) const
 {
     requireOpen();
     auto it = m_cache.constFind(id);
     if (it != m_cache.constEnd())
         return *it;
     sql::Statement s(m_db, "SELECT " + UsersTable::ColumnList() + " FROM Users WHERE ID = ?");
-    s.bind(1, qint64(id));
+    s.bind(1, id);
     if (!s.step())
         throw KeloError(QStringLiteral("Record not found"));
     UsersRecord r = UsersTable::ReadRow(s);
@@ -329,7 +329,7 @@ UsersRecord RecordStore::ReadRecord(int id) const
     return r;
 }
 
-std::vector<int> RecordStore::SelectIds(const UsersFilter &filter, bool inListOrder) const
+std::vector<RecordId> RecordStore::SelectIds(const UsersFilter &filter, bool inListOrder) const
 {
     requireOpen();
     QVariantList params;
@@ -340,20 +340,20 @@ std::vector<int> RecordStore::SelectIds(const UsersFilter &filter, bool inListOr
     sql::Statement s(m_db, query.toUtf8());
     for (int i = 0; i < params.size(); ++i)
         s.bind(i + 1, params[i].toLongLong());
-    std::vector<int> ids;
+    std::vector<RecordId> ids;
     while (s.step())
-        ids.push_back(int(s.int64(0)));
+        ids.push_back(s.int64(0));
     return ids;
 }
 
-std::vector<int> RecordStore::IdsWhere(UsersField field, const QVariant &value) const
+std::vector<RecordId> RecordStore::IdsWhere(UsersField field, const QVariant &value) const
 {
     requireOpen();
     sql::Statement s(m_db, QByteArray("SELECT ID FROM Users WHERE ") + FieldInfo(field).name + " = ?");
     s.bindVariant(1, value);
-    std::vector<int> ids;
+    std::vector<RecordId> ids;
     while (s.step())
-        ids.push_back(int(s.int64(0)));
+        ids.push_back(s.int64(0));
     return ids;
 }
 
@@ -373,7 +373,7 @@ void RecordStore::written(const UsersRecord &r)
     m_cache.insert(r.ID, r);
 }
 
-int RecordStore::InsertRecord(UsersRecord &record, const QObject *origin)
+RecordId RecordStore::InsertRecord(UsersRecord &record, const QObject *origin)
 {
     requireOpen();
     UsersRecord r = record;
@@ -398,7 +398,7 @@ void RecordStore::UpdateRecord(UsersRecord &record, const QObject *origin)
         sql::Transaction t(m_db);
         sql::Statement s(m_db, UsersTable::UpdateSql());
         UsersTable::BindFields(s, r);
-        s.bind(UsersFieldCount, qint64(r.ID));
+        s.bind(UsersFieldCount, r.ID);
         s.step();
         if (sqlite3_changes(m_db) != 1)
             throw KeloError(QStringLiteral("Record not found"));
@@ -409,32 +409,32 @@ void RecordStore::UpdateRecord(UsersRecord &record, const QObject *origin)
     emit tableChanged(origin);
 }
 
-void RecordStore::DeleteRecords(const std::vector<int> &ids, const QObject *origin)
+void RecordStore::DeleteRecords(const std::vector<RecordId> &ids, const QObject *origin)
 {
     requireOpen();
     {
         sql::Transaction t(m_db);
         sql::Statement s(m_db, "DELETE FROM Users WHERE ID = ?");
-        for (int id : ids) {
-            s.bind(1, qint64(id));
+        for (RecordId id : ids) {
+            s.bind(1, id);
             s.step();
             s.reset();
         }
         t.commit();
     }
-    for (int id : ids) {
+    for (RecordId id : ids) {
         m_keys.Drop(id);
         m_cache.remove(id);
     }
     emit tableChanged(origin);
 }
 
-int RecordStore::CopySubtree(int id, int newParentId, const std::function<bool(int)> &include,
-                             const QObject *origin)
+RecordId RecordStore::CopySubtree(RecordId id, RecordId newParentId,
+                                  const std::function<bool(RecordId)> &include, const QObject *origin)
 {
     requireOpen();
     // Parents before children: each copy's ParentID is the copy of its parent.
-    std::vector<std::pair<int, int>> todo{{id, newParentId}};  // old ID, new parent
+    std::vector<std::pair<RecordId, RecordId>> todo{{id, newParentId}};  // old ID, new parent
     std::vector<UsersRecord> made;
     {
         sql::Transaction t(m_db);
@@ -442,10 +442,10 @@ int RecordStore::CopySubtree(int id, int newParentId, const std::function<bool(i
             UsersRecord r = ReadRecord(todo[i].first);
             r.ParentID = todo[i].second;
             UsersTable::Normalise(r);
-            const int oldId = r.ID;
-            const int newId = insertRow(m_db, r);
+            const RecordId oldId = r.ID;
+            const RecordId newId = insertRow(m_db, r);
             made.push_back(r);
-            for (int child : m_keys.ChildrenOf(oldId))
+            for (RecordId child : m_keys.ChildrenOf(oldId))
                 if (!include || include(child))
                     todo.push_back({child, newId});
         }

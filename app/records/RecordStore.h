@@ -100,29 +100,29 @@ public:
 
     // --- the key fields of every record
     const KeyIndex &Keys() const { return m_keys; }
-    const KeyEntry *Key(int id) const { return m_keys.Find(id); }
-    std::vector<int> IdsById() const;
-    std::vector<int> IdsByName() const;
+    const KeyEntry *Key(RecordId id) const { return m_keys.Find(id); }
+    std::vector<RecordId> IdsById() const;
+    std::vector<RecordId> IdsByName() const;
 
     // --- records. Each write is one transaction and is followed by
     // tableChanged(origin); origin is the cursor that wrote, or null.
     // The stored record of an ID (KeloError when there is none).
-    UsersRecord ReadRecord(int id) const;
+    UsersRecord ReadRecord(RecordId id) const;
     // Stores a new record and gives it the next ID; record becomes what was
     // stored.
-    int InsertRecord(UsersRecord &record, const QObject *origin = nullptr);
+    RecordId InsertRecord(UsersRecord &record, const QObject *origin = nullptr);
     void UpdateRecord(UsersRecord &record, const QObject *origin = nullptr);
-    void DeleteRecords(const std::vector<int> &ids, const QObject *origin = nullptr);
+    void DeleteRecords(const std::vector<RecordId> &ids, const QObject *origin = nullptr);
     // Appends a copy of id under newParentId, and beneath it copies of the
     // records beneath id that `include` accepts, each with a new ID and its
     // ParentID pointing into the copy. Returns the ID of the copy of id.
-    int CopySubtree(int id, int newParentId, const std::function<bool(int)> &include,
-                    const QObject *origin = nullptr);
+    RecordId CopySubtree(RecordId id, RecordId newParentId, const std::function<bool(RecordId)> &include,
+                         const QObject *origin = nullptr);
 
     // --- queries SQLite answers: the IDs of the records that pass a filter
     // (in ID order, or in list order), and of those whose field equals value.
-    std::vector<int> SelectIds(const UsersFilter &filter, bool inListOrder) const;
-    std::vector<int> IdsWhere(UsersField field, const QVariant &value) const;
+    std::vector<RecordId> SelectIds(const UsersFilter &filter, bool inListOrder) const;
+    std::vector<RecordId> IdsWhere(UsersField field, const QVariant &value) const;
 
     // The open connection, for checks such as PRAGMA integrity_check.
     sqlite3 *handle() const { return m_db; }
@@ -148,5 +148,5 @@ private:
     QString m_fileName;
     QString m_password;
     KeyIndex m_keys;
-    mutable QHash<int, UsersRecord> m_cache;
+    mutable QHash<RecordId, UsersRecord> m_cache;
 };

@@ -36,7 +36,7 @@ void UsersCursor::requireActive() const
 // ---------------------------------------------------------------------------
 // Rows
 
-bool UsersCursor::Passes(int id) const
+bool UsersCursor::Passes(RecordId id) const
 {
     if (!m_filtered || m_filter.isEmpty())
         return true;
@@ -48,7 +48,7 @@ bool UsersCursor::Passes(int id) const
     return m_filter.matches(m_store.ReadRecord(id));
 }
 
-void UsersCursor::rebuild(int keepId)
+void UsersCursor::rebuild(RecordId keepId)
 {
     const int oldRow = m_row;
     if (!Editing())
@@ -81,41 +81,44 @@ void UsersCursor::rebuild(int keepId)
         emitScroll();
 }
 
-int UsersCursor::RowOfId(int id) const
+int UsersCursor::RowOfId(RecordId id) const
 {
     // The rows are in the cursor's order, so the row of a record is found by
     // a binary search on its key: no index to build after each change.
     const KeyEntry *k = m_store.Key(id);
     if (!k)
         return -1;
-    std::vector<int>::const_iterator it;
+    std::vector<RecordId>::const_iterator it;
     if (m_order == Order::ById) {
         it = std::lower_bound(m_ids.begin(), m_ids.end(), id);
     } else {
         const NameKey target = k->nameKey();
-        it = std::lower_bound(m_ids.begin(), m_ids.end(), target, [this](int probe, const NameKey &key) {
+        it = std::lower_bound(m_ids.begin(), m_ids.end(), target, [this](RecordId probe, const NameKey &key) {
             return ListOrderLess(m_store.Key(probe)->nameKey(), key);
         });
     }
     return it != m_ids.end() && *it == id ? int(it - m_ids.begin()) : -1;
 }
 
-int UsersCursor::IdAt(int row) const { return row >= 0 && row < int(m_ids.size()) ? m_ids[size_t(row)] : -1; }
+RecordId UsersCursor::IdAt(int row) const
+{
+    return row >= 0 && row < int(m_ids.size()) ? m_ids[size_t(row)] : -1;
+}
 
 UsersRecord UsersCursor::RecordAt(int row) const
 {
-    const int id = IdAt(row);
+    const RecordId id = IdAt(row);
     if (id < 0)
         return {};
     return m_store.ReadRecord(id);
 }
 
-QList<int> UsersCursor::ChildIds(int parentId) const
+QList<RecordId> UsersCursor::ChildIds(RecordId parentId) const
 {
-    QList<int> out;
+    QList<RecordId> out;
     if (!Active())
         return out;
-    for (int id : m_store.Keys().ChildrenOf(parentId))
+    for (RecordId id : m_store.Keys().ChildrenOf(parentId))
         if (Passes(id))
             out.append(id);
     return out;
@@ -131,7 +134,7 @@ const UsersRecord &UsersCursor::Current() const
         return m_buffer;
     if (!Active() || m_row < 0)
         return emptyRecord();
-    const int id = m_ids[size_t(m_row)];
+    const RecordId id = m_ids[size_t(m_row)];
     if (m_buffer.ID != id) {
         auto *self = const_cast<UsersCursor *>(this);
         try {
@@ -195,7 +198,7 @@ void UsersCursor::emitReset()
 
 void UsersCursor::emitScroll()
 {
-    const int id = IdAt(m_row);
+    const RecordId id = IdAt(m_row);
     if (m_disabled > 0) {
         m_pendingScroll = true;
         return;
@@ -292,7 +295,7 @@ bool UsersCursor::Locate(UsersField field, const QVariant &value)
     leavePendingEdit();
     int row = -1;
     if (field == UsersField::ID) {
-        row = RowOfId(value.toInt());
+        row = RowOfId(value.toLongLong());
     } else if (field == UsersField::ParentID || field == UsersField::Type || field == UsersField::Privacy) {
         const qint64 v = value.typeId() == QMetaType::Bool ? qint64(value.toBool()) : value.toLongLong();
         for (size_t i = 0; i < m_ids.size() && row < 0; ++i) {
@@ -310,7 +313,7 @@ bool UsersCursor::Locate(UsersField field, const QVariant &value)
                 row = int(i);
     } else {
         // Other fields: the matching IDs from SQLite, the first in our order.
-        for (int id : m_store.IdsWhere(field, value)) {
+        for (RecordId id : m_store.IdsWhere(field, value)) {
             const int r = RowOfId(id);
             if (r >= 0 && (row < 0 || r < row))
                 row = r;
@@ -449,7 +452,7 @@ void UsersCursor::Delete()
     }
     if (m_row < 0)
         throw KeloError(QStringLiteral("Cannot perform this operation on an empty dataset"));
-    const int id = m_ids[size_t(m_row)];
+    const RecordId id = m_ids[size_t(m_row)];
     m_state = State::Browse;
     m_modified = false;
     m_store.DeleteRecords({id}, this);
@@ -474,7 +477,7 @@ void UsersCursor::Refresh()
 // ---------------------------------------------------------------------------
 // Tree-side changes
 
-int UsersCursor::AppendGroup(int parentId, const QString &name)
+RecordId UsersCursor::AppendGroup(RecordId parentId, const QString &name)
 {
     requireActive();
     leavePendingEdit();
@@ -484,12 +487,12 @@ int UsersCursor::AppendGroup(int parentId, const QString &name)
     r.ParentID = parentId;
     r.Type = TypeGroup;
     r.Name = name;
-    const int id = m_store.InsertRecord(r, this);
+    const RecordId id = m_store.InsertRecord(r, this);
     rebuild(id);
     return id;
 }
 
-void UsersCursor::Rename(int id, const QString &name)
+void UsersCursor::Rename(RecordId id, const QString &name)
 {
     requireActive();
     leavePendingEdit();
@@ -502,7 +505,7 @@ void UsersCursor::Rename(int id, const QString &name)
 namespace {
 
 // True when `candidate` is `id` or lies beneath it.
-bool inSubtree(const RecordStore &store, int id, int candidate)
+bool inSubtree(const RecordStore &store, RecordId id, RecordId candidate)
 {
     for (int guard = 0; candidate > 0 && guard < 1000000; ++guard) {
         if (candidate == id)
@@ -515,7 +518,7 @@ bool inSubtree(const RecordStore &store, int id, int candidate)
     return false;
 }
 
-void checkTarget(const RecordStore &store, int id, int newParentId)
+void checkTarget(const RecordStore &store, RecordId id, RecordId newParentId)
 {
     if (!store.Key(id))
         throw KeloError(QStringLiteral("Record not found"));
@@ -530,7 +533,7 @@ void checkTarget(const RecordStore &store, int id, int newParentId)
 
 }  // namespace
 
-void UsersCursor::Move(int id, int newParentId)
+void UsersCursor::Move(RecordId id, RecordId newParentId)
 {
     requireActive();
     leavePendingEdit();
@@ -541,30 +544,30 @@ void UsersCursor::Move(int id, int newParentId)
     rebuild(id);
 }
 
-int UsersCursor::CopySubtree(int id, int newParentId)
+RecordId UsersCursor::CopySubtree(RecordId id, RecordId newParentId)
 {
     requireActive();
     leavePendingEdit();
     checkTarget(m_store, id, newParentId);
     // The copy holds what this cursor shows beneath the record.
-    const int copy = m_store.CopySubtree(
-        id, newParentId, [this](int child) { return Passes(child); }, this);
+    const RecordId copy = m_store.CopySubtree(
+        id, newParentId, [this](RecordId child) { return Passes(child); }, this);
     rebuild(copy);
     return copy;
 }
 
-int UsersCursor::DeleteSubtree(int id)
+int UsersCursor::DeleteSubtree(RecordId id)
 {
     requireActive();
     leavePendingEdit();
     if (!m_store.Key(id))
         return 0;
-    std::vector<int> ids{id};
+    std::vector<RecordId> ids{id};
     for (size_t i = 0; i < ids.size(); ++i)
-        for (int child : m_store.Keys().ChildrenOf(ids[i]))
+        for (RecordId child : m_store.Keys().ChildrenOf(ids[i]))
             if (Passes(child))
                 ids.push_back(child);
-    const int parent = m_store.Key(id)->parentId;
+    const RecordId parent = m_store.Key(id)->parentId;
     const int row = m_row;
     m_store.DeleteRecords(ids, this);
     rebuild(parent);

@@ -36,7 +36,7 @@ public:
     // A remembered position: the record's ID, and its row as a fallback when
     // the record is gone.
     struct Bookmark {
-        int id = 0;
+        RecordId id = 0;
         int row = -1;
     };
 
@@ -62,7 +62,7 @@ public:
     void SetFilter(const UsersFilter &filter);
     void SetFiltered(bool on);
     bool Filtered() const { return m_filtered; }
-    bool Passes(int id) const;  // the record passes the active filter
+    bool Passes(RecordId id) const;  // the record passes the active filter
 
     // --- moving (a move while editing first leaves the edit: the record is
     //     posted when it was modified and the edit dropped when it was not)
@@ -80,17 +80,17 @@ public:
     // --- the current record (the edit buffer while editing; a fresh empty
     //     record when there is no row)
     const UsersRecord &Current() const;
-    int CurrentID() const { return Current().ID; }
+    RecordId CurrentID() const { return Current().ID; }
     void SetFieldValue(UsersField field, const QVariant &value);  // editing only
 
     // --- rows for views
-    int IdAt(int row) const;              // -1 outside the rows
+    RecordId IdAt(int row) const;         // -1 outside the rows
     UsersRecord RecordAt(int row) const;  // stored values, cached
-    int RowOfId(int id) const;            // -1 when not among the rows
+    int RowOfId(RecordId id) const;       // -1 when not among the rows
 
     // --- the tree, from the key fields: children of a record that pass the
     //     filter, ordered by Name (GBK) then Type then ID
-    QList<int> ChildIds(int parentId) const;
+    QList<RecordId> ChildIds(RecordId parentId) const;
 
     // --- changing
     void Append();  // Insert state with a fresh record
@@ -98,7 +98,7 @@ public:
     void Post();    // store the buffer (before-post hook first)
     // ID of the record stored by the last Post (also when the filter then
     // hides it, e.g. a private member while private members are hidden).
-    int LastPostedID() const { return m_lastPostedId; }
+    RecordId LastPostedID() const { return m_lastPostedId; }
     void Cancel();   // drop the buffer
     void Delete();   // delete the current record (only it)
     void Refresh();  // re-read the rows, keep the current record
@@ -106,15 +106,15 @@ public:
 
     // --- tree-side changes, each stored at once and moving the cursor to
     //     the record concerned (when it passes the filter)
-    int AppendGroup(int parentId, const QString &name);  // new ID
-    void Rename(int id, const QString &name);
+    RecordId AppendGroup(RecordId parentId, const QString &name);  // new ID
+    void Rename(RecordId id, const QString &name);
     // A member never becomes a parent, and no record is moved or copied
     // into itself or beneath itself (KeloError).
-    void Move(int id, int newParentId);
-    int CopySubtree(int id, int newParentId);  // ID of the copy of `id`
+    void Move(RecordId id, RecordId newParentId);
+    RecordId CopySubtree(RecordId id, RecordId newParentId);  // ID of the copy of `id`
     // Deletes id and every record beneath it that passes this cursor's
     // filter; returns how many records were deleted.
-    int DeleteSubtree(int id);
+    int DeleteSubtree(RecordId id);
 
     // --- display updates: suspended around batch moves; signals are held
     //     and given once when the last suspension ends
@@ -129,7 +129,7 @@ signals:
     void bufferChanged();  // a field of the edit buffer changed
 
 private:
-    void rebuild(int keepId);
+    void rebuild(RecordId keepId);
     void requireActive() const;
     void setCurrentRow(int row);
     void setState(State s);
@@ -144,19 +144,19 @@ private:
     State m_state = State::Inactive;
     UsersFilter m_filter;
     bool m_filtered = false;
-    std::vector<int> m_ids;  // IDs of the rows in order
-    int m_row = -1;          // current row
+    std::vector<RecordId> m_ids;  // IDs of the rows in order
+    int m_row = -1;               // current row
     bool m_eof = true;
     bool m_bof = true;
     UsersRecord m_buffer;  // edit buffer / current copy
     bool m_modified = false;
     int m_insertReturnRow = -1;
-    int m_lastPostedId = 0;
+    RecordId m_lastPostedId = 0;
     BeforePostHook m_beforePost;
     int m_disabled = 0;
     bool m_pendingReset = false;
     bool m_pendingScroll = false;
-    int m_lastScrolledId = 0;
+    RecordId m_lastScrolledId = 0;
     quint64 m_builtGeneration = 0;  // store generation the rows were built at
 };
 

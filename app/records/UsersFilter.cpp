@@ -178,7 +178,7 @@ UsersFilter UsersFilter::operator!() const
     return f;
 }
 
-UsersFilter UsersFilter::Members(bool withParent, int parentId, bool hidePrivate)
+UsersFilter UsersFilter::Members(bool withParent, RecordId parentId, bool hidePrivate)
 {
     UsersFilter f = Equals(UsersField::Type, TypeMember);
     if (withParent)

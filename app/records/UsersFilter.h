@@ -29,7 +29,7 @@ public:
     // The filters of the main window.
     // "Type=0", " AND ParentID=n" when parentId is given (>= 0 means given),
     // " AND NOT Privacy" when private members are hidden.
-    static UsersFilter Members(bool withParent, int parentId, bool hidePrivate);
+    static UsersFilter Members(bool withParent, RecordId parentId, bool hidePrivate);
     // "(Type>0) OR (Type=0 AND NOT Privacy)": groups always, private members never.
     static UsersFilter TreeWithoutPrivate();
 

@@ -74,10 +74,10 @@ QVariant UsersRecord::value(UsersField field) const
 void UsersRecord::setValue(UsersField field, const QVariant &v)
 {
     switch (field) {
-    case UsersField::ID: ID = v.toInt(); break;
-    case UsersField::ParentID: ParentID = v.toInt(); break;
-    case UsersField::Type: Type = v.toInt(); break;
-    case UsersField::Color: Color = v.toInt(); break;
+    case UsersField::ID: ID = v.toLongLong(); break;
+    case UsersField::ParentID: ParentID = v.toLongLong(); break;
+    case UsersField::Type: Type = int(v.toLongLong()); break;
+    case UsersField::Color: Color = int(v.toLongLong()); break;
     case UsersField::Name: Name = v.toString(); break;
     case UsersField::Nickname: Nickname = v.toString(); break;
     case UsersField::Corporation: Corporation = v.toString(); break;

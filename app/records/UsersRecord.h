@@ -58,12 +58,15 @@ struct UsersFieldInfo {
 // Description of one field.
 const UsersFieldInfo &FieldInfo(UsersField field);
 
+// The ID of a record: 64 bits, as SQLite's row IDs, whatever a file holds.
+using RecordId = qint64;
+
 // Record kinds held in Type.
 enum : int { TypeMember = 0, TypeGroup = 1, TypeRoot = 2 };
 
 struct UsersRecord {
-    int ID = 0;        // 0 while not stored yet
-    int ParentID = 0;  // -1 for the root
+    RecordId ID = 0;        // 0 while not stored yet
+    RecordId ParentID = 0;  // -1 for the root
     int Type = TypeMember;
     int Color = 0;         // reserved: stored, never set or read
     QString Name;          // 32
@@ -89,7 +92,7 @@ struct UsersRecord {
     QString Memo;
 
     // Generic access by field, for bound controls and list columns:
-    // int for integer fields, double for date/time and currency, bool,
+    // qint64 for ID and ParentID, int for the other integer fields, double for date/time and currency, bool,
     // QString for strings and the memo.
     QVariant value(UsersField field) const;
     void setValue(UsersField field, const QVariant &v);

@@ -94,7 +94,7 @@ void BindFields(sql::Statement &s, const UsersRecord &r)
         const QVariant v = r.value(f);
         switch (FieldInfo(f).kind) {
         case UsersFieldKind::AutoInc:
-        case UsersFieldKind::Integer: s.bind(i, qint64(v.toInt())); break;
+        case UsersFieldKind::Integer: s.bind(i, v.toLongLong()); break;
         case UsersFieldKind::Boolean: s.bind(i, qint64(v.toBool() ? 1 : 0)); break;
         case UsersFieldKind::DateTime:
         case UsersFieldKind::Currency: s.bind(i, v.toDouble()); break;
@@ -112,7 +112,7 @@ UsersRecord ReadRow(const sql::Statement &s)
         const auto f = UsersField(i);
         switch (FieldInfo(f).kind) {
         case UsersFieldKind::AutoInc:
-        case UsersFieldKind::Integer: r.setValue(f, int(s.int64(i))); break;
+        case UsersFieldKind::Integer: r.setValue(f, s.int64(i)); break;
         case UsersFieldKind::Boolean: r.setValue(f, s.int64(i) != 0); break;
         case UsersFieldKind::DateTime:
         case UsersFieldKind::Date:

@@ -61,9 +61,9 @@ inline int addMember(RecordSession &records, int parent, const QString &name, bo
     return records.tblGrid.LastPostedID();
 }
 
-inline QList<int> rows(const UsersCursor &c)
+inline QList<RecordId> rows(const UsersCursor &c)
 {
-    QList<int> ids;
+    QList<RecordId> ids;
     for (int i = 0; i < c.RecordCount(); ++i)
         ids << c.IdAt(i);
     return ids;

@@ -116,7 +116,7 @@ void tst_cursors::treeFilterHidesPrivateMembers()
     QCOMPARE(records.tblTree.CurrentID(), 1);
     QVERIFY(records.tblTree.RowOfId(pub) >= 0);
     QCOMPARE(records.tblTree.RowOfId(priv), -1);
-    QCOMPARE(records.tblTree.ChildIds(2), QList<int>{pub});
+    QCOMPARE(records.tblTree.ChildIds(2), QList<RecordId>{pub});
     QCOMPARE(records.tblTree.RecordCount(), 9);  // groups never disappear
     records.SetDisplayPrivacy(true);
     records.ApplyTreeFilter();
@@ -154,7 +154,7 @@ void tst_cursors::filtersAgreeWithSql()
         QCOMPARE(sqlite3_prepare_v2(records.tdbMain.handle(), sql.constData(), -1, &s, nullptr), SQLITE_OK);
         for (int i = 0; i < params.size(); ++i)
             sqlite3_bind_int64(s, i + 1, params[i].toLongLong());
-        QList<int> bySql;
+        QList<RecordId> bySql;
         while (sqlite3_step(s) == SQLITE_ROW)
             bySql << sqlite3_column_int(s, 0);
         sqlite3_finalize(s);
@@ -165,7 +165,7 @@ void tst_cursors::filtersAgreeWithSql()
     // A filter on a field outside the key fields goes through SQLite.
     records.tblTree.SetFilter(UsersFilter::Equals(UsersField::Color, 0)
                               && UsersFilter::Equals(UsersField::Type, 1));
-    QCOMPARE(rows(records.tblTree), (QList<int>{2, 3, 4, 5, 6, 7, 8}));
+    QCOMPARE(rows(records.tblTree), (QList<RecordId>{2, 3, 4, 5, 6, 7, 8}));
 }
 
 void tst_cursors::gbkConversion()
@@ -285,7 +285,7 @@ void tst_cursors::byNameOrdersByGbk()
     QCOMPARE(sqlite3_prepare_v2(records.tdbMain.handle(),
                                 "SELECT ID FROM Users ORDER BY Name COLLATE GBK, Type, ID", -1, &s, nullptr),
              SQLITE_OK);
-    std::vector<int> bySql;
+    std::vector<RecordId> bySql;
     while (sqlite3_step(s) == SQLITE_ROW)
         bySql.push_back(sqlite3_column_int(s, 0));
     sqlite3_finalize(s);
@@ -446,7 +446,7 @@ void tst_cursors::subtreeCopyMoveDelete()
     const UsersRecord ca = records.tdbMain.ReadRecord(copy);
     QCOMPARE(ca.Name, QStringLiteral("新组"));
     QCOMPARE(ca.ParentID, 3);
-    const QList<int> kids = t.ChildIds(copy);
+    const QList<RecordId> kids = t.ChildIds(copy);
     QCOMPARE(kids.size(), 2);
     QStringList kidNames;
     for (int k : kids)

@@ -29,7 +29,7 @@ int killChild(const QString &file)
     RecordSession records;
     if (!records.OpenDatabase(file, RecordStore::PasswordPrompt{}))
         return 3;
-    std::vector<int> ids;
+    std::vector<RecordId> ids;
     for (int n = 0;; ++n) {
         char line[64];
         if (ids.empty() || n % 3 != 0) {
@@ -39,14 +39,14 @@ int killChild(const QString &file)
             records.tblGrid.SetFieldValue(UsersField::Memo, QString(200, QLatin1Char('m')));
             records.tblGrid.Post();
             ids.push_back(records.tblGrid.CurrentID());
-            snprintf(line, sizeof line, "i %d\n", ids.back());
+            snprintf(line, sizeof line, "i %lld\n", static_cast<long long>(ids.back()));
         } else {
-            const int id = ids[size_t(n) % ids.size()];
+            const RecordId id = ids[size_t(n) % ids.size()];
             records.tblGrid.Locate(UsersField::ID, id);
             records.tblGrid.Edit();
             records.tblGrid.SetFieldValue(UsersField::Color, n);
             records.tblGrid.Post();
-            snprintf(line, sizeof line, "u %d %d\n", id, n);
+            snprintf(line, sizeof line, "u %lld %d\n", static_cast<long long>(id), n);
         }
         if (::write(1, line, strlen(line)) < 0)
             return 4;
@@ -108,7 +108,7 @@ void tst_store::newDatabaseHoldsTheEightDefaults()
     }
     // The seven groups under the root, by GBK (pinyin) order of their names:
     // 客户 名人 朋友 其它 亲戚 同学 员工.
-    QCOMPARE(records.tblTree.ChildIds(1), (QList<int>{6, 7, 3, 8, 2, 4, 5}));
+    QCOMPARE(records.tblTree.ChildIds(1), (QList<RecordId>{6, 7, 3, 8, 2, 4, 5}));
 
     const QByteArray tag = records.tdbMain.ExtensionData();
     QCOMPARE(tag.size(), 81);
@@ -424,7 +424,7 @@ void tst_store::killedWhilePosting()
 {
     const QString file = path("killed.kvr");
     QVERIFY(RecordStore::NewDatabase(file));
-    std::map<int, int> reported;  // ID -> last reported update (-1: inserted only)
+    std::map<RecordId, int> reported;  // ID -> last reported update (-1: inserted only)
     int rounds = 0;
     QElapsedTimer clock;
     clock.start();
@@ -440,9 +440,9 @@ void tst_store::killedWhilePosting()
         for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
             const QList<QByteArray> w = line.split(' ');
             if (w.size() == 2 && w[0] == "i")
-                reported[w[1].toInt()] = -1;
+                reported[w[1].toLongLong()] = -1;
             else if (w.size() == 3 && w[0] == "u")
-                reported[w[1].toInt()] = std::max(reported[w[1].toInt()], w[2].toInt());
+                reported[w[1].toLongLong()] = std::max(reported[w[1].toLongLong()], w[2].toInt());
         }
         RecordSession records;
         QVERIFY2(records.OpenDatabase(file, RecordStore::PasswordPrompt{}),
