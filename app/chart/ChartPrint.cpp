@@ -120,6 +120,6 @@ void ChartPrint::actGifExportExecute()
         WriteChartGif(m_page.PictureOrBlank(), fileName);
     } catch (const std::exception &e) {
         Fail(lcChart, QStringLiteral("exporting the chart picture to %1").arg(fileName), CauseOf(e), nullptr);
-        m_page.dialogs().error(ErrorBoxText(CauseOf(e)));
+        m_page.dialogs().error(ErrorBoxText(MessageOf(e)));
     }
 }

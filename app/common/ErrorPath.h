@@ -22,8 +22,17 @@ Q_DECLARE_LOGGING_CATEGORY(lcCommand)  // kelo.command: commands ended by an err
 // sorts after "." (so a Chinese message gets an ASCII full stop).
 QString ErrorBoxText(const QString &message);
 
-// The message of an exception: KeloError's cause, or what() of any other.
-inline QString CauseOf(const std::exception &e) { return QString::fromUtf8(e.what()); }
+// What the user is shown of an exception: its message.
+inline QString MessageOf(const std::exception &e) { return QString::fromUtf8(e.what()); }
+
+// What the log records of an exception: KeloError's message with its cause,
+// or what() of any other.
+inline QString CauseOf(const std::exception &e)
+{
+    if (const auto *k = dynamic_cast<const KeloError *>(&e))
+        return k->cause();
+    return QString::fromUtf8(e.what());
+}
 
 // Logs "<what> failed: <cause>" under category, hands the cause to the
 // caller through *cause when asked, and returns false, so that a failing
@@ -36,14 +45,15 @@ bool Fail(LogCategory category, const QString &what, const QString &cause, QStri
 template <typename Work>
 bool RunGuarded(Dialogs &dialogs, Work &&work)
 {
-    QString message;
+    QString message, cause;
     try {
         work();
         return true;
     } catch (const std::exception &e) {
-        message = CauseOf(e);
+        message = MessageOf(e);
+        cause = CauseOf(e);
     }
-    qCWarning(lcCommand).noquote() << "command stopped:" << message;
+    qCWarning(lcCommand).noquote() << "command stopped:" << cause;
     dialogs.error(ErrorBoxText(message));
     return false;
 }

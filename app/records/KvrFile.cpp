@@ -3,6 +3,7 @@
 #include "KeloError.h"
 #include "NameOrder.h"
 #include "Sql.h"
+#include "StoreError.h"
 
 #include <sqlite3.h>
 
@@ -11,26 +12,34 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace kvr {
 
 QByteArray KeyMaterial(const QString &password) { return QByteArrayLiteral("kelo:") + password.toUtf8(); }
 
-void ApplyCipherSettings(sqlite3 *db, const QByteArray &schema)
+void ApplyCipherSettings(sqlite3 *db, const QByteArray &schema, int kdfIterations)
 {
-    sql::Exec(db, "PRAGMA " + schema + ".kdf_iter = " + QByteArray::number(KdfIterations));
+    sql::Exec(db, "PRAGMA " + schema + ".kdf_iter = " + QByteArray::number(kdfIterations));
     sql::Exec(db, "PRAGMA " + schema + ".cipher_page_size = " + QByteArray::number(CipherPageSize));
 }
 
-sqlite3 *OpenConnection(const QString &fileName, bool create, const QByteArray *key)
+sqlite3 *OpenConnection(const QString &fileName, Access access, const QByteArray *key, int kdfIterations)
 {
     sqlite3 *db = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
-    if (sqlite3_open_v2(QFile::encodeName(fileName).constData(), &db, flags, nullptr) != SQLITE_OK) {
+    int flags = SQLITE_OPEN_NOMUTEX;
+    switch (access) {
+    case Access::ReadWrite: flags |= SQLITE_OPEN_READWRITE; break;
+    case Access::ReadOnly: flags |= SQLITE_OPEN_READONLY; break;
+    case Access::Create: flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE; break;
+    }
+    const int rc = sqlite3_open_v2(QFile::encodeName(fileName).constData(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
         const QString reason = sql::LastError(db);
+        const int systemErrno = db ? sqlite3_system_errno(db) : 0;
         sqlite3_close(db);
-        throw KeloError(reason);
+        throw sql::Error(rc, systemErrno, sql::MessageFor(rc), reason);
     }
     sqlite3_extended_result_codes(db, 0);
     sqlite3_create_collation_v2(db, NameCollation, SQLITE_UTF8, nullptr, CollateNames, nullptr);
@@ -39,7 +48,7 @@ sqlite3 *OpenConnection(const QString &fileName, bool create, const QByteArray *
         if (key) {
             if (sqlite3_key(db, key->constData(), int(key->size())) != SQLITE_OK)
                 sql::Fail(db);
-            ApplyCipherSettings(db, "main");
+            ApplyCipherSettings(db, "main", kdfIterations);
         }
     } catch (const KeloError &) {
         sqlite3_close(db);
@@ -68,9 +77,9 @@ void QuickCheck(sqlite3 *db)
 {
     sql::Statement s(db, "PRAGMA quick_check");
     if (!s.step())
-        throw KeloError(QStringLiteral("quick_check gave no answer"));
+        throw StoreFailure(StoreError::Kind::Damaged, QStringLiteral("quick_check gave no answer"));
     if (s.text(0) != QLatin1String("ok"))
-        throw KeloError(QStringLiteral("the file is damaged: ") + s.text(0));
+        throw StoreFailure(StoreError::Kind::Damaged, QStringLiteral("quick_check: ") + s.text(0));
 }
 
 qint64 Count(sqlite3 *db, const char *query)
@@ -92,6 +101,44 @@ bool syncPath(const QString &path, int flags)
 }
 
 }  // namespace
+
+FileLock::FileLock(FileLock &&other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
+
+FileLock &FileLock::operator=(FileLock &&other) noexcept
+{
+    if (this != &other) {
+        Release();
+        m_fd = other.m_fd;
+        other.m_fd = -1;
+    }
+    return *this;
+}
+
+bool FileLock::Acquire(const QString &fileName)
+{
+    Release();
+    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    // flock() locks are separate from the fcntl() locks SQLite takes on the
+    // same file, and belong to this open file, which stays open while the
+    // database is.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return false;
+    }
+    m_fd = fd;
+    return true;
+}
+
+void FileLock::Release()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
 
 bool SyncFile(const QString &path) { return syncPath(path, O_RDONLY); }
 bool SyncFolder(const QString &path) { return syncPath(path, O_RDONLY | O_DIRECTORY); }

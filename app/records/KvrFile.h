@@ -1,8 +1,9 @@
 #pragma once
 // A kvr file on disk, below the store: SQLite connections to it with the
 // collation of names and the key of a password, the checks that it is
-// readable and whole, and the file-system steps that make a change durable
-// (sync, rename over, side files). Failures throw KeloError with the reason.
+// readable and whole, the lock that keeps a second program from writing it,
+// and the file-system steps that make a change durable (sync, rename over,
+// side files). Failures throw KeloError with the reason.
 
 #include <QByteArray>
 #include <QString>
@@ -11,19 +12,25 @@ struct sqlite3;
 
 namespace kvr {
 
-// The fixed cipher settings of an enciphered file (see RecordStore.h).
-inline constexpr int KdfIterations = 64000;
+// The cipher settings of an enciphered file (see RecordStore.h): new
+// protections derive the key with KdfIterations rounds; files protected
+// before with LegacyKdfIterations still open, and move to the new count at
+// their next protection change.
+inline constexpr int KdfIterations = 256000;
+inline constexpr int LegacyKdfIterations = 64000;
 inline constexpr int CipherPageSize = 4096;
 
 // Key material of a password: never empty, so an empty password enciphers.
 QByteArray KeyMaterial(const QString &password);
-// The fixed cipher settings on a schema of the connection ("main", or an
-// attached one).
-void ApplyCipherSettings(sqlite3 *db, const QByteArray &schema);
+// The cipher settings on a schema of the connection ("main", or an attached
+// one), with the given rounds of key derivation.
+void ApplyCipherSettings(sqlite3 *db, const QByteArray &schema, int kdfIterations);
 
-// A connection to an existing file (or a new one with create), with the
-// collation of names and, when given, the key; nothing is read yet.
-sqlite3 *OpenConnection(const QString &fileName, bool create, const QByteArray *key);
+enum class Access { ReadWrite, ReadOnly, Create };
+// A connection to a file, with the collation of names and, when given, the
+// key and its rounds; nothing is read yet.
+sqlite3 *OpenConnection(const QString &fileName, Access access, const QByteArray *key = nullptr,
+                        int kdfIterations = KdfIterations);
 // Reads the schema once: false when the key is wrong or the file is no
 // database or is damaged where it starts.
 bool Readable(sqlite3 *db);
@@ -33,6 +40,30 @@ void SetConnectionPragmas(sqlite3 *db);
 void QuickCheck(sqlite3 *db);
 // The single integer a query returns, -1 when it returns no row.
 qint64 Count(sqlite3 *db, const char *query);
+
+// An exclusive lock on a file for as long as it is held: one program writes
+// a records file at a time. The lock belongs to the open file and dies with
+// the process, so a crash leaves no stale lock. It is kept apart from
+// SQLite's own locks, and it is given up only after the connection to the
+// file is closed.
+class FileLock {
+public:
+    FileLock() = default;
+    ~FileLock() { Release(); }
+    FileLock(const FileLock &) = delete;
+    FileLock &operator=(const FileLock &) = delete;
+    FileLock(FileLock &&other) noexcept;
+    FileLock &operator=(FileLock &&other) noexcept;
+
+    // True when the lock was taken; false, with errno set (EWOULDBLOCK when
+    // another program holds it), when not.
+    bool Acquire(const QString &fileName);
+    void Release();
+    bool Held() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};
 
 bool SyncFile(const QString &path);
 bool SyncFolder(const QString &path);

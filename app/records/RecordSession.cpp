@@ -3,17 +3,18 @@
 #include "ErrorPath.h"
 
 bool RecordSession::OpenDatabase(const QString &fileName, const RecordStore::PasswordPrompt &prompt,
-                                 QString *cause)
+                                 RecordStore::OpenMode mode, StoreError *error)
 {
-    return tdbMain.OpenDatabase(fileName, prompt, cause) && openCursors(cause);
+    return tdbMain.OpenDatabase(fileName, prompt, mode, error) && openCursors(error);
 }
 
-bool RecordSession::OpenDatabase(const QString &fileName, const QString &password, QString *cause)
+bool RecordSession::OpenDatabase(const QString &fileName, const QString &password, RecordStore::OpenMode mode,
+                                 StoreError *error)
 {
-    return tdbMain.OpenDatabase(fileName, password, cause) && openCursors(cause);
+    return tdbMain.OpenDatabase(fileName, password, mode, error) && openCursors(error);
 }
 
-bool RecordSession::openCursors(QString *cause)
+bool RecordSession::openCursors(StoreError *error)
 {
     try {
         tblTree.Open();
@@ -22,7 +23,9 @@ bool RecordSession::openCursors(QString *cause)
     } catch (const std::exception &e) {
         const QString file = tdbMain.FileName();
         CloseDatabase();
-        return Fail(lcRecords, QStringLiteral("opening %1").arg(file), CauseOf(e), cause);
+        if (error)
+            *error = StoreError{StoreError::Kind::Other, file, CauseOf(e)};
+        return Fail(lcRecords, QStringLiteral("opening %1").arg(file), CauseOf(e), nullptr);
     }
     return true;
 }

@@ -25,10 +25,14 @@ public:
     void SetDisplayPrivacy(bool on) { m_displayPrivacy = on; }
 
     // Opens the file (tdbMain.OpenDatabase), then both cursors, and moves
-    // tblTree to the root. False, with the cause, when the file does not open.
+    // tblTree to the root. False, with the trouble described, when the file
+    // does not open.
     bool OpenDatabase(const QString &fileName, const RecordStore::PasswordPrompt &prompt,
-                      QString *cause = nullptr);
-    bool OpenDatabase(const QString &fileName, const QString &password, QString *cause = nullptr);
+                      RecordStore::OpenMode mode = RecordStore::OpenMode::ReadWrite,
+                      StoreError *error = nullptr);
+    bool OpenDatabase(const QString &fileName, const QString &password,
+                      RecordStore::OpenMode mode = RecordStore::OpenMode::ReadWrite,
+                      StoreError *error = nullptr);
     // Closes the file and with it both cursors.
     void CloseDatabase() { tdbMain.CloseDatabase(); }
 
@@ -52,6 +56,6 @@ public:
     void tblGridSexSetText(const QString &text);
 
 private:
-    bool openCursors(QString *cause);
+    bool openCursors(StoreError *error);
     bool m_displayPrivacy = false;
 };

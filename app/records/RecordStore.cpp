@@ -1,7 +1,12 @@
+// The records file: making it, opening it (lock, password, the check of what
+// it holds, conversions of older files), closing it and changing its
+// protection. The records themselves are read and written in
+// RecordStoreRecords.cpp.
+
 #include "RecordStore.h"
 
 #include "ErrorPath.h"
-#include "KvrFile.h"
+#include "KvrSchema.h"
 #include "Sql.h"
 #include "UsersTable.h"
 
@@ -11,25 +16,65 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 const char PlainHeader[16] = "SQLite format 3";  // with its NUL: 16 bytes
 
-const char *const CreateExtensionSql = "CREATE TABLE ExtensionData ("
-                                       " Slot INTEGER PRIMARY KEY CHECK (Slot = 1),"
-                                       " Data BLOB NOT NULL CHECK (length(Data) <= 2048))";
+// The names the store gives its temporary copies beside a file: a new file
+// being made, and the file rewritten for a protection change.
+QString NewCopyOf(const QString &fileName) { return fileName + QLatin1String(".new"); }
+QString RekeyedCopyOf(const QString &fileName) { return fileName + QLatin1String(".rekey"); }
 
-RecordId insertRow(sqlite3 *db, UsersRecord &r)
+void RemoveWithSideFiles(const QString &fileName)
 {
-    sql::Statement s(db, UsersTable::InsertSql());
-    UsersTable::BindFields(s, r);
-    s.step();
-    r.ID = sqlite3_last_insert_rowid(db);
-    return r.ID;
+    QFile::remove(fileName);
+    kvr::RemoveSideFiles(fileName);
 }
 
-const QString NotARecordsDatabase = QStringLiteral("not a Kelo records database");
+// The kind of trouble behind a failure inside a file operation.
+StoreError::Kind KindOf(const std::exception &e, bool writing)
+{
+    if (const auto *failure = dynamic_cast<const StoreFailure *>(&e))
+        return failure->kind();
+    if (const auto *error = dynamic_cast<const sql::Error *>(&e)) {
+        switch (error->code() & 0xff) {
+        case SQLITE_FULL: return StoreError::Kind::DiskFull;
+        case SQLITE_READONLY: return StoreError::Kind::ReadOnly;
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB: return StoreError::Kind::Damaged;
+        default:
+            if (error->systemErrno() != 0)
+                return StoreError::KindOfErrno(error->systemErrno(), writing);
+            return StoreError::Kind::Other;
+        }
+    }
+    return StoreError::Kind::Other;
+}
+
+bool Refused(StoreError::Kind kind, const QString &file, const QString &what, const QString &cause,
+             StoreError *error)
+{
+    StoreError failure{kind, file, cause};
+    Fail(lcRecords, what, cause, nullptr);
+    if (error)
+        *error = failure;
+    return false;
+}
+
+// Whether the store may write the file: the file and its folder (where the
+// journal of each write is made) are writable, read-only media included.
+bool Writable(const QString &fileName)
+{
+    const QByteArray file = QFile::encodeName(fileName);
+    const QByteArray folder = QFile::encodeName(QFileInfo(fileName).absolutePath());
+    return ::access(file.constData(), W_OK) == 0 && ::access(folder.constData(), W_OK) == 0;
+}
+
+kvr::Access AccessFor(bool readOnly) { return readOnly ? kvr::Access::ReadOnly : kvr::Access::ReadWrite; }
 
 }  // namespace
 
@@ -50,24 +95,27 @@ QByteArray RecordStore::MakeDBFileTag()
 }
 
 // ---------------------------------------------------------------------------
-// Making and opening a file
+// Making a file
 
-bool RecordStore::NewDatabase(const QString &fileName, QString *cause)
+bool RecordStore::NewDatabase(const QString &fileName, StoreError *error)
 {
     const QString what = QStringLiteral("creating %1").arg(fileName);
     if (fileName.isEmpty())
-        return Fail(lcRecords, what, QStringLiteral("no file name"), cause);
-    const QString temp = fileName + QLatin1String(".new");
-    QFile::remove(temp);
-    kvr::RemoveSideFiles(temp);
+        return Refused(StoreError::Kind::Missing, fileName, what, QStringLiteral("no file name"), error);
+    // A file another program has open is not replaced under it.
+    kvr::FileLock targetLock;
+    if (QFileInfo::exists(fileName) && !targetLock.Acquire(fileName) && errno == EWOULDBLOCK)
+        return Refused(StoreError::Kind::InUse, fileName, what, QStringLiteral("another program has it open"),
+                       error);
+    const QString temp = NewCopyOf(fileName);
+    RemoveWithSideFiles(temp);
     try {
-        sqlite3 *db = kvr::OpenConnection(temp, true, nullptr);
+        sqlite3 *db = kvr::OpenConnection(temp, kvr::Access::Create);
         try {
             sql::Exec(db, "PRAGMA page_size = 4096");
-            sql::Exec(db, "PRAGMA journal_mode = WAL");
             sql::Exec(db, "PRAGMA synchronous = FULL");
             sql::Transaction t(db);
-            sql::Exec(db, CreateExtensionSql);
+            sql::Exec(db, kvr::CreateExtensionSql());
             {
                 sql::Statement s(db, "INSERT INTO ExtensionData (Slot, Data) VALUES (1, ?)");
                 s.bindBlob(1, MakeDBFileTag());
@@ -85,12 +133,15 @@ bool RecordStore::NewDatabase(const QString &fileName, QString *cause)
                 {"同学", 1, TypeGroup},     {"员工", 1, TypeGroup}, {"客户", 1, TypeGroup},
                 {"名人", 1, TypeGroup},     {"其它", 1, TypeGroup},
             };
+            sql::Statement insert(db, UsersTable::InsertSql());
             for (const Default &def : defaults) {
                 UsersRecord r = FreshUsersRecord();
                 r.Name = QString::fromUtf8(def.name);
                 r.ParentID = def.parent;
                 r.Type = def.type;
-                insertRow(db, r);
+                UsersTable::BindFields(insert, r);
+                insert.step();
+                insert.reset();
             }
             t.commit();
         } catch (...) {
@@ -100,13 +151,13 @@ bool RecordStore::NewDatabase(const QString &fileName, QString *cause)
         if (sqlite3_close(db) != SQLITE_OK)
             throw KeloError(sql::LastError(db));
         if (!kvr::SyncFile(temp))
-            throw KeloError(QStringLiteral("cannot sync %1: %2").arg(temp, qt_error_string(errno)));
+            throw StoreFailure(StoreError::KindOfErrno(errno, true),
+                               QStringLiteral("cannot sync %1: %2").arg(temp, qt_error_string(errno)));
         kvr::RemoveSideFiles(fileName);
         kvr::ReplaceFile(temp, fileName);
     } catch (const std::exception &e) {
-        QFile::remove(temp);
-        kvr::RemoveSideFiles(temp);
-        return Fail(lcRecords, what, CauseOf(e), cause);
+        RemoveWithSideFiles(temp);
+        return Refused(KindOf(e, true), fileName, what, CauseOf(e), error);
     }
     return true;
 }
@@ -119,6 +170,9 @@ bool RecordStore::IsFileEnciphered(const QString &fileName)
     return f.read(16) != QByteArray(PlainHeader, 16);
 }
 
+// ---------------------------------------------------------------------------
+// Opening and closing
+
 void RecordStore::closeConnection()
 {
     if (m_db) {
@@ -130,34 +184,48 @@ void RecordStore::closeConnection()
 void RecordStore::openPlain()
 {
     closeConnection();
-    m_db = kvr::OpenConnection(m_fileName, false, nullptr);
+    m_db = kvr::OpenConnection(m_fileName, AccessFor(m_readOnly));
     if (!kvr::Readable(m_db)) {
         const QString reason = sql::LastError(m_db);
         closeConnection();
-        throw KeloError(reason);
+        throw StoreFailure(StoreError::Kind::Damaged, reason);
     }
     m_enciphered = false;
+    m_kdfIterations = 0;
 }
 
 bool RecordStore::openWithKey(const QString &password)
 {
-    closeConnection();
     const QByteArray key = kvr::KeyMaterial(password);
-    try {
-        m_db = kvr::OpenConnection(m_fileName, false, &key);
-    } catch (const KeloError &) {
-        return false;  // counted as a wrong password: the user may try again
-    }
-    if (!kvr::Readable(m_db)) {
+    // Files protected since the rounds of key derivation were raised, then
+    // those protected before.
+    for (const int rounds : {KdfIterations, LegacyKdfIterations}) {
         closeConnection();
-        return false;
+        try {
+            m_db = kvr::OpenConnection(m_fileName, AccessFor(m_readOnly), &key, rounds);
+        } catch (const KeloError &) {
+            return false;  // counted as a wrong password: the user may try again
+        }
+        if (kvr::Readable(m_db)) {
+            m_enciphered = true;
+            m_password = password;
+            m_kdfIterations = rounds;
+            return true;
+        }
     }
-    m_enciphered = true;
-    m_password = password;
-    return true;
+    closeConnection();
+    return false;
 }
 
-bool RecordStore::OpenDatabase(const QString &fileName, const QString &password, QString *cause)
+bool RecordStore::refuse(StoreError::Kind kind, const QString &cause, StoreError *error)
+{
+    const QString file = m_fileName;
+    CloseDatabase();
+    return Refused(kind, file, QStringLiteral("opening %1").arg(file), cause, error);
+}
+
+bool RecordStore::OpenDatabase(const QString &fileName, const QString &password, OpenMode mode,
+                               StoreError *error)
 {
     PasswordPrompt once;
     bool asked = false;
@@ -168,78 +236,104 @@ bool RecordStore::OpenDatabase(const QString &fileName, const QString &password,
         p = password;
         return true;
     };
-    return OpenDatabase(fileName, once, cause);
+    return OpenDatabase(fileName, once, mode, error);
 }
 
-bool RecordStore::OpenDatabase(const QString &fileName, const PasswordPrompt &prompt, QString *cause)
+bool RecordStore::OpenDatabase(const QString &fileName, const PasswordPrompt &prompt, OpenMode mode,
+                               StoreError *error)
 {
     CloseDatabase();
-    const QString what = QStringLiteral("opening %1").arg(fileName);
+    m_fileName = fileName.isEmpty() ? fileName : QFileInfo(fileName).absoluteFilePath();
     if (fileName.isEmpty())
-        return Fail(lcRecords, what, QStringLiteral("no file name"), cause);
-    const QFileInfo info(fileName);
-    if (!info.isFile())
-        return Fail(lcRecords, what, QStringLiteral("no such file"), cause);
-    if (info.size() == 0)
-        return Fail(lcRecords, what, QStringLiteral("the file is empty"), cause);
-    m_fileName = info.absoluteFilePath();
+        return refuse(StoreError::Kind::Missing, QStringLiteral("no file name"), error);
+    // What the file is, told without SQLite: missing, a folder, empty,
+    // plain or enciphered.
+    QByteArray head;
+    qint64 size = 0;
+    {
+        const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return refuse(StoreError::KindOfErrno(errno, false), qt_error_string(errno), error);
+        struct stat st {};
+        const bool folder = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+        size = st.st_size;
+        head.resize(16);
+        const ssize_t got = folder ? 0 : ::read(fd, head.data(), 16);
+        ::close(fd);
+        if (folder)
+            return refuse(StoreError::Kind::NotKelo, QStringLiteral("a folder"), error);
+        head.resize(got > 0 ? int(got) : 0);
+    }
+    if (size == 0)
+        return refuse(StoreError::Kind::NotKelo, QStringLiteral("the file is empty"), error);
+
+    // One writer: the lock is taken before anything else touches the file.
+    m_readOnly = mode == OpenMode::ReadOnly || !Writable(m_fileName);
+    if (!m_readOnly && !m_lock.Acquire(m_fileName)) {
+        if (errno == EWOULDBLOCK)
+            return refuse(StoreError::Kind::InUse, QStringLiteral("another program holds the file's lock"),
+                          error);
+        if (errno != ENOLCK && errno != EOPNOTSUPP && errno != EINVAL)
+            return refuse(StoreError::KindOfErrno(errno, false), qt_error_string(errno), error);
+        Fail(lcRecords, QStringLiteral("locking %1").arg(m_fileName), qt_error_string(errno), nullptr);
+    }
+    if (!m_readOnly)
+        removeStaleCopies();
     try {
-        if (!IsFileEnciphered(fileName)) {
+        if (head == QByteArray(PlainHeader, 16)) {
             openPlain();
         } else {
-            // An enciphered file is whole pages; anything else is no records
-            // database and is not worth a password prompt.
-            if (info.size() % 512 != 0)
-                throw KeloError(NotARecordsDatabase + QStringLiteral(" (neither plain nor whole pages)"));
-            const QString wrongPassword = QStringLiteral("wrong password, or not a Kelo records database");
+            // An enciphered file is whole pages; anything else is cut short
+            // or no records file at all, and not worth a password prompt.
+            if (size % CipherPageSize != 0)
+                throw StoreFailure(StoreError::Kind::Damaged,
+                                   QStringLiteral("neither plain nor whole enciphered pages"));
             QString entry;
             bool granted = false;
             for (int attempt = 0; attempt < 3 && !granted; ++attempt) {
                 if (!prompt.ask)
-                    throw KeloError(QStringLiteral("the file is enciphered and no password was given"));
+                    throw StoreFailure(StoreError::Kind::Cancelled,
+                                       QStringLiteral("the file is enciphered and no password was given"));
                 if (!prompt.ask(entry))
-                    throw KeloError(attempt == 0 ? QStringLiteral("the password prompt was cancelled")
-                                                 : wrongPassword);
+                    throw StoreFailure(attempt == 0 ? StoreError::Kind::Cancelled
+                                                    : StoreError::Kind::WrongPassword,
+                                       QStringLiteral("the password prompt was cancelled"));
                 granted = openWithKey(entry);
                 if (!granted && prompt.wrong)
                     prompt.wrong();
             }
             if (!granted)
-                throw KeloError(wrongPassword);
+                throw StoreFailure(StoreError::Kind::WrongPassword,
+                                   QStringLiteral("no password given opened it"));
         }
         openChecked();
     } catch (const std::exception &e) {
-        CloseDatabase();
-        return Fail(lcRecords, what, CauseOf(e), cause);
+        return refuse(KindOf(e, false), CauseOf(e), error);
     }
     return true;
 }
 
-// The connection is open and readable: checks that it is a records database,
-// whole, and loads the key fields.
+// The connection is open and readable: checks what the file holds and that
+// it is whole, brings an older file opened for writing to the present form,
+// and loads the key fields.
 void RecordStore::openChecked()
 {
+    kvr::CheckSchema(m_db);
     kvr::SetConnectionPragmas(m_db);
-    // Only a file with the table Users in its known shape is a records
-    // database; the whole file is checked so that damage shows now and not
-    // in the middle of the work.
-    {
-        sql::Statement s(m_db, "PRAGMA table_info(Users)");
-        int n = 0;
-        while (s.step()) {
-            if (n >= UsersFieldCount || s.text(1) != QLatin1String(FieldInfo(UsersField(n)).name))
-                throw KeloError(NotARecordsDatabase
-                                + QStringLiteral(" (table Users differs at field %1)").arg(n + 1));
-            ++n;
-        }
-        if (n != UsersFieldCount)
-            throw KeloError(NotARecordsDatabase + QStringLiteral(" (table Users has %1 fields)").arg(n));
-    }
     kvr::QuickCheck(m_db);
-    // Write-ahead logging: one sync per write, and a write that returned
-    // survives a killed process.
-    sql::Exec(m_db, "PRAGMA journal_mode = WAL");
+    if (!m_readOnly)
+        kvr::ConvertForWriting(m_db);
     loadKeys();
+}
+
+// A program killed while it made a new file or rewrote this one for a
+// protection change leaves its copy beside the file; a copy of a file whose
+// protection was being switched off is the file in plain text.
+void RecordStore::removeStaleCopies() const
+{
+    for (const QString &copy : {NewCopyOf(m_fileName), RekeyedCopyOf(m_fileName)})
+        if (QFileInfo::exists(copy))
+            RemoveWithSideFiles(copy);
 }
 
 void RecordStore::CloseDatabase()
@@ -247,10 +341,15 @@ void RecordStore::CloseDatabase()
     if (m_db || !m_fileName.isEmpty())
         emit aboutToClose();
     closeConnection();
+    // Only once SQLite has let go of the file: closing the lock's own handle
+    // earlier would drop SQLite's locks on it too.
+    m_lock.Release();
     m_keys.Clear();
     m_cache.clear();
     m_password.clear();
     m_enciphered = false;
+    m_readOnly = false;
+    m_kdfIterations = 0;
     m_fileName.clear();
 }
 
@@ -258,6 +357,13 @@ void RecordStore::requireOpen() const
 {
     if (!IsOpen())
         throw KeloError(QStringLiteral("Cannot perform this operation on a closed database"));
+}
+
+void RecordStore::requireWritable() const
+{
+    requireOpen();
+    if (m_readOnly)
+        throw KeloError(QStringLiteral("数据库是以只读方式打开的，不能修改。"));
 }
 
 bool RecordStore::IsEnciphered() const
@@ -274,190 +380,6 @@ QByteArray RecordStore::ExtensionData() const
 }
 
 // ---------------------------------------------------------------------------
-// Key fields and reading
-
-void RecordStore::loadKeys()
-{
-    std::vector<KeyEntry> entries;
-    sql::Statement s(m_db, "SELECT ID, ParentID, Type, Privacy, Name FROM Users");
-    while (s.step()) {
-        KeyEntry e;
-        e.id = s.int64(0);
-        e.parentId = s.int64(1);
-        e.type = int(s.int64(2));
-        e.privacy = s.int64(3) != 0;
-        e.name = s.text(4);
-        e.sortKey = NameSortKey(e.name);
-        entries.push_back(std::move(e));
-    }
-    m_keys.Load(std::move(entries));
-    m_cache.clear();
-}
-
-std::vector<RecordId> RecordStore::IdsById() const
-{
-    std::vector<RecordId> ids;
-    ids.reserve(m_keys.ById().size());
-    for (const KeyEntry &e : m_keys.ById())
-        ids.push_back(e.id);
-    return ids;
-}
-
-std::vector<RecordId> RecordStore::IdsByName() const
-{
-    std::vector<RecordId> ids;
-    ids.reserve(m_keys.InListOrder().size());
-    for (const RecordKeys &k : m_keys.InListOrder())
-        ids.push_back(k.id);
-    return ids;
-}
-
-UsersRecord RecordStore::ReadRecord(RecordId id) const
-{
-    requireOpen();
-    auto it = m_cache.constFind(id);
-    if (it != m_cache.constEnd())
-        return *it;
-    sql::Statement s(m_db, "SELECT " + UsersTable::ColumnList() + " FROM Users WHERE ID = ?");
-    s.bind(1, id);
-    if (!s.step())
-        throw KeloError(QStringLiteral("Record not found"));
-    UsersRecord r = UsersTable::ReadRow(s);
-    if (m_cache.size() > 4096)
-        m_cache.clear();
-    m_cache.insert(id, r);
-    return r;
-}
-
-std::vector<RecordId> RecordStore::SelectIds(const UsersFilter &filter, bool inListOrder) const
-{
-    requireOpen();
-    QVariantList params;
-    const QString where = filter.toSql(params);
-    const QString query =
-        QStringLiteral("SELECT ID FROM Users WHERE %1 ORDER BY %2")
-            .arg(where, inListOrder ? QString::fromLatin1(ListOrderSql) : QStringLiteral("ID"));
-    sql::Statement s(m_db, query.toUtf8());
-    for (int i = 0; i < params.size(); ++i)
-        s.bind(i + 1, params[i].toLongLong());
-    std::vector<RecordId> ids;
-    while (s.step())
-        ids.push_back(s.int64(0));
-    return ids;
-}
-
-std::vector<RecordId> RecordStore::IdsWhere(UsersField field, const QVariant &value) const
-{
-    requireOpen();
-    sql::Statement s(m_db, QByteArray("SELECT ID FROM Users WHERE ") + FieldInfo(field).name + " = ?");
-    s.bindVariant(1, value);
-    std::vector<RecordId> ids;
-    while (s.step())
-        ids.push_back(s.int64(0));
-    return ids;
-}
-
-// ---------------------------------------------------------------------------
-// Writing
-
-void RecordStore::written(const UsersRecord &r)
-{
-    KeyEntry e;
-    e.id = r.ID;
-    e.parentId = r.ParentID;
-    e.type = r.Type;
-    e.privacy = r.Privacy;
-    e.name = r.Name;
-    e.sortKey = NameSortKey(r.Name);
-    m_keys.Put(std::move(e));
-    m_cache.insert(r.ID, r);
-}
-
-RecordId RecordStore::InsertRecord(UsersRecord &record, const QObject *origin)
-{
-    requireOpen();
-    UsersRecord r = record;
-    UsersTable::Normalise(r);
-    {
-        sql::Transaction t(m_db);
-        insertRow(m_db, r);
-        t.commit();
-    }
-    record = r;
-    written(r);
-    emit tableChanged(origin);
-    return r.ID;
-}
-
-void RecordStore::UpdateRecord(UsersRecord &record, const QObject *origin)
-{
-    requireOpen();
-    UsersRecord r = record;
-    UsersTable::Normalise(r);
-    {
-        sql::Transaction t(m_db);
-        sql::Statement s(m_db, UsersTable::UpdateSql());
-        UsersTable::BindFields(s, r);
-        s.bind(UsersFieldCount, r.ID);
-        s.step();
-        if (sqlite3_changes(m_db) != 1)
-            throw KeloError(QStringLiteral("Record not found"));
-        t.commit();
-    }
-    record = r;
-    written(r);
-    emit tableChanged(origin);
-}
-
-void RecordStore::DeleteRecords(const std::vector<RecordId> &ids, const QObject *origin)
-{
-    requireOpen();
-    {
-        sql::Transaction t(m_db);
-        sql::Statement s(m_db, "DELETE FROM Users WHERE ID = ?");
-        for (RecordId id : ids) {
-            s.bind(1, id);
-            s.step();
-            s.reset();
-        }
-        t.commit();
-    }
-    for (RecordId id : ids) {
-        m_keys.Drop(id);
-        m_cache.remove(id);
-    }
-    emit tableChanged(origin);
-}
-
-RecordId RecordStore::CopySubtree(RecordId id, RecordId newParentId,
-                                  const std::function<bool(RecordId)> &include, const QObject *origin)
-{
-    requireOpen();
-    // Parents before children: each copy's ParentID is the copy of its parent.
-    std::vector<std::pair<RecordId, RecordId>> todo{{id, newParentId}};  // old ID, new parent
-    std::vector<UsersRecord> made;
-    {
-        sql::Transaction t(m_db);
-        for (size_t i = 0; i < todo.size(); ++i) {
-            UsersRecord r = ReadRecord(todo[i].first);
-            r.ParentID = todo[i].second;
-            UsersTable::Normalise(r);
-            const RecordId oldId = r.ID;
-            const RecordId newId = insertRow(m_db, r);
-            made.push_back(r);
-            for (RecordId child : m_keys.ChildrenOf(oldId))
-                if (!include || include(child))
-                    todo.push_back({child, newId});
-        }
-        t.commit();
-    }
-    for (const UsersRecord &r : made)
-        written(r);
-    emit tableChanged(origin);
-    return made.front().ID;
-}
-
-// ---------------------------------------------------------------------------
 // Protection
 
 // Writes the whole database into the empty file target, enciphered with key
@@ -467,9 +389,12 @@ void RecordStore::copyToFile(const QString &target, bool encrypt, const QByteArr
     {
         // The connection opens existing files only; an empty file is an
         // empty database to SQLite.
-        QFile f(target);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            throw KeloError(QStringLiteral("cannot make %1: %2").arg(target, f.errorString()));
+        const int fd =
+            ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0)
+            throw StoreFailure(StoreError::KindOfErrno(errno, true),
+                               QStringLiteral("cannot make %1: %2").arg(target, qt_error_string(errno)));
+        ::close(fd);
     }
     {
         sql::Statement s(m_db, "ATTACH DATABASE ? AS rekeyed KEY ?");
@@ -479,7 +404,7 @@ void RecordStore::copyToFile(const QString &target, bool encrypt, const QByteArr
     }
     try {
         if (encrypt)
-            kvr::ApplyCipherSettings(m_db, "rekeyed");
+            kvr::ApplyCipherSettings(m_db, "rekeyed", KdfIterations);
         else
             sql::Exec(m_db, "PRAGMA rekeyed.page_size = 4096");
         sql::Exec(m_db, "PRAGMA rekeyed.synchronous = FULL");
@@ -490,7 +415,7 @@ void RecordStore::copyToFile(const QString &target, bool encrypt, const QByteArr
         throw;
     }
     // The new file must hold what the old one holds before it replaces it.
-    sqlite3 *check = kvr::OpenConnection(target, false, encrypt ? &key : nullptr);
+    sqlite3 *check = kvr::OpenConnection(target, kvr::Access::ReadOnly, encrypt ? &key : nullptr);
     try {
         if (!kvr::Readable(check))
             throw KeloError(QStringLiteral("the new file cannot be read back"));
@@ -509,54 +434,74 @@ void RecordStore::copyToFile(const QString &target, bool encrypt, const QByteArr
     }
     sqlite3_close(check);
     if (!kvr::SyncFile(target))
-        throw KeloError(QStringLiteral("cannot sync %1: %2").arg(target, qt_error_string(errno)));
+        throw StoreFailure(StoreError::KindOfErrno(errno, true),
+                           QStringLiteral("cannot sync %1: %2").arg(target, qt_error_string(errno)));
 }
 
-bool RecordStore::ChangeEncryption(bool encrypt, const QString &newPassword, QString *cause)
+bool RecordStore::reopen(bool enciphered, const QString &password)
+{
+    if (enciphered) {
+        if (!openWithKey(password))
+            return false;
+    } else {
+        openPlain();
+    }
+    kvr::SetConnectionPragmas(m_db);
+    return true;
+}
+
+bool RecordStore::ChangeEncryption(bool encrypt, const QString &newPassword, StoreError *error)
 {
     requireOpen();
-    const QString what = QStringLiteral("changing the protection of %1").arg(m_fileName);
-    const QString temp = m_fileName + QLatin1String(".rekey");
-    QFile::remove(temp);
-    kvr::RemoveSideFiles(temp);
+    const QString file = m_fileName;
+    const QString what = QStringLiteral("changing the protection of %1").arg(file);
+    if (m_readOnly)
+        return Refused(StoreError::Kind::ReadOnly, file, what, QStringLiteral("opened read-only"), error);
+    const QString temp = RekeyedCopyOf(file);
+    RemoveWithSideFiles(temp);
     const QByteArray newKey = encrypt ? kvr::KeyMaterial(newPassword) : QByteArray();
+    kvr::FileLock tempLock;
     try {
         copyToFile(temp, encrypt, newKey);
+        // The new file is locked before it takes the old one's place.
+        if (!tempLock.Acquire(temp))
+            throw KeloError(QStringLiteral("cannot lock %1: %2").arg(temp, qt_error_string(errno)));
     } catch (const std::exception &e) {
-        QFile::remove(temp);
-        kvr::RemoveSideFiles(temp);
-        return Fail(lcRecords, what, CauseOf(e), cause);
+        RemoveWithSideFiles(temp);
+        return Refused(KindOf(e, true), file, what, CauseOf(e), error);
     }
 
     // Swap the files with the connection closed, then go on with the new one.
     const QString oldPassword = m_password;
     const bool wasEnciphered = m_enciphered;
     closeConnection();
-    kvr::RemoveSideFiles(m_fileName);
-    QString failure;
+    kvr::RemoveSideFiles(file);
     try {
-        kvr::ReplaceFile(temp, m_fileName);
+        kvr::ReplaceFile(temp, file);
     } catch (const std::exception &e) {
-        failure = CauseOf(e);
-        QFile::remove(temp);
+        RemoveWithSideFiles(temp);
+        const QString cause = CauseOf(e);
+        try {
+            if (!reopen(wasEnciphered, oldPassword))
+                throw KeloError(QStringLiteral("the file no longer opens with its password"));
+        } catch (const std::exception &again) {
+            CloseDatabase();
+            Fail(lcRecords, QStringLiteral("reopening %1").arg(file), CauseOf(again), nullptr);
+        }
+        return Refused(KindOf(e, true), file, what, cause, error);
     }
-    const bool nowEnciphered = failure.isEmpty() ? encrypt : wasEnciphered;
-    const QString password = failure.isEmpty() ? newPassword : oldPassword;
+    // The file has its new protection: the change succeeded, whatever
+    // follows. The old file's lock goes with it.
+    m_lock = std::move(tempLock);
+    m_cache.clear();
     try {
-        if (!nowEnciphered)
-            openPlain();
-        else if (!openWithKey(password))
-            throw KeloError(QStringLiteral("the file no longer opens with its password"));
-        kvr::SetConnectionPragmas(m_db);
-        sql::Exec(m_db, "PRAGMA journal_mode = WAL");
+        if (!reopen(encrypt, newPassword))
+            throw KeloError(QStringLiteral("the new file does not open with the new password"));
     } catch (const std::exception &e) {
         CloseDatabase();
-        return Fail(lcRecords, what, QStringLiteral("reopening failed: ") + CauseOf(e), cause);
+        Fail(lcRecords, QStringLiteral("reopening %1").arg(file), CauseOf(e), nullptr);
+        return true;
     }
-    m_enciphered = nowEnciphered;
-    m_password = nowEnciphered ? password : QString();
-    m_cache.clear();
-    if (!failure.isEmpty())
-        return Fail(lcRecords, what, failure, cause);
+    m_password = encrypt ? newPassword : QString();
     return true;
 }

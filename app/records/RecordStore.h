@@ -10,31 +10,39 @@
 // File layout:
 //   Users(ID INTEGER PRIMARY KEY AUTOINCREMENT, ParentID, ..., Memo)
 //                       text in UTF-8, sizes counted in GBK bytes
-//   INDEX ByName ON Users(Name COLLATE GBK, Type)
+//   INDEX ByName ON Users(Name, Type)
 //   ExtensionData(Slot INTEGER PRIMARY KEY CHECK (Slot = 1),
 //                 Data BLOB CHECK (length(Data) <= 2048))   one row
-// The collation GBK (NameOrder.h) is registered on every connection the
-// store opens. It sits on the index only, so a plain file can be read with
-// the stock sqlcipher shell; there a query the planner answers through
-// ByName (count(*), say) reports "no such collation sequence: GBK" and is
-// asked with NOT INDEXED instead.
-// Journal: write-ahead log, synchronous FULL: one sync per write, and every
-// write that returned survives a killed process (the -wal and -shm files
-// beside the kvr file exist only while it is open or after a crash).
+// Only these objects (and SQLite's own) are accepted in a file (KvrSchema.h).
+// The file keeps no collation of its own, so any SQLite tool reads and checks
+// it; the list's GBK order lives in memory (NameOrder.h). Files made before
+// that are converted when they are first opened for writing.
+//
+// Journal: the rollback journal with synchronous FULL. When a write returns,
+// the kvr file itself holds it, and an idle database has no side file: a
+// backup or a sync folder copies everything. Files kept with a write-ahead
+// log are converted when opened for writing.
+//
+// One writer: while the store has a file open for writing it holds an
+// exclusive lock on it (kvr::FileLock) that dies with the process; a second
+// program is told the file is in use and may open it read-only. A file that
+// cannot be written (its mode, its folder, read-only media) opens read-only.
 //
 // Protection: an enciphered file is AES-256-CBC with a per-page HMAC-SHA1
 // (SQLCipher 3 defaults), the key drawn from the password by PBKDF2 with
-// KdfIterations rounds and the file's random salt, pages of CipherPageSize
-// bytes. The key material is "kelo:" followed by the password in UTF-8, so
-// an empty password still enciphers. These settings are fixed: changing them
-// would make existing files unreadable. The password is kept in memory only.
+// KdfIterations rounds (LegacyKdfIterations for files protected before) and
+// the file's random salt, pages of CipherPageSize bytes. The key material is
+// "kelo:" followed by the password in UTF-8, so an empty password still
+// enciphers. The password is kept in memory only.
 //
-// Errors: reading and writing records throw KeloError with SQLite's reason.
-// Making, opening and re-protecting a file return false instead, log the
-// cause (ErrorPath.h) and hand it to the caller through `cause`.
+// Errors: reading and writing records throw KeloError with a Chinese message
+// and SQLite's reason as the cause. Making, opening and re-protecting a file
+// return false instead, log the cause (ErrorPath.h) and describe the trouble
+// in a StoreError.
 
 #include "KeyIndex.h"
 #include "KvrFile.h"
+#include "StoreError.h"
 #include "UsersFilter.h"
 #include "UsersRecord.h"
 
@@ -51,6 +59,7 @@ class RecordStore : public QObject {
     Q_OBJECT
 public:
     static constexpr int KdfIterations = kvr::KdfIterations;
+    static constexpr int LegacyKdfIterations = kvr::LegacyKdfIterations;
     static constexpr int CipherPageSize = kvr::CipherPageSize;
     static constexpr int ExtensionDataMax = 2048;
     static constexpr int DBFileTagSize = 81;
@@ -62,8 +71,9 @@ public:
     // Creates (or overwrites) fileName with DBFileTag, Users, ByName and the
     // eight default records (IDs 1-8, Come today). The file is made beside
     // the target and renamed over it only when complete, so on a failure the
-    // file that was there is kept and nothing else is left behind.
-    static bool NewDatabase(const QString &fileName, QString *cause = nullptr);
+    // file that was there is kept and nothing else is left behind. A target
+    // another program has open is not replaced.
+    static bool NewDatabase(const QString &fileName, StoreError *error = nullptr);
 
     // The password prompt of OpenDatabase. ask(password) shows the prompt
     // with password as the previous entry and returns false on cancel;
@@ -72,28 +82,39 @@ public:
         std::function<bool(QString &password)> ask;
         std::function<void()> wrong;
     };
+    enum class OpenMode { ReadWrite, ReadOnly };
     // Closes the open database and opens fileName, asking for the password
-    // at most three times while access is not granted. False when the file
-    // is missing, damaged, not a records database or access is not granted;
-    // the file is left untouched then.
-    bool OpenDatabase(const QString &fileName, const PasswordPrompt &prompt, QString *cause = nullptr);
+    // at most three times while access is not granted. Asked for writing, a
+    // file that cannot be written opens read-only, and a file another
+    // program writes is refused (StoreError::Kind::InUse). False when the
+    // file does not open; the file is left untouched then.
+    bool OpenDatabase(const QString &fileName, const PasswordPrompt &prompt,
+                      OpenMode mode = OpenMode::ReadWrite, StoreError *error = nullptr);
     // The same with a password known beforehand (no prompt).
-    bool OpenDatabase(const QString &fileName, const QString &password, QString *cause = nullptr);
+    bool OpenDatabase(const QString &fileName, const QString &password, OpenMode mode = OpenMode::ReadWrite,
+                      StoreError *error = nullptr);
     void CloseDatabase();
 
     bool IsOpen() const { return m_db != nullptr; }
+    // The file was opened read-only: nothing can be written to it.
+    bool IsReadOnly() const { return m_readOnly; }
     QString FileName() const { return m_fileName; }
     // Whether the open database is enciphered (KeloError when none is open).
     bool IsEnciphered() const;
+    // The rounds of key derivation of the open enciphered file.
+    int KdfIterationsInUse() const { return m_kdfIterations; }
     // Whether a file is enciphered, told by its first 16 bytes: a plain file
     // begins with "SQLite format 3\0".
     static bool IsFileEnciphered(const QString &fileName);
     // Switches the protection on or off with a new password, rewriting the
     // whole file (every record and the extension data) into a new file beside
     // it, synced, then renamed over the old one. Either it succeeds
-    // completely or the file stays exactly as it was; false then. The store
-    // stays open on the file. KeloError when no database is open.
-    bool ChangeEncryption(bool encrypt, const QString &newPassword, QString *cause = nullptr);
+    // completely or the file stays exactly as it was; false then. Once the
+    // new file is in place the change has succeeded: the store goes on with
+    // it under its new password (and is closed, the cause logged, in the
+    // rare case it cannot be opened again). KeloError when no database is
+    // open.
+    bool ChangeEncryption(bool encrypt, const QString &newPassword, StoreError *error = nullptr);
     // The extension-data area (DBFileTag for files made here).
     QByteArray ExtensionData() const;
     static QByteArray MakeDBFileTag();
@@ -134,17 +155,24 @@ signals:
     void aboutToClose();
 
 private:
+    bool refuse(StoreError::Kind kind, const QString &cause, StoreError *error);
     void openPlain();
     bool openWithKey(const QString &password);
     void openChecked();
     void closeConnection();
+    void removeStaleCopies() const;
     void loadKeys();
     void requireOpen() const;
+    void requireWritable() const;
     void written(const UsersRecord &record);
     void copyToFile(const QString &target, bool encrypt, const QByteArray &key);
+    bool reopen(bool enciphered, const QString &password);
 
     sqlite3 *m_db = nullptr;
+    kvr::FileLock m_lock;
+    bool m_readOnly = false;
     bool m_enciphered = false;
+    int m_kdfIterations = 0;
     QString m_fileName;
     QString m_password;
     KeyIndex m_keys;

@@ -9,15 +9,38 @@ QString LastError(sqlite3 *db)
     return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
 }
 
-void Fail(sqlite3 *db) { throw KeloError(LastError(db)); }
+QString MessageFor(int code)
+{
+    switch (code & 0xff) {
+    case SQLITE_FULL: return QStringLiteral("磁盘已满，数据没有写入。");
+    case SQLITE_READONLY: return QStringLiteral("数据库是只读的，不能修改。");
+    case SQLITE_IOERR: return QStringLiteral("读写数据库文件时出错，数据没有写入。");
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: return QStringLiteral("数据库文件已损坏。");
+    case SQLITE_CANTOPEN: return QStringLiteral("无法打开数据库文件。");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return QStringLiteral("数据库正被其他程序使用，请稍后再试。");
+    case SQLITE_PERM:
+    case SQLITE_AUTH: return QStringLiteral("没有权限访问数据库文件。");
+    case SQLITE_NOMEM: return QStringLiteral("内存不足。");
+    default: return QStringLiteral("数据库操作失败。");
+    }
+}
+
+void Fail(sqlite3 *db)
+{
+    const int code = db ? sqlite3_errcode(db) : SQLITE_NOMEM;
+    throw Error(code, db ? sqlite3_system_errno(db) : 0, MessageFor(code), LastError(db));
+}
 
 void Exec(sqlite3 *db, const char *text)
 {
     char *err = nullptr;
     if (sqlite3_exec(db, text, nullptr, nullptr, &err) != SQLITE_OK) {
-        const QString message = err ? QString::fromUtf8(err) : LastError(db);
+        const QString cause = err ? QString::fromUtf8(err) : LastError(db);
         sqlite3_free(err);
-        throw KeloError(message);
+        const int code = sqlite3_errcode(db);
+        throw Error(code, sqlite3_system_errno(db), MessageFor(code), cause);
     }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // SQLite through SQLCipher, as the store uses it: a statement that finalises
 // itself, a transaction rolled back unless committed, and errors raised as
-// KeloError carrying SQLite's own reason.
+// KeloError with a Chinese message for the user and SQLite's own reason for
+// the log.
 
 #include "KeloError.h"
 
@@ -14,8 +15,28 @@ struct sqlite3_stmt;
 
 namespace sql {
 
-// SQLite's reason for the last failure on db.
+// A failure SQLite reported, with its result code and the system's errno
+// behind it (0 when there is none).
+class Error : public KeloError {
+public:
+    Error(int code, int systemErrno, QString message, QString cause)
+        : KeloError(std::move(message), std::move(cause)), m_code(code), m_errno(systemErrno)
+    {
+    }
+    int code() const { return m_code; }
+    int systemErrno() const { return m_errno; }
+
+private:
+    int m_code;
+    int m_errno;
+};
+
+// SQLite's reason for the last failure on db, for the log.
 QString LastError(sqlite3 *db);
+// The user's message for an SQLite result code (primary or extended).
+QString MessageFor(int code);
+// Throws KeloError: the user's message for db's last result, SQLite's reason
+// as the cause.
 [[noreturn]] void Fail(sqlite3 *db);
 // Runs one or more statements that return no rows.
 void Exec(sqlite3 *db, const char *text);

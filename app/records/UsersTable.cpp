@@ -63,10 +63,7 @@ QByteArray CreateSql()
     return "CREATE TABLE Users (" + fields + ")";
 }
 
-QByteArray CreateByNameSql()
-{
-    return QByteArray("CREATE INDEX ByName ON Users (Name COLLATE ") + NameCollation + ", Type)";
-}
+QByteArray CreateByNameSql() { return "CREATE INDEX ByName ON Users (Name, Type)"; }
 
 QByteArray ColumnList()
 {

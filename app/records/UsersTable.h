@@ -16,7 +16,8 @@ namespace UsersTable {
 // CREATE TABLE Users (...) with the 25 fields in their order; ID is the
 // autoincrement key, so numbers of deleted records are not given again.
 QByteArray CreateSql();
-// The index ByName on (Name COLLATE GBK, Type).
+// The index ByName on (Name, Type), in SQLite's own collation: the list's
+// GBK order is kept in memory, so any SQLite tool reads and checks the file.
 QByteArray CreateByNameSql();
 // "ID, ParentID, ..., Memo".
 QByteArray ColumnList();

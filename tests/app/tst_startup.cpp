@@ -90,8 +90,9 @@ private slots:
         f.write(QByteArray(5000, 'x'));
         f.close();
         // The user reads the system's message; the log says why.
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
-                                               "^opening .*bad\\.kvr failed: not a Kelo records database")));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral(
+                                 "^opening .*bad\\.kvr failed: neither plain nor whole enciphered pages")));
         TfrmMain &w = h.start({file});
         QVERIFY(w.startFailed());
         QCOMPARE(h.dialogs.texts("message"), QStringList{QStringLiteral("数据库打开失败。")});

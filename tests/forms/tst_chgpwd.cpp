@@ -42,7 +42,8 @@ Opening openWith(const QString &file, const QStringList &entries)
         return true;
     };
     prompt.wrong = [] {};
-    result.opened = store.OpenDatabase(file, prompt);
+    // Read-only: a test may still have the file open for writing.
+    result.opened = store.OpenDatabase(file, prompt, RecordStore::OpenMode::ReadOnly);
     return result;
 }
 

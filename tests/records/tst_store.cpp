@@ -73,7 +73,7 @@ private slots:
     void failedProtectionChangeLeavesTheFile();
     void damagedFilesAreRefusedUntouched_data();
     void damagedFilesAreRefusedUntouched();
-    void refusalsCarryTheirCause();
+    void refusalsSayWhatWentWrong();
     void plainFileOpensInTheStockShell();
     void killedWhilePosting();
 };
@@ -352,19 +352,23 @@ void tst_store::damagedFilesAreRefusedUntouched()
     QVERIFY(records.OpenDatabase(path("after-" + kind + ".kvr"), RecordStore::PasswordPrompt{}));
 }
 
-// A refused open, create or protection change hands its cause to the
-// caller; the user is shown the program's own message elsewhere.
-void tst_store::refusalsCarryTheirCause()
+// A refused open, create or protection change says what kind of trouble it
+// is, in a message of its own that names the file, and the log gets the
+// cause.
+void tst_store::refusalsSayWhatWentWrong()
 {
-    QString cause;
+    using Kind = StoreError::Kind;
+    StoreError error;
     RecordSession records;
-    QVERIFY(!records.OpenDatabase(path("nothing-here.kvr"), RecordStore::PasswordPrompt{}, &cause));
-    QCOMPARE(cause, QStringLiteral("no such file"));
+    QVERIFY(!records.OpenDatabase(path("nothing-here.kvr"), RecordStore::PasswordPrompt{}, {}, &error));
+    QCOMPARE(error.kind, Kind::Missing);
+    QCOMPARE(error.message(), QStringLiteral("找不到数据库文件“%1”。").arg(path("nothing-here.kvr")));
 
     const QString empty = path("cause-empty.kvr");
     writeBytes(empty, QByteArray());
-    QVERIFY(!records.OpenDatabase(empty, RecordStore::PasswordPrompt{}, &cause));
-    QCOMPARE(cause, QStringLiteral("the file is empty"));
+    QVERIFY(!records.OpenDatabase(empty, RecordStore::PasswordPrompt{}, {}, &error));
+    QCOMPARE(error.kind, Kind::NotKelo);
+    QCOMPARE(error.message(), QStringLiteral("“cause-empty.kvr”不是 Kelo 数据库。"));
 
     // Another program's SQLite file with a table of the same name.
     const QString foreign = path("cause-foreign.kvr");
@@ -374,26 +378,26 @@ void tst_store::refusalsCarryTheirCause()
         sqlite3_exec(db, "CREATE TABLE Users(ID INTEGER PRIMARY KEY, Name TEXT)", nullptr, nullptr, nullptr),
         SQLITE_OK);
     sqlite3_close(db);
-    QVERIFY(!records.OpenDatabase(foreign, RecordStore::PasswordPrompt{}, &cause));
-    QVERIFY2(cause.startsWith(QStringLiteral("not a Kelo records database")), qPrintable(cause));
+    QVERIFY(!records.OpenDatabase(foreign, RecordStore::PasswordPrompt{}, {}, &error));
+    QCOMPARE(error.kind, Kind::NotKelo);
 
     const QString secret = path("cause-secret.kvr");
     makeSample(records, secret);
     QVERIFY(records.tdbMain.ChangeEncryption(true, QStringLiteral("pw")));
     records.CloseDatabase();
-    QVERIFY(!records.OpenDatabase(secret, QStringLiteral("nope"), &cause));
-    QVERIFY2(cause.startsWith(QStringLiteral("wrong password")), qPrintable(cause));
+    QVERIFY(!records.OpenDatabase(secret, QStringLiteral("nope"), {}, &error));
+    QCOMPARE(error.kind, Kind::WrongPassword);
     ScriptedPrompt cancel;
-    QVERIFY(!records.OpenDatabase(secret, cancel.prompt(), &cause));
-    QCOMPARE(cause, QStringLiteral("the password prompt was cancelled"));
+    QVERIFY(!records.OpenDatabase(secret, cancel.prompt(), {}, &error));
+    QCOMPARE(error.kind, Kind::Cancelled);
 
-    QVERIFY(!RecordStore::NewDatabase(path("no-such-folder/x.kvr"), &cause));
-    QVERIFY(!cause.isEmpty());
+    QVERIFY(!RecordStore::NewDatabase(path("no-such-folder/x.kvr"), &error));
+    QCOMPARE(error.kind, Kind::Missing);
 
-    QVERIFY(records.OpenDatabase(secret, QStringLiteral("pw"), &cause));
+    QVERIFY(records.OpenDatabase(secret, QStringLiteral("pw"), {}, &error));
     QVERIFY(QDir(m_dir.path()).mkpath("cause-secret.kvr.rekey/inner"));
-    QVERIFY(!records.tdbMain.ChangeEncryption(false, QString(), &cause));
-    QVERIFY2(cause.contains(QStringLiteral("cause-secret.kvr.rekey")), qPrintable(cause));
+    QVERIFY(!records.tdbMain.ChangeEncryption(false, QString(), &error));
+    QVERIFY2(error.cause.contains(QStringLiteral("cause-secret.kvr.rekey")), qPrintable(error.cause));
     QVERIFY(QDir(path("cause-secret.kvr.rekey")).removeRecursively());
 }
 

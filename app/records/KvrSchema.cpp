@@ -1,0 +1,109 @@
+#include "KvrSchema.h"
+
+#include "NameOrder.h"
+#include "Sql.h"
+#include "StoreError.h"
+#include "UsersTable.h"
+
+#include <QList>
+#include <QRegularExpression>
+#include <QString>
+
+namespace kvr {
+
+namespace {
+
+// SQL text compared as SQLite keeps it, runs of white space taken as one.
+QString Normalised(const QString &sql)
+{
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    return QString(sql).replace(space, QStringLiteral(" ")).trimmed();
+}
+
+struct KnownObject {
+    const char *type;
+    QString name;
+    QList<QByteArray> forms;  // accepted CREATE statements; none: SQLite makes it without one
+};
+
+QList<KnownObject> KnownObjects()
+{
+    return {
+        {"table", QStringLiteral("Users"), {UsersTable::CreateSql()}},
+        {"table", QStringLiteral("ExtensionData"), {CreateExtensionSql()}},
+        {"index", QStringLiteral("ByName"), {UsersTable::CreateByNameSql(), LegacyByNameSql()}},
+        // SQLite's own: the last IDs given, and the statistics of ANALYZE.
+        {"table", QStringLiteral("sqlite_sequence"), {"CREATE TABLE sqlite_sequence(name,seq)"}},
+        {"table", QStringLiteral("sqlite_stat1"), {"CREATE TABLE sqlite_stat1(tbl,idx,stat)"}},
+    };
+}
+
+bool IsKnown(const QString &type, const QString &name, const QString &sql, bool sqlIsNull)
+{
+    for (const KnownObject &known : KnownObjects()) {
+        if (type != QLatin1String(known.type) || name != known.name || sqlIsNull)
+            continue;
+        for (const QByteArray &form : known.forms)
+            if (Normalised(sql) == Normalised(QString::fromUtf8(form)))
+                return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+QByteArray CreateExtensionSql()
+{
+    return "CREATE TABLE ExtensionData ("
+           " Slot INTEGER PRIMARY KEY CHECK (Slot = 1),"
+           " Data BLOB NOT NULL CHECK (length(Data) <= 2048))";
+}
+
+QByteArray LegacyByNameSql()
+{
+    return QByteArray("CREATE INDEX ByName ON Users (Name COLLATE ") + NameCollation + ", Type)";
+}
+
+void CheckSchema(sqlite3 *db)
+{
+    sql::Statement s(db, "SELECT type, name, sql, sql IS NULL FROM sqlite_master");
+    bool users = false;
+    while (s.step()) {
+        const QString type = s.text(0), name = s.text(1), text = s.text(2);
+        if (!IsKnown(type, name, text, s.int64(3) != 0))
+            throw StoreFailure(
+                StoreError::Kind::NotKelo,
+                QStringLiteral("the file holds a %1 %2 the program does not make").arg(type, name));
+        users = users || name == QLatin1String("Users");
+    }
+    if (!users)
+        throw StoreFailure(StoreError::Kind::NotKelo, QStringLiteral("the file holds no table Users"));
+}
+
+void ConvertForWriting(sqlite3 *db)
+{
+    {
+        sql::Statement mode(db, "PRAGMA journal_mode");
+        if (mode.step() && mode.text(0).compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0) {
+            sql::Statement toDelete(db, "PRAGMA journal_mode = DELETE");
+            if (!toDelete.step()
+                || toDelete.text(0).compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0)
+                throw KeloError(QStringLiteral("数据库转换失败。"),
+                                QStringLiteral("the write-ahead log was not given up"));
+        }
+    }
+    QString byName;
+    {
+        sql::Statement index(db, "SELECT sql FROM sqlite_master WHERE type = 'index' AND name = 'ByName'");
+        if (index.step())
+            byName = index.text(0);
+    }
+    if (Normalised(byName) == Normalised(QString::fromUtf8(LegacyByNameSql()))) {
+        sql::Transaction t(db);
+        sql::Exec(db, "DROP INDEX ByName");
+        sql::Exec(db, UsersTable::CreateByNameSql());
+        t.commit();
+    }
+}
+
+}  // namespace kvr

@@ -1,0 +1,207 @@
+// The records of the open file: the key fields loaded into memory, records
+// read through a small cache, queries SQLite answers, and the writes, each
+// one durable transaction followed by tableChanged.
+
+#include "RecordStore.h"
+
+#include "Sql.h"
+#include "UsersTable.h"
+
+#include <sqlite3.h>
+
+namespace {
+
+RecordId insertRow(sqlite3 *db, UsersRecord &r)
+{
+    sql::Statement s(db, UsersTable::InsertSql());
+    UsersTable::BindFields(s, r);
+    s.step();
+    r.ID = sqlite3_last_insert_rowid(db);
+    return r.ID;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Key fields and reading
+
+void RecordStore::loadKeys()
+{
+    std::vector<KeyEntry> entries;
+    sql::Statement s(m_db, "SELECT ID, ParentID, Type, Privacy, Name FROM Users");
+    while (s.step()) {
+        KeyEntry e;
+        e.id = s.int64(0);
+        e.parentId = s.int64(1);
+        e.type = int(s.int64(2));
+        e.privacy = s.int64(3) != 0;
+        e.name = s.text(4);
+        e.sortKey = NameSortKey(e.name);
+        entries.push_back(std::move(e));
+    }
+    m_keys.Load(std::move(entries));
+    m_cache.clear();
+}
+
+std::vector<RecordId> RecordStore::IdsById() const
+{
+    std::vector<RecordId> ids;
+    ids.reserve(m_keys.ById().size());
+    for (const KeyEntry &e : m_keys.ById())
+        ids.push_back(e.id);
+    return ids;
+}
+
+std::vector<RecordId> RecordStore::IdsByName() const
+{
+    std::vector<RecordId> ids;
+    ids.reserve(m_keys.InListOrder().size());
+    for (const RecordKeys &k : m_keys.InListOrder())
+        ids.push_back(k.id);
+    return ids;
+}
+
+UsersRecord RecordStore::ReadRecord(RecordId id) const
+{
+    requireOpen();
+    auto it = m_cache.constFind(id);
+    if (it != m_cache.constEnd())
+        return *it;
+    sql::Statement s(m_db, "SELECT " + UsersTable::ColumnList() + " FROM Users WHERE ID = ?");
+    s.bind(1, id);
+    if (!s.step())
+        throw KeloError(QStringLiteral("Record not found"));
+    UsersRecord r = UsersTable::ReadRow(s);
+    if (m_cache.size() > 4096)
+        m_cache.clear();
+    m_cache.insert(id, r);
+    return r;
+}
+
+std::vector<RecordId> RecordStore::SelectIds(const UsersFilter &filter, bool inListOrder) const
+{
+    requireOpen();
+    QVariantList params;
+    const QString where = filter.toSql(params);
+    const QString query =
+        QStringLiteral("SELECT ID FROM Users WHERE %1 ORDER BY %2")
+            .arg(where, inListOrder ? QString::fromLatin1(ListOrderSql) : QStringLiteral("ID"));
+    sql::Statement s(m_db, query.toUtf8());
+    for (int i = 0; i < params.size(); ++i)
+        s.bind(i + 1, params[i].toLongLong());
+    std::vector<RecordId> ids;
+    while (s.step())
+        ids.push_back(s.int64(0));
+    return ids;
+}
+
+std::vector<RecordId> RecordStore::IdsWhere(UsersField field, const QVariant &value) const
+{
+    requireOpen();
+    sql::Statement s(m_db, QByteArray("SELECT ID FROM Users WHERE ") + FieldInfo(field).name + " = ?");
+    s.bindVariant(1, value);
+    std::vector<RecordId> ids;
+    while (s.step())
+        ids.push_back(s.int64(0));
+    return ids;
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+void RecordStore::written(const UsersRecord &r)
+{
+    KeyEntry e;
+    e.id = r.ID;
+    e.parentId = r.ParentID;
+    e.type = r.Type;
+    e.privacy = r.Privacy;
+    e.name = r.Name;
+    e.sortKey = NameSortKey(r.Name);
+    m_keys.Put(std::move(e));
+    m_cache.insert(r.ID, r);
+}
+
+RecordId RecordStore::InsertRecord(UsersRecord &record, const QObject *origin)
+{
+    requireWritable();
+    UsersRecord r = record;
+    UsersTable::Normalise(r);
+    {
+        sql::Transaction t(m_db);
+        insertRow(m_db, r);
+        t.commit();
+    }
+    record = r;
+    written(r);
+    emit tableChanged(origin);
+    return r.ID;
+}
+
+void RecordStore::UpdateRecord(UsersRecord &record, const QObject *origin)
+{
+    requireWritable();
+    UsersRecord r = record;
+    UsersTable::Normalise(r);
+    {
+        sql::Transaction t(m_db);
+        sql::Statement s(m_db, UsersTable::UpdateSql());
+        UsersTable::BindFields(s, r);
+        s.bind(UsersFieldCount, r.ID);
+        s.step();
+        if (sqlite3_changes(m_db) != 1)
+            throw KeloError(QStringLiteral("Record not found"));
+        t.commit();
+    }
+    record = r;
+    written(r);
+    emit tableChanged(origin);
+}
+
+void RecordStore::DeleteRecords(const std::vector<RecordId> &ids, const QObject *origin)
+{
+    requireWritable();
+    {
+        sql::Transaction t(m_db);
+        sql::Statement s(m_db, "DELETE FROM Users WHERE ID = ?");
+        for (RecordId id : ids) {
+            s.bind(1, id);
+            s.step();
+            s.reset();
+        }
+        t.commit();
+    }
+    for (RecordId id : ids) {
+        m_keys.Drop(id);
+        m_cache.remove(id);
+    }
+    emit tableChanged(origin);
+}
+
+RecordId RecordStore::CopySubtree(RecordId id, RecordId newParentId,
+                                  const std::function<bool(RecordId)> &include, const QObject *origin)
+{
+    requireWritable();
+    // Parents before children: each copy's ParentID is the copy of its parent.
+    std::vector<std::pair<RecordId, RecordId>> todo{{id, newParentId}};  // old ID, new parent
+    std::vector<UsersRecord> made;
+    {
+        sql::Transaction t(m_db);
+        for (size_t i = 0; i < todo.size(); ++i) {
+            UsersRecord r = ReadRecord(todo[i].first);
+            r.ParentID = todo[i].second;
+            UsersTable::Normalise(r);
+            const RecordId oldId = r.ID;
+            const RecordId newId = insertRow(m_db, r);
+            made.push_back(r);
+            for (RecordId child : m_keys.ChildrenOf(oldId))
+                if (!include || include(child))
+                    todo.push_back({child, newId});
+        }
+        t.commit();
+    }
+    for (const UsersRecord &r : made)
+        written(r);
+    emit tableChanged(origin);
+    return made.front().ID;
+}
