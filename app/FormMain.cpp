@@ -103,16 +103,31 @@ void TfrmMain::FormShow()
     guarded([&] {
         // The file of the settings or the argument, else the sample database,
         // made when it is missing.
+        const QString sample = ProgramFiles::SamplePath(m_startUp.programDir);
         if (m_startDBFile.isEmpty() || !QFileInfo(m_startDBFile).isFile())
-            m_startDBFile = ProgramFiles::SamplePath(m_startUp.programDir);
+            m_startDBFile = sample;
         if (!QFileInfo::exists(m_startDBFile))
             NewDatabase(m_startDBFile);
         if (!OpenDatabase(m_startDBFile)) {
-            m_dialogs.message(OpenFailed);
-            m_startFailed = true;
-            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
-            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
-            return;
+            m_dialogs.message(OpenFailedText(m_lastOpenError));
+            // A file that does not open (a forgotten password, a damaged
+            // file) is not left waiting at every later start: the sample
+            // database takes its place, and is remembered at exit.
+            bool opened = false;
+            if (QFileInfo(m_startDBFile).absoluteFilePath() != QFileInfo(sample).absoluteFilePath()) {
+                m_startDBFile = sample;
+                if (!QFileInfo::exists(sample))
+                    NewDatabase(sample);
+                opened = OpenDatabase(sample);
+                if (!opened)
+                    m_dialogs.message(OpenFailedText(m_lastOpenError));
+            }
+            if (!opened) {
+                m_startFailed = true;
+                QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+                return;
+            }
         }
         // Without the explanations the records are still usable: the error
         // is shown, and the list and the tree are still filtered, so that
@@ -241,16 +256,42 @@ void TfrmMain::editCommand(const char *method)
 // ---------------------------------------------------------------------------
 // The database file
 
-bool TfrmMain::NewDatabase(const QString &fileName) { return RecordStore::NewDatabase(fileName); }
+bool TfrmMain::NewDatabase(const QString &fileName)
+{
+    return RecordStore::NewDatabase(fileName, &m_lastOpenError);
+}
+
+QString TfrmMain::OpenFailedText(const StoreError &error)
+{
+    // The user chose to stop, or was told at each attempt that the password
+    // was wrong: the message alone. Otherwise what went wrong, in words.
+    if (error.kind == StoreError::Kind::None || error.kind == StoreError::Kind::Cancelled
+        || error.kind == StoreError::Kind::WrongPassword)
+        return OpenFailed;
+    return OpenFailed + u'\n' + error.message();
+}
 
 bool TfrmMain::OpenDatabase(const QString &fileName)
 {
     RecordStore::PasswordPrompt prompt;
-    prompt.ask = [this](QString &password) {
-        return m_dialogs.inputText(windowTitle(), QStringLiteral("输入密码："), password, true);
+    // The prompt names the file it asks for.
+    const QString caption = QStringLiteral("%1 - %2").arg(windowTitle(), QFileInfo(fileName).fileName());
+    prompt.ask = [this, caption](QString &password) {
+        return m_dialogs.inputText(caption, QStringLiteral("输入密码："), password, true);
     };
     prompt.wrong = [this] { m_dialogs.warning(QStringLiteral("密码错误，请重新输入。")); };
-    const bool ok = m_records.OpenDatabase(fileName, prompt);
+    m_lastOpenError = StoreError();
+    bool ok = m_records.OpenDatabase(fileName, prompt, RecordStore::OpenMode::ReadWrite, &m_lastOpenError);
+    if (!ok && m_lastOpenError.kind == StoreError::Kind::InUse) {
+        // Another Kelo program writes the file: it may still be read.
+        const QString question = m_lastOpenError.message() + QStringLiteral("\n要以只读方式打开吗？");
+        if (m_dialogs.question(QStringLiteral("确定"), question, false) == Dialogs::Answer::Yes) {
+            m_lastOpenError = StoreError();
+            ok = m_records.OpenDatabase(fileName, prompt, RecordStore::OpenMode::ReadOnly, &m_lastOpenError);
+        } else {
+            m_lastOpenError.kind = StoreError::Kind::Cancelled;
+        }
+    }
     // The cursors were reopened (or closed); the tree rebuilt itself.
     if (ok) {
         // The root is current and opened one level.
@@ -258,10 +299,20 @@ bool TfrmMain::OpenDatabase(const QString &fileName)
         if (root.isValid())
             DBTreeView1->expand(root);
         selectTreeCursor();
-        StatusPanel->setText(fileName);
     }
+    ShowFileName();
     aclMainUpdate();
     return ok;
+}
+
+void TfrmMain::ShowFileName()
+{
+    const RecordStore &store = m_records.tdbMain;
+    if (!store.IsOpen())
+        StatusPanel->clear();
+    else
+        StatusPanel->setText(store.IsReadOnly() ? store.FileName() + QStringLiteral("（只读）")
+                                                : store.FileName());
 }
 
 void TfrmMain::FileNewDBAccept()
@@ -278,7 +329,7 @@ void TfrmMain::FileNewDBAccept()
     }
     // The new file could not be made: say so and go back to the file that
     // was open, rather than leaving the window without a database.
-    m_dialogs.message(OpenFailed);
+    m_dialogs.message(OpenFailedText(m_lastOpenError));
     if (!previous.isEmpty() && OpenDatabase(previous)) {
         ApplyGridFilter();
         ApplyTreeFilter();
@@ -294,7 +345,7 @@ void TfrmMain::FileOpenDBAccept()
         // The user chose this file: say that it did not open before going
         // back to the database opened at start, so the user learns it, and
         // the records then shown are not taken for the chosen file's.
-        m_dialogs.message(OpenFailed);
+        m_dialogs.message(OpenFailedText(m_lastOpenError));
         if (!OpenDatabase(m_startDBFile))
             return;
     }

@@ -71,9 +71,15 @@ public:
     // --- records: the window's side of the records' operations
     // Makes a new records file (RecordStore::NewDatabase).
     bool NewDatabase(const QString &fileName);
-    // Opens a file with the password prompt; the root opened one level and
-    // the file shown in the status bar. False when it does not open.
+    // Opens a file with the password prompt (captioned with the file's
+    // name); a file another Kelo program writes may be opened read-only. The
+    // root is opened one level and the file shown in the status bar. False
+    // when it does not open; LastOpenError() says why.
     bool OpenDatabase(const QString &fileName);
+    const StoreError &LastOpenError() const { return m_lastOpenError; }
+    // "数据库打开失败。", and on the next line what went wrong when the user
+    // was not already told.
+    static QString OpenFailedText(const StoreError &error);
     void CloseDatabase() { m_records.CloseDatabase(); }
     // Saves the member being edited (RecordSession::SaveRecord).
     void SaveRecord() { m_records.SaveRecord(); }
@@ -194,6 +200,8 @@ private:
     void rememberExpandedNodes();
     void restoreExpandedNodes();
     void setPageBySystem(QWidget *page);
+    // The open file in the status bar, marked when it is read-only.
+    void ShowFileName();
     void editCommand(const char *method);
     int currentTreeType() const;
 
@@ -204,6 +212,7 @@ private:
     GroupTreeModel *m_treeModel = nullptr;
     MemberListModel *m_listModel = nullptr;
     QString m_startDBFile;
+    StoreError m_lastOpenError;
     int m_treeWidth = 185;
     bool m_shown = false;
     bool m_startFailed = false;

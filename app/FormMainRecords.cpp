@@ -122,7 +122,7 @@ void TfrmMain::actDelExecute()
 void TfrmMain::DBTreeView1DeleteKey()
 {
     const QModelIndex current = DBTreeView1->currentIndex();
-    if (!current.isValid() || !m_records.tblTree.Active())
+    if (!current.isValid() || !m_records.tblTree.Active() || m_records.tdbMain.IsReadOnly())
         return;
     const RecordId id = GroupTreeModel::idOf(current);
     // The root holds the whole file: the key does not delete it either.
@@ -187,7 +187,7 @@ void TfrmMain::DBTreeView1EndDragTreeNode(RecordId targetId, RecordId draggedId,
     const RecordStore &store = m_records.tdbMain;
     const KeyEntry *target = store.Key(targetId);
     const KeyEntry *dragged = store.Key(draggedId);
-    if (!target || !dragged)
+    if (!target || !dragged || store.IsReadOnly())
         return;
     // A node cannot be dropped onto itself or onto a node beneath it, for a
     // move and a copy alike: a member dropped onto itself would otherwise
@@ -260,9 +260,14 @@ void TfrmMain::actSaveAndPanExecute()
 void TfrmMain::aclMainUpdate()
 {
     const bool editing = m_records.tblGrid.Editing();
-    for (QAction *a :
-         {actNewGroup, actNewMember, actDel, actRename, miExpand, miCollapse, miFullExpand, miFullCollapse})
+    for (QAction *a : {miExpand, miCollapse, miFullExpand, miFullCollapse})
         a->setEnabled(!editing);
+    // A file opened read-only takes no change.
+    const bool writable = !m_records.tdbMain.IsReadOnly();
+    for (QAction *a : {actNewGroup, actNewMember, actDel, actRename})
+        a->setEnabled(!editing && writable);
+    for (QAction *a : {actSaveAndPan, miSaveAndAdd, miSave, actEncrypt})
+        a->setEnabled(writable);
 }
 
 // ---------------------------------------------------------------------------

@@ -81,7 +81,9 @@ private slots:
         QCOMPARE(KeloSettings().value("DBFileName").toString(), file);
     }
 
-    void damagedFileEndsTheStart()
+    // A last-used file that does not open is not left waiting at every later
+    // start: after the message the sample database is opened instead.
+    void damagedFileGivesWayToTheSample()
     {
         Harness h;
         const QString file = h.path("bad.kvr");
@@ -89,15 +91,38 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(5000, 'x'));
         f.close();
-        // The user reads the system's message; the log says why.
+        // The user reads the system's message and what went wrong; the log
+        // says why.
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression(QStringLiteral(
                                  "^opening .*bad\\.kvr failed: neither plain nor whole enciphered pages")));
         TfrmMain &w = h.start({file});
-        QVERIFY(w.startFailed());
-        QCOMPARE(h.dialogs.texts("message"), QStringList{QStringLiteral("数据库打开失败。")});
-        // The damaged file is left as it was.
+        QVERIFY(!w.startFailed());
+        QCOMPARE(h.dialogs.texts("message"),
+                 QStringList{QStringLiteral("数据库打开失败。\n数据库文件“bad.kvr”已损坏。")});
+        QCOMPARE(h.store().FileName(), h.path("Sample.kvr"));
+        // The damaged file is left as it was, and the next start opens the
+        // sample.
         QCOMPARE(QFileInfo(file).size(), 5000);
+        h.close();
+        QCOMPARE(KeloSettings().value("DBFileName").toString(), h.path("Sample.kvr"));
+    }
+
+    // When the sample itself does not open, the program ends as before.
+    void damagedSampleEndsTheStart()
+    {
+        Harness h;
+        QFile f(h.path("Sample.kvr"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(5000, 'x'));
+        f.close();
+        TfrmMain &w = h.start();
+        QVERIFY(w.startFailed());
+        QCOMPARE(h.dialogs.texts("message"),
+                 QStringList{QStringLiteral("数据库打开失败。\n数据库文件“Sample.kvr”已损坏。")});
+        QCOMPARE(QFileInfo(h.path("Sample.kvr")).size(), 5000);
+        h.close();
+        QVERIFY(!KeloSettings().contains("DBFileName"));
     }
 
     // The read order: a missing or mistyped value ends the reading there.
@@ -190,22 +215,24 @@ private slots:
         h.dialogs.answerText("b");
         h.dialogs.answerText("c");
         TfrmMain &w = h.start({file});
-        QVERIFY(w.startFailed());
         QStringList presets;
         for (const auto &c : h.dialogs.calls)
             if (c.kind == "input") {
                 presets << c.preset;
                 QCOMPARE(c.text, QStringLiteral("输入密码："));
-                QCOMPARE(c.caption, QStringLiteral("Kelo 5.3"));
+                // The prompt names the file it asks for.
+                QCOMPARE(c.caption, QStringLiteral("Kelo 5.3 - locked.kvr"));
                 QVERIFY(c.password);
             }
         QCOMPARE(presets, (QStringList{"", "a", "b"}));
         QCOMPARE(h.dialogs.texts("warning"), QStringList(3, QStringLiteral("密码错误，请重新输入。")));
         QCOMPARE(h.dialogs.texts("message"), QStringList{QStringLiteral("数据库打开失败。")});
         QCOMPARE(h.dialogs.unanswered, 0);
-        // The settings were not touched by the failed start.
+        // The sample database takes its place, for this start and the next.
+        QVERIFY(!w.startFailed());
+        QCOMPARE(h.store().FileName(), h.path("Sample.kvr"));
         h.close();
-        QVERIFY(!KeloSettings().contains("DBFileName"));
+        QCOMPARE(KeloSettings().value("DBFileName").toString(), h.path("Sample.kvr"));
     }
 
     void cancelledPasswordPromptFailsAtOnce()
@@ -220,9 +247,12 @@ private slots:
         }
         h.dialogs.answerCancel();
         TfrmMain &w = h.start({file});
-        QVERIFY(w.startFailed());
         QCOMPARE(h.dialogs.texts("input").size(), 1);
         QVERIFY(h.dialogs.texts("warning").isEmpty());
+        QCOMPARE(h.dialogs.texts("message"), QStringList{QStringLiteral("数据库打开失败。")});
+        QVERIFY(!w.startFailed());
+        QCOMPARE(h.store().FileName(), h.path("Sample.kvr"));
+        h.close();
 
         Harness again;
         again.dialogs.answerText("wrong");
@@ -254,7 +284,8 @@ private slots:
         h.dialogs.answerText(junk);
         w.FileOpenDB->trigger();
         QCOMPARE(h.store().FileName(), h.path("Sample.kvr"));
-        QCOMPARE(h.dialogs.texts("message"), QStringList{QStringLiteral("数据库打开失败。")});
+        QCOMPARE(h.dialogs.texts("message"),
+                 QStringList{QStringLiteral("数据库打开失败。\n数据库文件“junk.kvr”已损坏。")});
         QCOMPARE(h.dialogs.calls.first().text, QStringLiteral("数据库(*.kvr)"));
 
         // The next start opens the file last used.

@@ -3,6 +3,7 @@
 #include "ErrorPath.h"
 #include "Gbk.h"
 #include "JingWei.h"
+#include "RecordStore.h"
 #include "UsersCursor.h"
 
 #include <star.h>
@@ -392,7 +393,11 @@ void TInfoPage::onStateChanged()
     updateEnabled();
 }
 
-void TInfoPage::updateEnabled() { setEnabled(m_grid.Active() && (m_grid.Editing() || m_grid.RecNo() >= 0)); }
+void TInfoPage::updateEnabled()
+{
+    // A file opened read-only is shown, not edited.
+    setEnabled(m_grid.Active() && !m_grid.store().IsReadOnly() && (m_grid.Editing() || m_grid.RecNo() >= 0));
+}
 
 void TInfoPage::showFields()
 {
