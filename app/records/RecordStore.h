@@ -140,6 +140,22 @@ public:
     RecordId CopySubtree(RecordId id, RecordId newParentId, const std::function<bool(RecordId)> &include,
                          const QObject *origin = nullptr);
 
+    // Several writes as one durable transaction: every write made while a
+    // Batch lives is stored when it commits, and none when it ends without
+    // committing (the key fields are then read again from the file).
+    class Batch {
+    public:
+        explicit Batch(RecordStore &store);
+        ~Batch();
+        Batch(const Batch &) = delete;
+        Batch &operator=(const Batch &) = delete;
+        void commit();
+
+    private:
+        RecordStore &m_store;
+        bool m_done = false;
+    };
+
     // --- queries SQLite answers: the IDs of the records that pass a filter
     // (in ID order, or in list order), and of those whose field equals value.
     std::vector<RecordId> SelectIds(const UsersFilter &filter, bool inListOrder) const;

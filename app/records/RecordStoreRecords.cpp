@@ -205,3 +205,30 @@ RecordId RecordStore::CopySubtree(RecordId id, RecordId newParentId,
     emit tableChanged(origin);
     return made.front().ID;
 }
+
+RecordStore::Batch::Batch(RecordStore &store) : m_store(store)
+{
+    m_store.requireWritable();
+    if (sqlite3_get_autocommit(m_store.m_db) == 0)
+        throw KeloError(QStringLiteral("数据库操作失败。"), QStringLiteral("a batch inside a transaction"));
+    sql::Exec(m_store.m_db, "BEGIN IMMEDIATE");
+}
+
+RecordStore::Batch::~Batch()
+{
+    if (m_done || !m_store.m_db)
+        return;
+    sqlite3_exec(m_store.m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    // The writes of the batch are gone from the file: so from memory.
+    try {
+        m_store.loadKeys();
+    } catch (const std::exception &) {
+    }
+    emit m_store.tableChanged(nullptr);
+}
+
+void RecordStore::Batch::commit()
+{
+    sql::Exec(m_store.m_db, "COMMIT");
+    m_done = true;
+}

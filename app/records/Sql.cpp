@@ -110,17 +110,22 @@ QByteArray Statement::blob(int column) const
     return p ? QByteArray(p, sqlite3_column_bytes(m_statement, column)) : QByteArray();
 }
 
-Transaction::Transaction(sqlite3 *db) : m_db(db) { Exec(db, "BEGIN IMMEDIATE"); }
+Transaction::Transaction(sqlite3 *db) : m_db(db), m_nested(sqlite3_get_autocommit(db) == 0)
+{
+    if (!m_nested)
+        Exec(db, "BEGIN IMMEDIATE");
+}
 
 Transaction::~Transaction()
 {
-    if (!m_done)
+    if (!m_done && !m_nested)
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 void Transaction::commit()
 {
-    Exec(m_db, "COMMIT");
+    if (!m_nested)
+        Exec(m_db, "COMMIT");
     m_done = true;
 }
 

@@ -73,7 +73,9 @@ private:
     sqlite3_stmt *m_statement = nullptr;
 };
 
-// BEGIN IMMEDIATE ... COMMIT; rolled back unless committed.
+// BEGIN IMMEDIATE ... COMMIT; rolled back unless committed. Inside a
+// transaction already open on the connection it is part of that one: the
+// outer transaction commits or rolls back the whole.
 class Transaction {
 public:
     explicit Transaction(sqlite3 *db);
@@ -84,6 +86,7 @@ public:
 
 private:
     sqlite3 *m_db;
+    bool m_nested = false;
     bool m_done = false;
 };
 
