@@ -82,15 +82,22 @@ void CheckSchema(sqlite3 *db)
 
 void ConvertForWriting(sqlite3 *db)
 {
+    QString journal;
     {
         sql::Statement mode(db, "PRAGMA journal_mode");
-        if (mode.step() && mode.text(0).compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0) {
+        if (mode.step())
+            journal = mode.text(0);
+    }
+    if (journal.compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0) {
+        QString now;
+        {
             sql::Statement toDelete(db, "PRAGMA journal_mode = DELETE");
-            if (!toDelete.step()
-                || toDelete.text(0).compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0)
-                throw KeloError(QStringLiteral("数据库转换失败。"),
-                                QStringLiteral("the write-ahead log was not given up"));
+            if (toDelete.step())
+                now = toDelete.text(0);
         }
+        if (now.compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0)
+            throw KeloError(QStringLiteral("数据库转换失败。"),
+                            QStringLiteral("the write-ahead log was not given up"));
     }
     QString byName;
     {

@@ -3,6 +3,7 @@
 // directly, members added as the details page adds them, a scripted password
 // prompt and a sample database.
 
+#include "NameOrder.h"
 #include "RecordSession.h"
 
 #include <sqlite3.h>
@@ -50,7 +51,7 @@ inline QString columnNames(sqlite3 *db, const char *pragma)
 }
 
 // Appends a member through tblGrid and saves it; returns its ID.
-inline int addMember(RecordSession &records, int parent, const QString &name, bool privacy = false)
+inline RecordId addMember(RecordSession &records, RecordId parent, const QString &name, bool privacy = false)
 {
     records.tblGrid.Append();
     records.tblGrid.SetFieldValue(UsersField::ParentID, parent);
@@ -97,4 +98,33 @@ inline void makeSample(RecordSession &records, const QString &file)
     QVERIFY(records.OpenDatabase(file, RecordStore::PasswordPrompt{}));
     records.ApplyGridFilter();
     records.ApplyTreeFilter();
+}
+
+// Runs SQL on a plain file directly, as another tool would; false with the
+// reason printed when SQLite refuses it.
+inline bool rawExec(const QString &file, const char *sql)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open(QFile::encodeName(file).constData(), &db) != SQLITE_OK) {
+        sqlite3_close(db);
+        return false;
+    }
+    sqlite3_create_collation_v2(db, NameCollation, SQLITE_UTF8, nullptr, CollateNames, nullptr);
+    char *err = nullptr;
+    const bool ok = sqlite3_exec(db, sql, nullptr, nullptr, &err) == SQLITE_OK;
+    if (!ok)
+        qWarning("rawExec: %s", err ? err : "?");
+    sqlite3_free(err);
+    sqlite3_close(db);
+    return ok;
+}
+
+// The side files SQLite may leave beside a database.
+inline QStringList sideFilesOf(const QString &file)
+{
+    QStringList found;
+    for (const char *suffix : {"-journal", "-wal", "-shm"})
+        if (QFile::exists(file + QLatin1String(suffix)))
+            found << file + QLatin1String(suffix);
+    return found;
 }

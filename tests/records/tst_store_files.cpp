@@ -1,0 +1,305 @@
+// What a records file holds and how it is kept: only the program's own
+// objects are accepted (hostile files are refused untouched), older files are
+// brought to the present form only when opened for writing (the rollback
+// journal, no collation of their own, stronger key derivation at the next
+// protection change), the file alone holds what was saved, stale copies are
+// removed, IDs beyond 32 bits work, and several writes can be one.
+
+#include "KeloError.h"
+#include "StoreFixtures.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// Byte 18 of a plain database's header: 1 for the rollback journal, 2 for
+// the write-ahead log.
+int journalFormat(const QString &file) { return fileBytes(file).at(18); }
+
+int kvrCount(RecordStore &store) { return sqlText(store.handle(), "SELECT count(*) FROM Users").toInt(); }
+
+QStringList namesInListOrder(RecordSession &records)
+{
+    QStringList names;
+    for (RecordId id : records.tdbMain.IdsByName())
+        if (records.tdbMain.Key(id)->type == TypeMember)
+            names << records.tdbMain.Key(id)->name;
+    return names;
+}
+
+}  // namespace
+
+class tst_store_files : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    QString freshFile(const QString &name);
+
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    void hostileFilesAreRefusedUntouched_data();
+    void hostileFilesAreRefusedUntouched();
+    void theFileAloneHoldsWhatWasSaved();
+    void writeAheadLogGivenUpOnlyWhenOpenedForWriting();
+    void ownCollationDroppedOnlyWhenOpenedForWriting();
+    void keyDerivationRoundsRaisedAtTheNextProtectionChange();
+    void staleCopiesRemovedAtTheNextOpen();
+    void idsBeyond32Bits();
+    void batchIsAllOrNothing();
+};
+
+QString tst_store_files::freshFile(const QString &name)
+{
+    const QString file = path(name);
+    QFile::remove(file);
+    if (!RecordStore::NewDatabase(file))
+        return {};
+    return file;
+}
+
+void tst_store_files::hostileFilesAreRefusedUntouched_data()
+{
+    QTest::addColumn<QString>("change");
+    // Each turns a records file into one the program must not read further.
+    QTest::newRow("full-text table named Users") << "DROP INDEX ByName; DROP TABLE Users;"
+                                                    " CREATE VIRTUAL TABLE Users USING fts3(ID, ParentID, "
+                                                    "Type, Color, Name, Nickname, Corporation, Job,"
+                                                    " Birthday, Sex, Province, City, Addr, Zip, Tel, "
+                                                    "HandTel, Fax, QQ, MSN, Email1, Email2, Come, Privacy,"
+                                                    " Fee, Memo)";
+    QTest::newRow("trigger") << "CREATE TRIGGER t AFTER UPDATE ON Users BEGIN DELETE FROM Users; END";
+    QTest::newRow("view") << "CREATE VIEW everyone AS SELECT * FROM Users";
+    QTest::newRow("unknown table") << "CREATE TABLE Extra (x)";
+    QTest::newRow("another index") << "CREATE INDEX ByTel ON Users (Tel)";
+    QTest::newRow("Users with another column") << "DROP INDEX ByName; ALTER TABLE Users RENAME TO Old;"
+                                                  " CREATE TABLE Users (ID INTEGER PRIMARY KEY, ParentID, "
+                                                  "Type, Color, Name, Nickname, Corporation, Job,"
+                                                  " Birthday, Sex, Province, City, Addr, Zip, Tel, HandTel, "
+                                                  "Fax, QQ, MSN, Email1, Email2, Come, Privacy,"
+                                                  " Fee, Memo, Extra); DROP TABLE Old;";
+    QTest::newRow("no table Users") << "DROP INDEX ByName; DROP TABLE Users";
+}
+
+void tst_store_files::hostileFilesAreRefusedUntouched()
+{
+    QFETCH(QString, change);
+    const QString file =
+        freshFile(QStringLiteral("hostile-%1.kvr").arg(QTest::currentDataTag()).replace(' ', '_'));
+    QVERIFY(!file.isEmpty());
+    QVERIFY(rawExec(file, change.toUtf8().constData()));
+    const QByteArray before = fileBytes(file);
+    for (const auto mode : {RecordStore::OpenMode::ReadWrite, RecordStore::OpenMode::ReadOnly}) {
+        RecordSession records;
+        StoreError error;
+        QVERIFY(!records.OpenDatabase(file, RecordStore::PasswordPrompt{}, mode, &error));
+        QCOMPARE(error.kind, StoreError::Kind::NotKelo);
+        QVERIFY(error.message().endsWith(QStringLiteral("不是 Kelo 数据库。")));
+        QCOMPARE(fileBytes(file), before);
+        QCOMPARE(sideFilesOf(file), QStringList());
+    }
+}
+
+// When a save returns, the kvr file itself holds it: a copy taken while the
+// program runs (a backup, a sync folder) has every record, and no side file
+// is left beside the idle database.
+void tst_store_files::theFileAloneHoldsWhatWasSaved()
+{
+    const QString file = freshFile("alone.kvr");
+    RecordSession records;
+    makeSample(records, file);
+    const RecordId id = addMember(records, 2, QStringLiteral("备份"));
+    QCOMPARE(sideFilesOf(file), QStringList());
+    QCOMPARE(journalFormat(file), 1);
+    const QString copy = path("alone-copy.kvr");
+    QVERIFY(QFile::copy(file, copy));
+    RecordSession fromCopy;
+    QVERIFY(fromCopy.OpenDatabase(copy, QString()));
+    QCOMPARE(fromCopy.tdbMain.ReadRecord(id).Name, QStringLiteral("备份"));
+}
+
+void tst_store_files::writeAheadLogGivenUpOnlyWhenOpenedForWriting()
+{
+    const QString file = freshFile("wal.kvr");
+    QVERIFY(rawExec(file, "PRAGMA journal_mode = WAL;"
+                          " INSERT INTO Users (ParentID, Type, Name) VALUES (2, 0, '日志')"));
+    QCOMPARE(journalFormat(file), 2);
+    const QByteArray before = fileBytes(file);
+    {
+        RecordSession records;
+        QVERIFY(records.OpenDatabase(file, QString(), RecordStore::OpenMode::ReadOnly));
+        QVERIFY(records.tdbMain.IsReadOnly());
+        QCOMPARE(records.tdbMain.ReadRecord(9).Name, QStringLiteral("日志"));
+    }
+    QCOMPARE(fileBytes(file), before);
+    {
+        RecordSession records;
+        QVERIFY(records.OpenDatabase(file, QString()));
+        QCOMPARE(sqlText(records.tdbMain.handle(), "PRAGMA journal_mode"), QStringLiteral("delete"));
+        addMember(records, 2, QStringLiteral("之后"));
+        QCOMPARE(sideFilesOf(file), QStringList());
+    }
+    QCOMPARE(journalFormat(file), 1);
+    RecordSession again;
+    QVERIFY(again.OpenDatabase(file, QString()));
+    QCOMPARE(again.tdbMain.ReadRecord(9).Name, QStringLiteral("日志"));
+    QCOMPARE(sqlText(again.tdbMain.handle(), "PRAGMA integrity_check"), QStringLiteral("ok"));
+}
+
+// Files made before kept the list's collation on their index, which other
+// tools do not know; opened for writing they lose it, once, and the list
+// keeps its GBK order.
+void tst_store_files::ownCollationDroppedOnlyWhenOpenedForWriting()
+{
+    const QString file = freshFile("collation.kvr");
+    {
+        RecordSession records;
+        makeSample(records, file);
+        for (const char *name : {"张三", "阿明", "Bob", "李四"})
+            addMember(records, 2, QString::fromUtf8(name));
+    }
+    QVERIFY(rawExec(file, "DROP INDEX ByName; CREATE INDEX ByName ON Users (Name COLLATE GBK, Type)"));
+    const QByteArray before = fileBytes(file);
+    {
+        RecordSession records;
+        QVERIFY(records.OpenDatabase(file, QString(), RecordStore::OpenMode::ReadOnly));
+        QCOMPARE(namesInListOrder(records), (QStringList{"Bob", "阿明", "李四", "张三"}));
+    }
+    QCOMPARE(fileBytes(file), before);
+    {
+        RecordSession records;
+        QVERIFY(records.OpenDatabase(file, QString()));
+        QCOMPARE(namesInListOrder(records), (QStringList{"Bob", "阿明", "李四", "张三"}));
+        QCOMPARE(sqlText(records.tdbMain.handle(), "SELECT sql FROM sqlite_master WHERE name = 'ByName'"),
+                 QStringLiteral("CREATE INDEX ByName ON Users (Name, Type)"));
+    }
+    // Any SQLite tool now reads and checks the file.
+    const QString shell = QStandardPaths::findExecutable("sqlcipher");
+    if (shell.isEmpty())
+        QSKIP("no sqlcipher shell installed");
+    QProcess p;
+    p.start(shell,
+            {file,
+             "PRAGMA integrity_check; SELECT count(*) FROM Users;"
+             " SELECT group_concat(Name, '/') FROM (SELECT Name FROM Users WHERE Type = 0 ORDER BY Name);"});
+    QVERIFY(p.waitForFinished(10000));
+    QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+    QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts),
+             (QStringList{"ok", "12", "Bob/张三/李四/阿明"}));
+}
+
+void tst_store_files::keyDerivationRoundsRaisedAtTheNextProtectionChange()
+{
+    // A file protected as before, with 64 000 rounds.
+    const QString plain = freshFile("kdf-plain.kvr");
+    const QString legacy = path("kdf-legacy.kvr");
+    QVERIFY(rawExec(plain,
+                    QByteArray("ATTACH DATABASE '" + QFile::encodeName(legacy)
+                               + "' AS legacy KEY 'kelo:pw'; PRAGMA legacy.kdf_iter = 64000;"
+                                 " PRAGMA legacy.cipher_page_size = 4096; SELECT sqlcipher_export('legacy');"
+                                 " DETACH DATABASE legacy")
+                        .constData()));
+    RecordSession records;
+    QVERIFY(records.OpenDatabase(legacy, QStringLiteral("pw")));
+    QCOMPARE(records.tdbMain.KdfIterationsInUse(), RecordStore::LegacyKdfIterations);
+    QCOMPARE(records.tblTree.RecordCount(), 8);
+    QVERIFY(records.tdbMain.ChangeEncryption(true, QStringLiteral("pw2")));
+    QCOMPARE(records.tdbMain.KdfIterationsInUse(), 256000);
+    records.CloseDatabase();
+    QVERIFY(records.OpenDatabase(legacy, QStringLiteral("pw2")));
+    QCOMPARE(records.tdbMain.KdfIterationsInUse(), 256000);
+    // New protections use the new count from the start.
+    RecordSession fresh;
+    QVERIFY(fresh.OpenDatabase(plain, QString()));
+    QVERIFY(fresh.tdbMain.ChangeEncryption(true, QString()));
+    QCOMPARE(fresh.tdbMain.KdfIterationsInUse(), 256000);
+}
+
+// A program killed in the middle of a protection change leaves its copy of
+// the file beside it, in plain text when the protection was being switched
+// off: the next open for writing removes it.
+void tst_store_files::staleCopiesRemovedAtTheNextOpen()
+{
+    const QString file = freshFile("stale.kvr");
+    for (const char *suffix : {".rekey", ".new"})
+        QVERIFY(QFile::copy(file, file + QLatin1String(suffix)));
+    {
+        RecordSession records;
+        QVERIFY(records.OpenDatabase(file, QString(), RecordStore::OpenMode::ReadOnly));
+    }
+    QVERIFY(QFile::exists(file + ".rekey") && QFile::exists(file + ".new"));
+    RecordSession records;
+    QVERIFY(records.OpenDatabase(file, QString()));
+    QVERIFY(!QFile::exists(file + ".rekey"));
+    QVERIFY(!QFile::exists(file + ".new"));
+}
+
+void tst_store_files::idsBeyond32Bits()
+{
+    const QString file = freshFile("bigid.kvr");
+    const qint64 big = qint64(1) << 40;
+    QVERIFY(rawExec(
+        file, QByteArray("INSERT INTO Users (ID, ParentID, Type, Name) VALUES (" + QByteArray::number(big)
+                         + ", 2, 1, '大组'); INSERT INTO Users (ID, ParentID, Type, Name) VALUES ("
+                         + QByteArray::number(big + 5) + ", " + QByteArray::number(big) + ", 0, '远号')")
+                  .constData()));
+    RecordSession records;
+    QVERIFY(records.OpenDatabase(file, QString()));
+    records.ApplyTreeFilter();
+    QVERIFY(records.tdbMain.Key(big + 5));
+    QCOMPARE(records.tdbMain.Key(big + 5)->parentId, big);
+    QCOMPARE(records.tblTree.ChildIds(big), QList<RecordId>{big + 5});
+    QVERIFY(records.tblTree.Locate(UsersField::ID, big + 5));
+    records.ApplyGridFilter();
+    QCOMPARE(records.tblGrid.CurrentID(), big + 5);
+    // The next ID follows the highest given.
+    QCOMPARE(addMember(records, big, QStringLiteral("下一个")), big + 6);
+    QCOMPARE(records.tblTree.CopySubtree(big, 3), big + 7);
+}
+
+void tst_store_files::batchIsAllOrNothing()
+{
+    const QString file = freshFile("batch.kvr");
+    RecordSession records;
+    makeSample(records, file);
+    RecordStore &store = records.tdbMain;
+    try {
+        RecordStore::Batch batch(store);
+        UsersRecord a = FreshUsersRecord();
+        a.ParentID = 2;
+        a.Name = QStringLiteral("甲");
+        store.InsertRecord(a);
+        UsersRecord bad = FreshUsersRecord();
+        bad.ParentID = 2;
+        bad.Name = QStringLiteral("乙😀");  // GBK cannot write it: refused
+        store.InsertRecord(bad);
+        batch.commit();
+        QFAIL("the batch was committed");
+    } catch (const KeloError &) {
+    }
+    QCOMPARE(int(store.IdsById().size()), 8);
+    QCOMPARE(kvrCount(store), 8);
+    {
+        RecordStore::Batch batch(store);
+        for (const char *name : {"丙", "丁"}) {
+            UsersRecord r = FreshUsersRecord();
+            r.ParentID = 2;
+            r.Name = QString::fromUtf8(name);
+            store.InsertRecord(r);
+        }
+        batch.commit();
+    }
+    QCOMPARE(int(store.IdsById().size()), 10);
+    records.CloseDatabase();
+    QVERIFY(records.OpenDatabase(file, QString()));
+    QCOMPARE(records.tblTree.RecordCount(), 10);
+}
+
+QTEST_GUILESS_MAIN(tst_store_files)
+#include "tst_store_files.moc"
