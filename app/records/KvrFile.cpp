@@ -57,14 +57,17 @@ sqlite3 *OpenConnection(const QString &fileName, Access access, const QByteArray
     return db;
 }
 
-bool Readable(sqlite3 *db)
+int ReadSchema(sqlite3 *db)
 {
     sqlite3_stmt *s = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master", -1, &s, nullptr) != SQLITE_OK)
-        return false;
-    const int rc = sqlite3_step(s);
+    int rc = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master", -1, &s, nullptr);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(s);
+        if (rc == SQLITE_ROW)
+            rc = SQLITE_OK;
+    }
     sqlite3_finalize(s);
-    return rc == SQLITE_ROW;
+    return rc & 0xff;
 }
 
 void SetConnectionPragmas(sqlite3 *db)

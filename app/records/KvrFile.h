@@ -31,9 +31,11 @@ enum class Access { ReadWrite, ReadOnly, Create };
 // key and its rounds; nothing is read yet.
 sqlite3 *OpenConnection(const QString &fileName, Access access, const QByteArray *key = nullptr,
                         int kdfIterations = KdfIterations);
-// Reads the schema once: false when the key is wrong or the file is no
-// database or is damaged where it starts.
-bool Readable(sqlite3 *db);
+// Reads the schema once: SQLITE_OK when it can be read; SQLITE_NOTADB when
+// the key is wrong or the file is no database; SQLITE_CORRUPT when the key
+// opened it but the file is damaged or cut short.
+int ReadSchema(sqlite3 *db);
+inline bool Readable(sqlite3 *db) { return ReadSchema(db) == 0; }
 // Full sync of every write and a larger page cache.
 void SetConnectionPragmas(sqlite3 *db);
 // PRAGMA quick_check; KeloError unless "ok".

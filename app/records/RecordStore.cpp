@@ -206,12 +206,17 @@ bool RecordStore::openWithKey(const QString &password)
         } catch (const KeloError &) {
             return false;  // counted as a wrong password: the user may try again
         }
-        if (kvr::Readable(m_db)) {
+        const int read = kvr::ReadSchema(m_db);
+        if (read == SQLITE_OK) {
             m_enciphered = true;
             m_password = password;
             m_kdfIterations = rounds;
             return true;
         }
+        // The key opened the first page, but the file is damaged or cut
+        // short: no use asking for the password again.
+        if (read == SQLITE_CORRUPT)
+            throw StoreFailure(StoreError::Kind::Damaged, sql::LastError(m_db));
     }
     closeConnection();
     return false;

@@ -39,7 +39,15 @@ void Exec(sqlite3 *db, const char *text)
     if (sqlite3_exec(db, text, nullptr, nullptr, &err) != SQLITE_OK) {
         const QString cause = err ? QString::fromUtf8(err) : LastError(db);
         sqlite3_free(err);
-        const int code = sqlite3_errcode(db);
+        int code = sqlite3_errcode(db);
+        // A statement run inside SQL (sqlcipher_export, say) passes its
+        // failure on as a generic error with the failure's own text.
+        if ((code & 0xff) == SQLITE_ERROR && err) {
+            for (const int inner :
+                 {SQLITE_FULL, SQLITE_IOERR, SQLITE_READONLY, SQLITE_CORRUPT, SQLITE_NOTADB, SQLITE_CANTOPEN})
+                if (cause == QString::fromUtf8(sqlite3_errstr(inner)))
+                    code = inner;
+        }
         throw Error(code, sqlite3_system_errno(db), MessageFor(code), cause);
     }
 }
