@@ -358,7 +358,15 @@ void TfrmMain::actGifExportExecute() { tsMing->Printing.actGifExportExecute(); }
 
 void TfrmMain::ShowBirthday(double instant) { InfoPage->ShowBirthday(instant); }
 
-void TfrmMain::edtSearchChange(const QString &text) { SearchMembers(m_records.tblGrid, text); }
+void TfrmMain::edtSearchChange(const QString &text)
+{
+    // The list moves only after a member being edited is saved or dropped by
+    // the user's choice; Cancel (or a refused save) leaves the list and the
+    // edit where they were, the typed text staying in the box.
+    if (!ConfirmPendingEdit())
+        return;
+    SearchMembers(m_records.tblGrid, text);
+}
 
 void TfrmMain::edtSearchClick() { ::edtSearchClick(ShowSearch, m_dialogs, this); }
 

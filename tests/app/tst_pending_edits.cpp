@@ -1,5 +1,6 @@
 // A member being edited in the real main window is never saved or dropped
-// behind the user's back: closing the window asks the save question first.
+// behind the user's back: closing the window and typing in the search box ask
+// the save question first.
 
 #include "AppHarness.h"
 #include "BirthEntry.h"
@@ -158,6 +159,73 @@ private slots:
         QVERIFY(f.h.dialogs.calls.isEmpty());
         QCOMPARE(KeloSettings().value("DBFileName").toString(), f.h.path("Sample.kvr"));
     }
+
+    void searchAsksBeforeTheListMoves_data()
+    {
+        QTest::addColumn<QString>("typedName");
+        QTest::addColumn<Dialogs::Answer>("answer");
+        QTest::addColumn<bool>("moves");
+        QTest::addColumn<QString>("storedName");
+        QTest::addColumn<QString>("error");
+
+        using A = Dialogs::Answer;
+        const QString empty = ErrorBoxText(BirthMessages::EmptyName);
+        QTest::newRow("Cancel") << "张三丰" << A::Cancel << false << "张三"
+                                << "";
+        QTest::newRow("No") << "张三丰" << A::No << true << "张三"
+                            << "";
+        QTest::newRow("Yes") << "张三丰" << A::Yes << true << "张三丰"
+                             << "";
+        QTest::newRow("Yes refused by the check") << "" << A::Yes << false << "张三" << empty;
+    }
+
+    void searchAsksBeforeTheListMoves()
+    {
+        QFETCH(QString, typedName);
+        QFETCH(Dialogs::Answer, answer);
+        QFETCH(bool, moves);
+        QFETCH(QString, storedName);
+        QFETCH(QString, error);
+
+        Fixture f;
+        f.showDetails(f.zhang);
+        replaceText(f.page().edtName, typedName);
+        f.h.dialogs.answer(answer);
+        // l: the initial of 李四, the first row of the list.
+        f.w().edtSearch->setFocus();
+        QTest::keyClicks(f.w().edtSearch, "l");
+
+        QCOMPARE(f.h.dialogs.texts("question"), QStringList{SaveQuestion});
+        QCOMPARE(f.h.dialogs.calls.first().caption, QStringLiteral("确定"));
+        QCOMPARE(f.h.dialogs.unanswered, 0);
+        QCOMPARE(f.h.dialogs.texts("error"), error.isEmpty() ? QStringList() : QStringList{error});
+        QCOMPARE(f.h.store().ReadRecord(f.zhang).Name, storedName);
+        QCOMPARE(f.w().edtSearch->text(), QStringLiteral("l"));
+        if (moves) {
+            QVERIFY(!f.grid().Editing());
+            QCOMPARE(f.grid().CurrentID(), f.li);
+            QCOMPARE(f.page().edtName->text(), QStringLiteral("李四"));
+        } else {
+            // The list and the edit stay where they were.
+            QVERIFY(f.grid().Editing());
+            QCOMPARE(f.grid().CurrentID(), f.zhang);
+            QCOMPARE(f.page().edtName->text(), typedName);
+            QCOMPARE(f.w().DBGridEh1->currentIndex().row(), 1);
+        }
+    }
+
+    void searchWithoutAnEditAsksNothing()
+    {
+        Fixture f;
+        f.showDetails(f.zhang);
+        f.w().edtSearch->setFocus();
+        QTest::keyClicks(f.w().edtSearch, "l");
+        QCOMPARE(f.grid().CurrentID(), f.li);
+        QVERIFY(f.h.dialogs.calls.isEmpty());
+    }
+
+    // The switch turned on or off while the edited member fails its check:
+    // the error is shown, and the switch, the tree and the list stay as they
 };
 
 QTEST_MAIN(TestPendingEdits)
