@@ -1,6 +1,7 @@
 // A member being edited in the real main window is never saved or dropped
 // behind the user's back: closing the window and typing in the search box ask
-// the save question first.
+// the save question first, and the privacy switch keeps showing what the
+// filters do when the edited member is refused.
 
 #include "AppHarness.h"
 #include "BirthEntry.h"
@@ -226,6 +227,43 @@ private slots:
 
     // The switch turned on or off while the edited member fails its check:
     // the error is shown, and the switch, the tree and the list stay as they
+    // were, the edit with them. Once the name is mended the switch works.
+    void privacySwitchRefusedWithTheEdit_data()
+    {
+        QTest::addColumn<bool>("shownBefore");
+        QTest::newRow("showing") << false;
+        QTest::newRow("hiding") << true;
+    }
+
+    void privacySwitchRefusedWithTheEdit()
+    {
+        QFETCH(bool, shownBefore);
+        Fixture f;
+        if (shownBefore)
+            f.w().miDisplayPrivacy->trigger();
+        QCOMPARE(f.w().miDisplayPrivacy->isChecked(), shownBefore);
+        f.showDetails(f.zhang);
+        const QStringList listed = f.h.listNames();
+        QCOMPARE(listed.contains(QStringLiteral("赵六")), shownBefore);
+        replaceText(f.page().edtName, QString());
+        f.h.dialogs.clear();
+
+        f.w().miDisplayPrivacy->trigger();
+        QCOMPARE(f.h.dialogs.texts("error"), QStringList{ErrorBoxText(BirthMessages::EmptyName)});
+        QCOMPARE(f.w().miDisplayPrivacy->isChecked(), shownBefore);
+        QCOMPARE(f.h.records().DisplayPrivacy(), shownBefore);
+        QCOMPARE(f.treeShows(f.secret), shownBefore);
+        QCOMPARE(f.h.listNames(), listed);
+        QVERIFY(f.grid().Editing());
+        QCOMPARE(f.grid().CurrentID(), f.zhang);
+
+        replaceText(f.page().edtName, QStringLiteral("张三丰"));
+        f.w().miDisplayPrivacy->trigger();
+        QCOMPARE(f.w().miDisplayPrivacy->isChecked(), !shownBefore);
+        QCOMPARE(f.treeShows(f.secret), !shownBefore);
+        QCOMPARE(f.h.store().ReadRecord(f.zhang).Name, QStringLiteral("张三丰"));
+        QCOMPARE(f.h.dialogs.texts("error").size(), 1);
+    }
 };
 
 QTEST_MAIN(TestPendingEdits)
