@@ -1,7 +1,9 @@
 // A member being edited in the real main window is never saved or dropped
 // behind the user's back: closing the window and typing in the search box ask
-// the save question first, and the privacy switch keeps showing what the
-// filters do when the edited member is refused.
+// the save question first, the privacy switch keeps showing what the filters
+// do when the edited member is refused, and saving a member as private while
+// private members are hidden leaves the tree and the details page on its
+// group and the next member of the list.
 
 #include "AppHarness.h"
 #include "BirthEntry.h"
@@ -263,6 +265,65 @@ private slots:
         QCOMPARE(f.treeShows(f.secret), !shownBefore);
         QCOMPARE(f.h.store().ReadRecord(f.zhang).Name, QStringLiteral("张三丰"));
         QCOMPARE(f.h.dialogs.texts("error").size(), 1);
+    }
+
+    // 李四 marked private while private members are hidden leaves the list
+    // and the tree: the tree goes to 李四's group 亲戚, the list and the
+    // details page to 张三, the next member of the list; whether 李四 was
+    // picked in the tree or in the list of the group.
+    void savingAMemberAsPrivateWhileHidden_data()
+    {
+        QTest::addColumn<bool>("pickedInTheTree");
+        QTest::newRow("picked in the tree") << true;
+        QTest::newRow("picked in the list") << false;
+    }
+
+    void savingAMemberAsPrivateWhileHidden()
+    {
+        QFETCH(bool, pickedInTheTree);
+        Fixture f;
+        if (pickedInTheTree) {
+            f.h.clickNode(f.li);
+        } else {
+            f.h.clickNode(2);
+            f.w().DBGridEh1->selectRow(0);
+        }
+        QCOMPARE(f.grid().CurrentID(), f.li);
+        f.h.clickPage(1);
+        f.page().cbPrivacy->click();
+        f.w().miSave->trigger();
+
+        QVERIFY(f.h.dialogs.calls.isEmpty());
+        QVERIFY(f.h.store().ReadRecord(f.li).Privacy);
+        QCOMPARE(f.h.currentTreeId(), 2);
+        QCOMPARE(f.h.records().tblTree.CurrentID(), 2);
+        QVERIFY(!f.treeShows(f.li));
+        QCOMPARE(f.h.listNames(), QStringList{QStringLiteral("张三")});
+        QCOMPARE(f.grid().CurrentID(), f.zhang);
+        QCOMPARE(f.page().edtName->text(), QStringLiteral("张三"));
+        QVERIFY(!f.grid().Editing());
+    }
+
+    // The same save started by the save question of a click on another node:
+    // the rows of the tree move up under the click as 李四 leaves it, and
+    // the node clicked is still the one selected, with its list.
+    void clickSavesAMemberAsPrivateWhileHidden()
+    {
+        Fixture f;
+        f.h.tree().expandAll();
+        f.h.clickNode(f.li);
+        f.h.clickPage(1);
+        f.page().cbPrivacy->click();
+        f.h.dialogs.answer(Dialogs::Answer::Yes);
+        f.h.clickNode(3);
+
+        QCOMPARE(f.h.dialogs.texts("question"), QStringList{SaveQuestion});
+        QVERIFY(f.h.store().ReadRecord(f.li).Privacy);
+        QVERIFY(!f.treeShows(f.li));
+        QCOMPARE(f.h.currentTreeId(), 3);
+        QCOMPARE(f.h.records().tblTree.CurrentID(), 3);
+        QCOMPARE(f.h.listNames(), QStringList{QStringLiteral("王五")});
+        QCOMPARE(f.w().PageControl1->currentWidget(), f.w().tsList);
     }
 };
 
