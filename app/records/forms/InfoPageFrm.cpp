@@ -66,6 +66,18 @@ private:
 
 int fieldSize(UsersField field) { return FieldInfo(field).size; }
 
+// The engine's lunar date of a day; the engine gives year 0 outside its
+// calendar.
+bool solarToLunar(double date, std::int32_t *year, std::int32_t *month, std::int32_t *day)
+{
+    LunarDate lunar{};
+    Dll_SolarToLunar(date, &lunar);
+    *year = lunar.year;
+    *month = lunar.month;
+    *day = lunar.day;
+    return lunar.year != 0;
+}
+
 QString feeText(double fee) { return QString::number(fee, 'f', 2); }
 
 double feeValue(const QString &text)
@@ -298,7 +310,7 @@ void TInfoPage::connectControls()
     connect(cbPrivacy, &QCheckBox::clicked, this, [this](bool on) { writeField(UsersField::Privacy, on); });
 
     // The birth controls: any user change puts the record into edit state.
-    connect(cbDateType, &QComboBox::activated, this, &TInfoPage::BirthdayChange);
+    connect(cbDateType, &QComboBox::activated, this, &TInfoPage::cbDateTypeChange);
     for (QComboBox *box : {cbYear, cbMonth, cbDay, cbHour, cbMinute}) {
         connect(box, &QComboBox::activated, this, &TInfoPage::BirthdayChange);
         connect(box->lineEdit(), &QLineEdit::textEdited, this, &TInfoPage::BirthdayChange);
@@ -457,18 +469,38 @@ void TInfoPage::writeField(UsersField field, const QVariant &value)
 // ---------------------------------------------------------------------------
 // Birth
 
-void TInfoPage::ShowBirthday(double instant)
+void TInfoPage::ShowBirthday(double instant) { showBirthEntry(SplitBirthday(instant)); }
+
+void TInfoPage::showBirthEntry(const BirthEntry &e)
 {
-    const BirthEntry e = SplitBirthday(instant);
     ++m_filling;
-    cbDateType->setCurrentIndex(0);
+    cbDateType->setCurrentIndex(int(e.calendar));
     setComboText(cbYear, e.year);
     setComboText(cbMonth, e.month);
     setComboText(cbDay, e.day);
     setComboText(cbHour, e.hour);
     setComboText(cbMinute, e.minute);
-    cbLeap->setChecked(false);
+    cbLeap->setChecked(e.leap);
+    m_birthCalendar = e.calendar;
     --m_filling;
+}
+
+void TInfoPage::cbDateTypeChange(int index)
+{
+    if (m_filling)
+        return;
+    // The numbers shown are turned into the same day in the other calendar,
+    // so that a save keeps the birth. Numbers that are no date of their
+    // calendar are left as they are, for the check to judge in the new one.
+    const BirthCalendar to = index == 1 ? BirthCalendar::Lunar : BirthCalendar::Gregorian;
+    if (to != m_birthCalendar) {
+        BirthEntry shown = Birth();
+        shown.calendar = m_birthCalendar;
+        if (const auto converted = ConvertBirthEntry(shown, to, &Dll_LunarToSolar, &solarToLunar))
+            showBirthEntry(*converted);
+        m_birthCalendar = to;
+    }
+    BirthdayChange();
 }
 
 BirthEntry TInfoPage::Birth() const

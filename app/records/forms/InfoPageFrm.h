@@ -81,6 +81,9 @@ public:
     void tblGridAfterScroll();
     // A user change of a birth control: the record goes into edit state.
     void BirthdayChange();
+    // The user picked a calendar: the date shown becomes the same day in the
+    // picked calendar (when the numbers are a date), then BirthdayChange.
+    void cbDateTypeChange(int index);
     // The check and combine before a record is stored: the name must not be
     // empty, and the birth controls must give a date in range; Birthday is
     // set from them. Throws KeloError with the user's message.
@@ -99,6 +102,7 @@ private:
     // value differs, so a control being typed in keeps its cursor).
     void showFields();
     void showCities(const QStringList &cities, const QString &shown);
+    void showBirthEntry(const BirthEntry &entry);
     void updateEnabled();
     void onStateChanged();
     // Puts the record into edit state for a user change; false when there is
@@ -118,6 +122,8 @@ private:
     int m_writing = 0;        // the page writes the edit buffer itself
     int m_zipHandlerOff = 0;  // edtZipChange switched off
     bool m_wasInserting = false;
+    // The calendar the birth numbers shown are in.
+    BirthCalendar m_birthCalendar = BirthCalendar::Gregorian;
     // Birthday of the record as last seen, to tell when code other than
     // this page writes a new birth into the edit buffer.
     double m_seenBirthday = 0;
