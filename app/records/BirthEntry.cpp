@@ -47,6 +47,22 @@ std::optional<BirthEntry> lunarEntry(const QDate &date, SolarToLunarFn solarToLu
 
 }  // namespace
 
+BirthEntry ShownBirthday(double instant, SolarToLunarFn solarToLunar)
+{
+    BirthEntry shown = SplitBirthday(instant);
+    const int year = shown.year.toInt();
+    if (year >= FirstBirthYear && year <= LastBirthYear)
+        return shown;
+    const auto lunar = lunarEntry(SplitInstant(instant).date, solarToLunar);
+    const int lunarYear = lunar ? lunar->year.toInt() : 0;
+    if (lunarYear < FirstBirthYear || lunarYear > LastBirthYear)
+        return shown;
+    BirthEntry e = *lunar;
+    e.hour = shown.hour;
+    e.minute = shown.minute;
+    return e;
+}
+
 std::optional<BirthEntry> ConvertBirthEntry(const BirthEntry &entry, BirthCalendar to,
                                             LunarToSolarFn lunarToSolar, SolarToLunarFn solarToLunar)
 {

@@ -47,6 +47,15 @@ inline const QString InvalidDate = QStringLiteral("无效的日期");
 inline constexpr int FirstBirthYear = 1902;
 inline constexpr int LastBirthYear = 2050;
 
+// The entry the details page shows for a stored birth: in the Gregorian
+// calendar (SplitBirthday), except a birth whose Gregorian year lies outside
+// 1902 to 2050 while its lunar year lies within. Such a birth (late in lunar
+// 2050, which ends in Gregorian 2051) can only have been entered as a lunar
+// date, and the check refuses the year 2051 for a typed Gregorian date; so
+// it is shown in the lunar calendar, and a save without changes keeps it.
+// The rules of the check for typed dates stay as they are.
+BirthEntry ShownBirthday(double instant, SolarToLunarFn solarToLunar);
+
 // The same birth in the other calendar: the day of entry.year, month and
 // day (and the leap flag for a lunar date) in the calendar `to`, with the
 // hour and minute as they are; the leap flag is cleared for a Gregorian

@@ -1,6 +1,7 @@
 // The calendar of the birth controls on the details page: switching between
 // "公历" and "阴历" shows the same day in the other calendar, so that a save
-// keeps the birth.
+// keeps the birth; a birth late in lunar 2050, which falls in Gregorian 2051,
+// is shown so that it can be saved again unchanged.
 //
 // The lunar dates are hand-worked from the new moons and principal terms in
 // Beijing time (an ephemeris, not the program's engine), and agree with the
@@ -130,6 +131,47 @@ private slots:
                                               "10", "30", typed[3]}));
         QCOMPARE(f.save(), error.isEmpty());
         QCOMPARE(f.dialogs.texts("error"), error.isEmpty() ? QStringList() : QStringList{error});
+    }
+
+    void birthsLateInLunar2050_data()
+    {
+        QTest::addColumn<double>("birthday");
+        QTest::addColumn<QStringList>("shown");
+
+        QTest::newRow("2051-01-01: 2050 month 11 day 19")
+            << InstantOf(2051, 1, 1, 0, 0) << QStringList{"阴历", "2050", "11", "19", "0", "0", ""};
+        QTest::newRow("2051-01-13: 2050 month 12 day 1")
+            << InstantOf(2051, 1, 13, 9, 15) << QStringList{"阴历", "2050", "12", "1", "9", "15", ""};
+        QTest::newRow("2051-02-10: 2050 month 12 day 29")
+            << InstantOf(2051, 2, 10, 23, 0) << QStringList{"阴历", "2050", "12", "29", "23", "0", ""};
+    }
+
+    // Stored from a lunar date of 2050, such a birth is shown in the lunar
+    // calendar, where its year is within the range, and saved again as it
+    // was. A Gregorian date in 2051 is still refused when typed.
+    void birthsLateInLunar2050()
+    {
+        QFETCH(double, birthday);
+        QFETCH(QStringList, shown);
+
+        InfoPageFixture f;
+        const RecordId id = f.addMember(QStringLiteral("张三"), birthday);
+        TInfoPage &page = f.show(id);
+        QCOMPARE(f.birthShown(), shown);
+        TypeInto(page.edtTel, QStringLiteral("1"));
+        QVERIFY2(f.save(), qPrintable(f.dialogs.texts("error").join('|')));
+        QCOMPARE(f.store.tdbMain.ReadRecord(id).Birthday, birthday);
+        QCOMPARE(f.store.tdbMain.ReadRecord(id).Tel, QStringLiteral("1"));
+        QCOMPARE(f.birthShown(), shown);
+
+        Pick(page.cbDateType, 0);
+        QCOMPARE(page.cbYear->currentText(), QStringLiteral("2051"));
+        QVERIFY(!f.save());
+        QCOMPARE(f.dialogs.texts("error"), QStringList{ErrorBoxText(BirthMessages::YearRange)});
+        Pick(page.cbDateType, 1);
+        QCOMPARE(f.birthShown(), shown);
+        QVERIFY(f.save());
+        QCOMPARE(f.store.tdbMain.ReadRecord(id).Birthday, birthday);
     }
 };
 

@@ -469,7 +469,7 @@ void TInfoPage::writeField(UsersField field, const QVariant &value)
 // ---------------------------------------------------------------------------
 // Birth
 
-void TInfoPage::ShowBirthday(double instant) { showBirthEntry(SplitBirthday(instant)); }
+void TInfoPage::ShowBirthday(double instant) { showBirthEntry(ShownBirthday(instant, &solarToLunar)); }
 
 void TInfoPage::showBirthEntry(const BirthEntry &e)
 {

@@ -71,7 +71,9 @@ public:
     QLabel *LabelOf(QWidget *control) const;
 
     // Fills the seven birth controls from an instant: Gregorian, the numbers
-    // without leading zeros, leap cleared. Not a user change.
+    // without leading zeros, leap cleared; a birth late in lunar 2050, which
+    // falls in Gregorian 2051, in the lunar calendar (ShownBirthday). Not a
+    // user change.
     void ShowBirthday(double instant);
     // What the birth controls hold.
     BirthEntry Birth() const;
