@@ -111,6 +111,13 @@ private:
     // no record to edit.
     bool ensureEditing();
     void writeField(UsersField field, const QVariant &value);
+    // Text typed or pasted into a text box (edit, the box itself or the edit
+    // of the combo box control) or a memo, as its field can store it: the
+    // characters GBK cannot write are taken out of the control and named to
+    // the user in a warning; the rest is kept (a memo's also cut to maxBytes).
+    QString keepStorable(QWidget *control, QLineEdit *edit, const QString &text);
+    QString keepStorable(QPlainTextEdit *memo, int maxBytes);
+    void warnUnstorable(QWidget *control, const QStringList &characters);
 
     UsersCursor &m_grid;
     // Null once the cursor is gone (a window's store may go before the
