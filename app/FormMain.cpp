@@ -147,6 +147,15 @@ bool TfrmMain::OpenStarTable()
 
 void TfrmMain::closeEvent(QCloseEvent *event)
 {
+    // A member being edited is saved or dropped by the user's choice before
+    // the window goes; Cancel, or a save the record check refuses (its error
+    // shown), keeps the window open with the edit.
+    bool leave = false;
+    guarded([&] { leave = ConfirmPendingEdit(); });
+    if (!leave) {
+        event->ignore();
+        return;
+    }
     FormClose();
     QMainWindow::closeEvent(event);
 }

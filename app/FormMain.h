@@ -137,8 +137,9 @@ public:
     void actGifExportExecute();
     // Fills the birth controls of the details page.
     void ShowBirthday(double instant);
-    // The search box: the member list goes to the first match of the text;
-    // a click shows the search hint while ShowSearch is on.
+    // The search box: the member list goes to the first match of the text,
+    // after the save question when a member is being edited; a click shows
+    // the search hint while ShowSearch is on.
     void edtSearchChange(const QString &text);
     void edtSearchClick();
     // "更改密码(&C)": the protection of the open database.

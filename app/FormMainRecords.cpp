@@ -220,7 +220,22 @@ void TfrmMain::DBTreeView1EndDragTreeNode(RecordId targetId, RecordId draggedId,
 
 void TfrmMain::miDisplayPrivacyClick()
 {
-    m_records.SetDisplayPrivacy(miDisplayPrivacy->isChecked());
+    const bool show = miDisplayPrivacy->isChecked();
+    // The switch shows what the filters do. The member filter would leave a
+    // pending edit (stored when changed, dropped when not); that is done
+    // first, so that a member the record check refuses stops the switch with
+    // its error, the switch, the tree and the list staying as they were and
+    // the member still being edited.
+    miDisplayPrivacy->setChecked(m_records.DisplayPrivacy());
+    UsersCursor &grid = m_records.tblGrid;
+    if (grid.Editing()) {
+        if (grid.Modified())
+            SaveRecord();
+        else
+            miCancelClick();
+    }
+    m_records.SetDisplayPrivacy(show);
+    miDisplayPrivacy->setChecked(show);
     {
         ControlsDisabled suspended{&m_records.tblGrid, &m_records.tblTree};
         ApplyGridFilter();
@@ -363,7 +378,15 @@ void TfrmMain::actGifExportExecute() { tsMing->Printing.actGifExportExecute(); }
 
 void TfrmMain::ShowBirthday(double instant) { InfoPage->ShowBirthday(instant); }
 
-void TfrmMain::edtSearchChange(const QString &text) { SearchMembers(m_records.tblGrid, text); }
+void TfrmMain::edtSearchChange(const QString &text)
+{
+    // The list moves only after a member being edited is saved or dropped by
+    // the user's choice; Cancel (or a refused save) leaves the list and the
+    // edit where they were, the typed text staying in the box.
+    if (!ConfirmPendingEdit())
+        return;
+    SearchMembers(m_records.tblGrid, text);
+}
 
 void TfrmMain::edtSearchClick() { ::edtSearchClick(ShowSearch, m_dialogs, this); }
 

@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 enum class BirthCalendar { Gregorian = 0, Lunar = 1 };
 
@@ -32,6 +33,10 @@ BirthEntry SplitBirthday(double instant);
 // Returns nonzero when the date exists.
 using LunarToSolarFn = std::int32_t (*)(std::int32_t year, std::int32_t month, std::int32_t day, double *out);
 
+// Lunar date of the civil day of an instant; month negative for a leap
+// month. Returns false for a day outside the years the calendar knows.
+using SolarToLunarFn = bool (*)(double date, std::int32_t *year, std::int32_t *month, std::int32_t *day);
+
 // The messages of the check.
 namespace BirthMessages {
 inline const QString EmptyName = QStringLiteral("姓名不可为空");
@@ -41,6 +46,23 @@ inline const QString InvalidDate = QStringLiteral("无效的日期");
 
 inline constexpr int FirstBirthYear = 1902;
 inline constexpr int LastBirthYear = 2050;
+
+// The entry the details page shows for a stored birth: in the Gregorian
+// calendar (SplitBirthday), except a birth whose Gregorian year lies outside
+// 1902 to 2050 while its lunar year lies within. Such a birth (late in lunar
+// 2050, which ends in Gregorian 2051) can only have been entered as a lunar
+// date, and the check refuses the year 2051 for a typed Gregorian date; so
+// it is shown in the lunar calendar, and a save without changes keeps it.
+// The rules of the check for typed dates stay as they are.
+BirthEntry ShownBirthday(double instant, SolarToLunarFn solarToLunar);
+
+// The same birth in the other calendar: the day of entry.year, month and
+// day (and the leap flag for a lunar date) in the calendar `to`, with the
+// hour and minute as they are; the leap flag is cleared for a Gregorian
+// date. Empty when the numbers are no date of entry.calendar, or lie outside
+// the years the conversions know; the entry is then switched unchanged.
+std::optional<BirthEntry> ConvertBirthEntry(const BirthEntry &entry, BirthCalendar to,
+                                            LunarToSolarFn lunarToSolar, SolarToLunarFn solarToLunar);
 
 // The birth part of the check before a member is stored (the caller checks
 // the name first): converts the texts in the order year, month, day, hour,

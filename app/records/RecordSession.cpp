@@ -73,11 +73,18 @@ void RecordSession::SaveRecord()
 {
     if (!tblGrid.Editing())
         return;
+    const RecordId treeId = tblTree.Active() && tblTree.RecordCount() > 0 ? tblTree.CurrentID() : 0;
     tblGrid.Post();
     const RecordId id = tblGrid.LastPostedID();
     {
         ControlsDisabled suspended{&tblGrid, &tblTree};
         tblTree.Refresh();
+        // A member the save hid from the tree (marked private while private
+        // members are hidden) leaves the tree on its group, whose members the
+        // list goes on showing, rather than on whichever record took its row.
+        const KeyEntry *hidden = treeId > 0 && tblTree.RowOfId(treeId) < 0 ? tdbMain.Key(treeId) : nullptr;
+        if (hidden && !tblTree.Locate(UsersField::ID, hidden->parentId))
+            tblTree.First();
     }
     tblGrid.Locate(UsersField::ID, id);
 }

@@ -46,8 +46,11 @@ public:
     void ApplyTreeFilter();
     // When tblGrid is editing: post it (the before-post check may refuse with
     // KeloError, leaving it editing), re-read tblTree so that the tree shows
-    // a new or renamed member, and move tblGrid to the saved record. Nothing
-    // when not editing.
+    // a new or renamed member, and move tblGrid to the saved record. When
+    // the saved record no longer passes a filter (made private while private
+    // members are hidden), tblGrid stays on the row it had, now the next
+    // member of the list, and tblTree, when it was on the record, goes to
+    // the record's group. Nothing when not editing.
     void SaveRecord();
 
     // The Sex field of tblGrid as text (SexText, SexFromText); setting it

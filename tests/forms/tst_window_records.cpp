@@ -93,7 +93,10 @@ private slots:
         replaceText(f.page().cbDay->lineEdit(), QStringLiteral("1"));
         replaceText(f.page().cbHour->lineEdit(), QStringLiteral("9"));
         replaceText(f.page().cbMinute->lineEdit(), QStringLiteral("45"));
-        f.page().cbLeap->click();
+        // (The switch showed today in the lunar calendar, in a leap month on
+        // some days.)
+        if (!f.page().cbLeap->isChecked())
+            f.page().cbLeap->click();
         w.miSave->trigger();
         QCOMPARE(f.h.dialogs.texts("error").size(), 1);
         QVERIFY(!f.h.records().tblGrid.Editing());

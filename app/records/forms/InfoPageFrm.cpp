@@ -1,9 +1,9 @@
 #include "InfoPageFrm.h"
 
 #include "ErrorPath.h"
-#include "Gbk.h"
 #include "JingWei.h"
 #include "RecordStore.h"
+#include "StorableText.h"
 #include "UsersCursor.h"
 
 #include <star.h>
@@ -19,53 +19,24 @@
 #include <QPlainTextEdit>
 #include <QRegularExpressionValidator>
 #include <QTextCursor>
-#include <QValidator>
 
 #include <cmath>
 
 namespace {
 
-// Text a string field can store: characters GBK cannot write are dropped
-// and the rest is cut to the field's size in GBK bytes at a whole character.
-QString storableText(const QString &text, int maxBytes)
-{
-    QString kept;
-    if (IsGbkEncodable(text)) {
-        kept = text;
-    } else {
-        kept.reserve(text.size());
-        for (qsizetype i = 0; i < text.size();) {
-            const qsizetype len = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-            const QString ch = text.mid(i, len);
-            if (IsGbkEncodable(ch))
-                kept += ch;
-            i += len;
-        }
-    }
-    return maxBytes > 0 ? CutToGbkBytes(kept, maxBytes) : kept;
-}
-
-// A line edit's limit in GBK bytes: typed or pasted text is cut to what
-// the field holds, so 32 bytes take 16 Chinese characters or 32 Latin ones.
-class GbkLimitValidator : public QValidator {
-public:
-    GbkLimitValidator(int maxBytes, QObject *parent) : QValidator(parent), m_maxBytes(maxBytes) {}
-
-    State validate(QString &input, int &pos) const override
-    {
-        const QString kept = storableText(input, m_maxBytes);
-        if (kept != input) {
-            input = kept;
-            pos = std::min<int>(pos, int(input.size()));
-        }
-        return Acceptable;
-    }
-
-private:
-    int m_maxBytes;
-};
-
 int fieldSize(UsersField field) { return FieldInfo(field).size; }
+
+// The engine's lunar date of a day; the engine gives year 0 outside its
+// calendar.
+bool solarToLunar(double date, std::int32_t *year, std::int32_t *month, std::int32_t *day)
+{
+    LunarDate lunar{};
+    Dll_SolarToLunar(date, &lunar);
+    *year = lunar.year;
+    *month = lunar.month;
+    *day = lunar.day;
+    return lunar.year != 0;
+}
 
 QString feeText(double fee) { return QString::number(fee, 'f', 2); }
 
@@ -284,7 +255,9 @@ void TInfoPage::connectControls()
 {
     for (const auto &[edit, field] : std::as_const(m_textBoxes)) {
         const UsersField f = field;
-        connect(edit, &QLineEdit::textEdited, this, [this, f](const QString &text) { writeField(f, text); });
+        QLineEdit *e = edit;
+        connect(edit, &QLineEdit::textEdited, this,
+                [this, f, e](const QString &text) { writeField(f, keepStorable(e, e, text)); });
     }
     connect(edtZip, &QLineEdit::textChanged, this, &TInfoPage::edtZipChange);
 
@@ -299,7 +272,7 @@ void TInfoPage::connectControls()
     connect(cbPrivacy, &QCheckBox::clicked, this, [this](bool on) { writeField(UsersField::Privacy, on); });
 
     // The birth controls: any user change puts the record into edit state.
-    connect(cbDateType, &QComboBox::activated, this, &TInfoPage::BirthdayChange);
+    connect(cbDateType, &QComboBox::activated, this, &TInfoPage::cbDateTypeChange);
     for (QComboBox *box : {cbYear, cbMonth, cbDay, cbHour, cbMinute}) {
         connect(box, &QComboBox::activated, this, &TInfoPage::BirthdayChange);
         connect(box->lineEdit(), &QLineEdit::textEdited, this, &TInfoPage::BirthdayChange);
@@ -311,36 +284,28 @@ void TInfoPage::connectControls()
         writeField(UsersField::Province, text);
         cbProvinceChange(text);
     };
-    connect(cbProvince->lineEdit(), &QLineEdit::textEdited, this, provinceChosen);
+    connect(cbProvince->lineEdit(), &QLineEdit::textEdited, this,
+            [this, provinceChosen](const QString &text) {
+                provinceChosen(keepStorable(cbProvince, cbProvince->lineEdit(), text));
+            });
     connect(cbProvince, &QComboBox::textActivated, this, provinceChosen);
     auto cityChosen = [this](const QString &text) {
         writeField(UsersField::City, text);
         cbCityChange(text);
     };
-    connect(cbCity->lineEdit(), &QLineEdit::textEdited, this, cityChosen);
+    connect(cbCity->lineEdit(), &QLineEdit::textEdited, this, [this, cityChosen](const QString &text) {
+        cityChosen(keepStorable(cbCity, cbCity->lineEdit(), text));
+    });
     connect(cbCity, &QComboBox::textActivated, this, cityChosen);
 
     // The notes: the address is cut to its field's size as it is typed.
     connect(memAddr, &QPlainTextEdit::textChanged, this, [this] {
-        if (m_filling)
-            return;
-        const QString text = memAddr->toPlainText();
-        const QString kept = storableText(text, fieldSize(UsersField::Addr));
-        if (kept != text) {
-            ++m_filling;
-            QTextCursor cursor = memAddr->textCursor();
-            const int pos = std::min<int>(cursor.position(), int(kept.size()));
-            memAddr->setPlainText(kept);
-            cursor = memAddr->textCursor();
-            cursor.setPosition(pos);
-            memAddr->setTextCursor(cursor);
-            --m_filling;
-        }
-        writeField(UsersField::Addr, kept);
+        if (!m_filling)
+            writeField(UsersField::Addr, keepStorable(memAddr, fieldSize(UsersField::Addr)));
     });
     connect(memMemo, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_filling)
-            writeField(UsersField::Memo, storableText(memMemo->toPlainText(), 0));
+            writeField(UsersField::Memo, keepStorable(memMemo, 0));
     });
 }
 
@@ -437,6 +402,52 @@ void TInfoPage::showCities(const QStringList &cities, const QString &shown)
     --m_filling;
 }
 
+// ---------------------------------------------------------------------------
+// Characters the file cannot hold
+
+QString TInfoPage::keepStorable(QWidget *control, QLineEdit *edit, const QString &text)
+{
+    const QStringList unstorable = UnstorableCharacters(text);
+    if (unstorable.isEmpty())
+        return text;
+    const QString kept = WithoutUnstorable(text);
+    const int cursor = int(WithoutUnstorable(text.left(edit->cursorPosition())).size());
+    ++m_filling;
+    edit->setText(kept);
+    edit->setCursorPosition(cursor);
+    --m_filling;
+    warnUnstorable(control, unstorable);
+    return edit->text();
+}
+
+QString TInfoPage::keepStorable(QPlainTextEdit *memo, int maxBytes)
+{
+    const QString text = memo->toPlainText();
+    const QStringList unstorable = UnstorableCharacters(text);
+    const QString kept = StorableText(text, maxBytes);
+    if (kept != text) {
+        const int cursor = int(WithoutUnstorable(text.left(memo->textCursor().position())).size());
+        ++m_filling;
+        memo->setPlainText(kept);
+        QTextCursor c = memo->textCursor();
+        c.setPosition(std::min<int>(cursor, int(kept.size())));
+        memo->setTextCursor(c);
+        --m_filling;
+    }
+    warnUnstorable(memo, unstorable);
+    return kept;
+}
+
+void TInfoPage::warnUnstorable(QWidget *control, const QStringList &characters)
+{
+    if (characters.isEmpty())
+        return;
+    QString field = LabelOf(control) ? LabelOf(control)->text() : control->objectName();
+    if (field.endsWith(u':'))
+        field.chop(1);
+    m_dialogs.warning(UnstorableWarning(field, characters));
+}
+
 bool TInfoPage::ensureEditing()
 {
     if (m_grid.Editing())
@@ -453,7 +464,7 @@ void TInfoPage::writeField(UsersField field, const QVariant &value)
         return;
     QVariant stored = value;
     if (FieldInfo(field).kind == UsersFieldKind::String)
-        stored = storableText(value.toString(), fieldSize(field));
+        stored = StorableText(value.toString(), fieldSize(field));
     ++m_writing;
     RunGuarded(m_dialogs, [&] { m_grid.SetFieldValue(field, stored); });
     --m_writing;
@@ -462,18 +473,38 @@ void TInfoPage::writeField(UsersField field, const QVariant &value)
 // ---------------------------------------------------------------------------
 // Birth
 
-void TInfoPage::ShowBirthday(double instant)
+void TInfoPage::ShowBirthday(double instant) { showBirthEntry(ShownBirthday(instant, &solarToLunar)); }
+
+void TInfoPage::showBirthEntry(const BirthEntry &e)
 {
-    const BirthEntry e = SplitBirthday(instant);
     ++m_filling;
-    cbDateType->setCurrentIndex(0);
+    cbDateType->setCurrentIndex(int(e.calendar));
     setComboText(cbYear, e.year);
     setComboText(cbMonth, e.month);
     setComboText(cbDay, e.day);
     setComboText(cbHour, e.hour);
     setComboText(cbMinute, e.minute);
-    cbLeap->setChecked(false);
+    cbLeap->setChecked(e.leap);
+    m_birthCalendar = e.calendar;
     --m_filling;
+}
+
+void TInfoPage::cbDateTypeChange(int index)
+{
+    if (m_filling)
+        return;
+    // The numbers shown are turned into the same day in the other calendar,
+    // so that a save keeps the birth. Numbers that are no date of their
+    // calendar are left as they are, for the check to judge in the new one.
+    const BirthCalendar to = index == 1 ? BirthCalendar::Lunar : BirthCalendar::Gregorian;
+    if (to != m_birthCalendar) {
+        BirthEntry shown = Birth();
+        shown.calendar = m_birthCalendar;
+        if (const auto converted = ConvertBirthEntry(shown, to, &Dll_LunarToSolar, &solarToLunar))
+            showBirthEntry(*converted);
+        m_birthCalendar = to;
+    }
+    BirthdayChange();
 }
 
 BirthEntry TInfoPage::Birth() const

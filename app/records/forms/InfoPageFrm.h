@@ -71,7 +71,9 @@ public:
     QLabel *LabelOf(QWidget *control) const;
 
     // Fills the seven birth controls from an instant: Gregorian, the numbers
-    // without leading zeros, leap cleared. Not a user change.
+    // without leading zeros, leap cleared; a birth late in lunar 2050, which
+    // falls in Gregorian 2051, in the lunar calendar (ShownBirthday). Not a
+    // user change.
     void ShowBirthday(double instant);
     // What the birth controls hold.
     BirthEntry Birth() const;
@@ -81,6 +83,9 @@ public:
     void tblGridAfterScroll();
     // A user change of a birth control: the record goes into edit state.
     void BirthdayChange();
+    // The user picked a calendar: the date shown becomes the same day in the
+    // picked calendar (when the numbers are a date), then BirthdayChange.
+    void cbDateTypeChange(int index);
     // The check and combine before a record is stored: the name must not be
     // empty, and the birth controls must give a date in range; Birthday is
     // set from them. Throws KeloError with the user's message.
@@ -99,12 +104,20 @@ private:
     // value differs, so a control being typed in keeps its cursor).
     void showFields();
     void showCities(const QStringList &cities, const QString &shown);
+    void showBirthEntry(const BirthEntry &entry);
     void updateEnabled();
     void onStateChanged();
     // Puts the record into edit state for a user change; false when there is
     // no record to edit.
     bool ensureEditing();
     void writeField(UsersField field, const QVariant &value);
+    // Text typed or pasted into a text box (edit, the box itself or the edit
+    // of the combo box control) or a memo, as its field can store it: the
+    // characters GBK cannot write are taken out of the control and named to
+    // the user in a warning; the rest is kept (a memo's also cut to maxBytes).
+    QString keepStorable(QWidget *control, QLineEdit *edit, const QString &text);
+    QString keepStorable(QPlainTextEdit *memo, int maxBytes);
+    void warnUnstorable(QWidget *control, const QStringList &characters);
 
     UsersCursor &m_grid;
     // Null once the cursor is gone (a window's store may go before the
@@ -118,6 +131,8 @@ private:
     int m_writing = 0;        // the page writes the edit buffer itself
     int m_zipHandlerOff = 0;  // edtZipChange switched off
     bool m_wasInserting = false;
+    // The calendar the birth numbers shown are in.
+    BirthCalendar m_birthCalendar = BirthCalendar::Gregorian;
     // Birthday of the record as last seen, to tell when code other than
     // this page writes a new birth into the edit buffer.
     double m_seenBirthday = 0;

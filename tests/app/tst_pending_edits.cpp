@@ -1,0 +1,331 @@
+// A member being edited in the real main window is never saved or dropped
+// behind the user's back: closing the window and typing in the search box ask
+// the save question first, the privacy switch keeps showing what the filters
+// do when the edited member is refused, and saving a member as private while
+// private members are hidden leaves the tree and the details page on its
+// group and the next member of the list.
+
+#include "AppHarness.h"
+#include "BirthEntry.h"
+#include "ErrorPath.h"
+#include "InfoPageFrm.h"
+#include "UserInput.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTabWidget>
+
+namespace {
+
+const QString SaveQuestion = QStringLiteral("保存您增加或修改的内容吗？");
+
+void replaceText(QLineEdit *edit, const QString &text)
+{
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    typeText(edit, text);
+}
+
+// The record as the file holds it, read through a store of its own (the
+// window may have closed its own).
+UsersRecord storedRecord(const QString &file, RecordId id)
+{
+    RecordSession session;
+    if (!session.OpenDatabase(file, QString()))
+        return {};
+    return session.tdbMain.ReadRecord(id);
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Dialogs::Answer)
+
+class TestPendingEdits : public QObject {
+    Q_OBJECT
+
+    // Groups of the default file: 2 亲戚, 3 朋友 ...; the list of 亲戚 is
+    // 李四, 张三 (in pinyin order), 赵六 being private.
+    struct Fixture {
+        Harness h;
+        int zhang = 0, li = 0, wang = 0, secret = 0;
+        Fixture()
+        {
+            h.start();
+            zhang = h.addMember(2, QStringLiteral("张三"));
+            li = h.addMember(2, QStringLiteral("李四"));
+            wang = h.addMember(3, QStringLiteral("王五"));
+            secret = h.addMember(2, QStringLiteral("赵六"), true);
+            h.window->ApplyTreeFilter();
+            h.window->ApplyGridFilter();
+            h.window->ShowSearch = false;
+            h.dialogs.clear();
+        }
+        TfrmMain &w() { return *h.window; }
+        TInfoPage &page() { return *h.window->InfoPage; }
+        UsersCursor &grid() { return h.records().tblGrid; }
+        // The member's details, as after a click on it in the tree and on
+        // the details tab.
+        void showDetails(int id)
+        {
+            h.clickNode(id);
+            h.clickPage(1);
+            QCOMPARE(w().PageControl1->currentWidget(), w().tsInfo);
+        }
+        bool treeShows(int id) { return h.model().indexOfId(id).isValid(); }
+    };
+
+private slots:
+    void initTestCase() { UseTestLocations(); }
+    void init() { ClearSettings(); }
+
+    void closingAsksTheSaveQuestion_data()
+    {
+        QTest::addColumn<bool>("newMember");
+        QTest::addColumn<QString>("typedName");  // empty: nothing typed
+        QTest::addColumn<Dialogs::Answer>("answer");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<QString>("storedName");  // empty: no record of that name
+        QTest::addColumn<QString>("error");
+
+        using A = Dialogs::Answer;
+        const QString empty = ErrorBoxText(BirthMessages::EmptyName);
+        QTest::newRow("Yes stores the change and closes") << false << "张三丰" << A::Yes << true << "张三丰"
+                                                          << "";
+        QTest::newRow("No drops the change and closes") << false << "张三丰" << A::No << true << "张三"
+                                                        << "";
+        QTest::newRow("Cancel keeps the window and the edit")
+            << false << "张三丰" << A::Cancel << false << "张三"
+            << "";
+        QTest::newRow("Yes refused by the check keeps the window")
+            << false << "" << A::Yes << false << "张三" << empty;
+        QTest::newRow("Yes stores a new member") << true << "孙七" << A::Yes << true << "孙七"
+                                                 << "";
+        QTest::newRow("No drops a new member") << true << "孙七" << A::No << true << ""
+                                               << "";
+    }
+
+    void closingAsksTheSaveQuestion()
+    {
+        QFETCH(bool, newMember);
+        QFETCH(QString, typedName);
+        QFETCH(Dialogs::Answer, answer);
+        QFETCH(bool, closes);
+        QFETCH(QString, storedName);
+        QFETCH(QString, error);
+
+        Fixture f;
+        const QString file = f.h.store().FileName();
+        if (newMember) {
+            f.h.clickNode(3);
+            f.w().actNewMember->trigger();
+        } else {
+            f.showDetails(f.zhang);
+        }
+        // An emptied name is refused by the check; a typed one is stored.
+        replaceText(f.page().edtName, typedName);
+        QVERIFY(f.grid().Editing());
+        f.h.dialogs.answer(answer);
+        QCOMPARE(f.w().close(), closes);
+
+        QCOMPARE(f.h.dialogs.texts("question"), QStringList{SaveQuestion});
+        QCOMPARE(f.h.dialogs.calls.first().caption, QStringLiteral("确定"));
+        QCOMPARE(f.h.dialogs.calls.first().preset, QStringLiteral("cancel"));  // Yes, No and Cancel
+        QCOMPARE(f.h.dialogs.unanswered, 0);
+        QCOMPARE(f.h.dialogs.texts("error"), error.isEmpty() ? QStringList() : QStringList{error});
+        QCOMPARE(f.w().isVisible(), !closes);
+        if (!closes) {
+            // The member is still being edited, as typed.
+            QVERIFY(f.grid().Editing());
+            QCOMPARE(f.page().edtName->text(), typedName);
+            QCOMPARE(f.h.store().ReadRecord(f.zhang).Name, storedName);
+            return;
+        }
+        QVERIFY(!f.h.store().IsOpen());
+        if (newMember) {
+            RecordSession session;
+            QVERIFY(session.OpenDatabase(file, QString()));
+            session.ApplyGridFilter();
+            QCOMPARE(session.tblGrid.Locate(UsersField::Name, QStringLiteral("孙七")), !storedName.isEmpty());
+            QCOMPARE(int(session.tdbMain.IdsById().size()), storedName.isEmpty() ? 12 : 13);
+        } else {
+            QCOMPARE(storedRecord(file, f.zhang).Name, storedName);
+        }
+    }
+
+    void closingWithoutAnEditAsksNothing()
+    {
+        Fixture f;
+        f.showDetails(f.zhang);
+        QVERIFY(!f.grid().Editing());
+        QVERIFY(f.w().close());
+        QVERIFY(f.h.dialogs.calls.isEmpty());
+        QCOMPARE(KeloSettings().value("DBFileName").toString(), f.h.path("Sample.kvr"));
+    }
+
+    void searchAsksBeforeTheListMoves_data()
+    {
+        QTest::addColumn<QString>("typedName");
+        QTest::addColumn<Dialogs::Answer>("answer");
+        QTest::addColumn<bool>("moves");
+        QTest::addColumn<QString>("storedName");
+        QTest::addColumn<QString>("error");
+
+        using A = Dialogs::Answer;
+        const QString empty = ErrorBoxText(BirthMessages::EmptyName);
+        QTest::newRow("Cancel") << "张三丰" << A::Cancel << false << "张三"
+                                << "";
+        QTest::newRow("No") << "张三丰" << A::No << true << "张三"
+                            << "";
+        QTest::newRow("Yes") << "张三丰" << A::Yes << true << "张三丰"
+                             << "";
+        QTest::newRow("Yes refused by the check") << "" << A::Yes << false << "张三" << empty;
+    }
+
+    void searchAsksBeforeTheListMoves()
+    {
+        QFETCH(QString, typedName);
+        QFETCH(Dialogs::Answer, answer);
+        QFETCH(bool, moves);
+        QFETCH(QString, storedName);
+        QFETCH(QString, error);
+
+        Fixture f;
+        f.showDetails(f.zhang);
+        replaceText(f.page().edtName, typedName);
+        f.h.dialogs.answer(answer);
+        // l: the initial of 李四, the first row of the list.
+        f.w().edtSearch->setFocus();
+        QTest::keyClicks(f.w().edtSearch, "l");
+
+        QCOMPARE(f.h.dialogs.texts("question"), QStringList{SaveQuestion});
+        QCOMPARE(f.h.dialogs.calls.first().caption, QStringLiteral("确定"));
+        QCOMPARE(f.h.dialogs.unanswered, 0);
+        QCOMPARE(f.h.dialogs.texts("error"), error.isEmpty() ? QStringList() : QStringList{error});
+        QCOMPARE(f.h.store().ReadRecord(f.zhang).Name, storedName);
+        QCOMPARE(f.w().edtSearch->text(), QStringLiteral("l"));
+        if (moves) {
+            QVERIFY(!f.grid().Editing());
+            QCOMPARE(f.grid().CurrentID(), f.li);
+            QCOMPARE(f.page().edtName->text(), QStringLiteral("李四"));
+        } else {
+            // The list and the edit stay where they were.
+            QVERIFY(f.grid().Editing());
+            QCOMPARE(f.grid().CurrentID(), f.zhang);
+            QCOMPARE(f.page().edtName->text(), typedName);
+            QCOMPARE(f.w().DBGridEh1->currentIndex().row(), 1);
+        }
+    }
+
+    void searchWithoutAnEditAsksNothing()
+    {
+        Fixture f;
+        f.showDetails(f.zhang);
+        f.w().edtSearch->setFocus();
+        QTest::keyClicks(f.w().edtSearch, "l");
+        QCOMPARE(f.grid().CurrentID(), f.li);
+        QVERIFY(f.h.dialogs.calls.isEmpty());
+    }
+
+    // The switch turned on or off while the edited member fails its check:
+    // the error is shown, and the switch, the tree and the list stay as they
+    // were, the edit with them. Once the name is mended the switch works.
+    void privacySwitchRefusedWithTheEdit_data()
+    {
+        QTest::addColumn<bool>("shownBefore");
+        QTest::newRow("showing") << false;
+        QTest::newRow("hiding") << true;
+    }
+
+    void privacySwitchRefusedWithTheEdit()
+    {
+        QFETCH(bool, shownBefore);
+        Fixture f;
+        if (shownBefore)
+            f.w().miDisplayPrivacy->trigger();
+        QCOMPARE(f.w().miDisplayPrivacy->isChecked(), shownBefore);
+        f.showDetails(f.zhang);
+        const QStringList listed = f.h.listNames();
+        QCOMPARE(listed.contains(QStringLiteral("赵六")), shownBefore);
+        replaceText(f.page().edtName, QString());
+        f.h.dialogs.clear();
+
+        f.w().miDisplayPrivacy->trigger();
+        QCOMPARE(f.h.dialogs.texts("error"), QStringList{ErrorBoxText(BirthMessages::EmptyName)});
+        QCOMPARE(f.w().miDisplayPrivacy->isChecked(), shownBefore);
+        QCOMPARE(f.h.records().DisplayPrivacy(), shownBefore);
+        QCOMPARE(f.treeShows(f.secret), shownBefore);
+        QCOMPARE(f.h.listNames(), listed);
+        QVERIFY(f.grid().Editing());
+        QCOMPARE(f.grid().CurrentID(), f.zhang);
+
+        replaceText(f.page().edtName, QStringLiteral("张三丰"));
+        f.w().miDisplayPrivacy->trigger();
+        QCOMPARE(f.w().miDisplayPrivacy->isChecked(), !shownBefore);
+        QCOMPARE(f.treeShows(f.secret), !shownBefore);
+        QCOMPARE(f.h.store().ReadRecord(f.zhang).Name, QStringLiteral("张三丰"));
+        QCOMPARE(f.h.dialogs.texts("error").size(), 1);
+    }
+
+    // 李四 marked private while private members are hidden leaves the list
+    // and the tree: the tree goes to 李四's group 亲戚, the list and the
+    // details page to 张三, the next member of the list; whether 李四 was
+    // picked in the tree or in the list of the group.
+    void savingAMemberAsPrivateWhileHidden_data()
+    {
+        QTest::addColumn<bool>("pickedInTheTree");
+        QTest::newRow("picked in the tree") << true;
+        QTest::newRow("picked in the list") << false;
+    }
+
+    void savingAMemberAsPrivateWhileHidden()
+    {
+        QFETCH(bool, pickedInTheTree);
+        Fixture f;
+        if (pickedInTheTree) {
+            f.h.clickNode(f.li);
+        } else {
+            f.h.clickNode(2);
+            f.w().DBGridEh1->selectRow(0);
+        }
+        QCOMPARE(f.grid().CurrentID(), f.li);
+        f.h.clickPage(1);
+        f.page().cbPrivacy->click();
+        f.w().miSave->trigger();
+
+        QVERIFY(f.h.dialogs.calls.isEmpty());
+        QVERIFY(f.h.store().ReadRecord(f.li).Privacy);
+        QCOMPARE(f.h.currentTreeId(), 2);
+        QCOMPARE(f.h.records().tblTree.CurrentID(), 2);
+        QVERIFY(!f.treeShows(f.li));
+        QCOMPARE(f.h.listNames(), QStringList{QStringLiteral("张三")});
+        QCOMPARE(f.grid().CurrentID(), f.zhang);
+        QCOMPARE(f.page().edtName->text(), QStringLiteral("张三"));
+        QVERIFY(!f.grid().Editing());
+    }
+
+    // The same save started by the save question of a click on another node:
+    // the rows of the tree move up under the click as 李四 leaves it, and
+    // the node clicked is still the one selected, with its list.
+    void clickSavesAMemberAsPrivateWhileHidden()
+    {
+        Fixture f;
+        f.h.tree().expandAll();
+        f.h.clickNode(f.li);
+        f.h.clickPage(1);
+        f.page().cbPrivacy->click();
+        f.h.dialogs.answer(Dialogs::Answer::Yes);
+        f.h.clickNode(3);
+
+        QCOMPARE(f.h.dialogs.texts("question"), QStringList{SaveQuestion});
+        QVERIFY(f.h.store().ReadRecord(f.li).Privacy);
+        QVERIFY(!f.treeShows(f.li));
+        QCOMPARE(f.h.currentTreeId(), 3);
+        QCOMPARE(f.h.records().tblTree.CurrentID(), 3);
+        QCOMPARE(f.h.listNames(), QStringList{QStringLiteral("王五")});
+        QCOMPARE(f.w().PageControl1->currentWidget(), f.w().tsList);
+    }
+};
+
+QTEST_MAIN(TestPendingEdits)
+#include "tst_pending_edits.moc"
