@@ -2,6 +2,7 @@
 
 #include "AppHarness.h"
 #include "FileAssociation.h"
+#include "InfoPageFrm.h"
 #include "Settings.h"
 
 #include <QDir>
@@ -261,6 +262,42 @@ private slots:
         QVERIFY(!w2.startFailed());
         QCOMPARE(again.store().FileName(), file);
         QCOMPARE(again.dialogs.texts("warning").size(), 1);
+    }
+
+    // A second window on a file another one writes: it says so and offers to
+    // open the file read-only; read-only, the file is marked in the status
+    // bar and the writing commands are off. Declined, the sample opens.
+    void fileInUseOpensReadOnlyWhenAsked()
+    {
+        Harness first;
+        first.start();
+        const QString file = first.path("Sample.kvr");
+        QVERIFY(first.window->actNewMember->isEnabled());
+
+        Harness second;
+        second.dialogs.answer(Dialogs::Answer::Yes);
+        TfrmMain &w = second.start({file});
+        QVERIFY(!w.startFailed());
+        QCOMPARE(second.dialogs.texts("question"),
+                 QStringList{
+                     QStringLiteral("数据库“Sample.kvr”正在被另一个 Kelo 窗口使用。\n要以只读方式打开吗？")});
+        QCOMPARE(second.store().FileName(), file);
+        QVERIFY(second.store().IsReadOnly());
+        QCOMPARE(w.StatusPanel->text(), file + QStringLiteral("（只读）"));
+        for (QAction *a :
+             {w.actNewMember, w.actNewGroup, w.actDel, w.actRename, w.actSaveAndPan, w.miSave, w.actEncrypt})
+            QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
+        QVERIFY(!w.InfoPage->isEnabled());
+        second.close();
+        // The writer was not disturbed.
+        QCOMPARE(first.addMember(2, QStringLiteral("写者")), 9);
+
+        Harness third;
+        third.dialogs.answer(Dialogs::Answer::No);
+        TfrmMain &w3 = third.start({file});
+        QVERIFY(!w3.startFailed());
+        QCOMPARE(third.store().FileName(), third.path("Sample.kvr"));
+        QVERIFY(!third.store().IsReadOnly());
     }
 
     void openCommandOpensAndFallsBack()

@@ -170,5 +170,5 @@ struct Harness {
             out << grid.RecordAt(r).Name;
         return out;
     }
-    int currentTreeId() { return GroupTreeModel::idOf(tree().currentIndex()); }
+    RecordId currentTreeId() { return GroupTreeModel::idOf(tree().currentIndex()); }
 };
