@@ -294,7 +294,7 @@ bool TfrmMain::OpenDatabase(const QString &fileName)
     if (!ok && m_lastOpenError.kind == StoreError::Kind::InUse) {
         // Another Kelo program writes the file: it may still be read.
         const QString question = m_lastOpenError.message() + QStringLiteral("\n要以只读方式打开吗？");
-        if (m_dialogs.question(QStringLiteral("确定"), question, false) == Dialogs::Answer::Yes) {
+        if (m_dialogs.question(QStringLiteral("Kelo"), question, false) == Dialogs::Answer::Yes) {
             m_lastOpenError = StoreError();
             ok = m_records.OpenDatabase(fileName, prompt, RecordStore::OpenMode::ReadOnly, &m_lastOpenError);
         } else {
