@@ -393,6 +393,10 @@ void tst_store::refusalsSayWhatWentWrong()
 
     QVERIFY(!RecordStore::NewDatabase(path("no-such-folder/x.kvr"), &error));
     QCOMPARE(error.kind, Kind::Missing);
+    const QString tooLong = path(QString(300, QLatin1Char('x')) + ".kvr");
+    QVERIFY(!records.OpenDatabase(tooLong, QString(), {}, &error));
+    QCOMPARE(error.kind, Kind::PathTooLong);
+    QCOMPARE(error.message(), QStringLiteral("数据库文件的路径太长：“%1”。").arg(tooLong));
 
     QVERIFY(records.OpenDatabase(secret, QStringLiteral("pw"), {}, &error));
     QVERIFY(QDir(m_dir.path()).mkpath("cause-secret.kvr.rekey/inner"));

@@ -146,8 +146,21 @@ bool actEncryptExecute(RecordStore &store, Dialogs &dialogs, QWidget *parent)
         data.Password.clear();
         if (!EditPasswordSettings(dialogs, data, parent))
             return;
-        changed = store.ChangeEncryption(data.Encrypt, data.Password);
-        dialogs.warning(changed ? QStringLiteral("密码设置成功。") : QStringLiteral("密码设置失败。"));
+        StoreError error;
+        changed = store.ChangeEncryption(data.Encrypt, data.Password, &error);
+        if (changed) {
+            dialogs.warning(QStringLiteral("密码设置成功。"));
+            // The file has its new protection but did not open again (the
+            // log says why): the user is told, rather than shown no records.
+            if (!store.IsOpen())
+                dialogs.message(QStringLiteral("数据库打开失败。"));
+            return;
+        }
+        // The file kept its former protection; what went wrong, below.
+        QString text = QStringLiteral("密码设置失败。");
+        if (error.kind == StoreError::Kind::DiskFull || error.kind == StoreError::Kind::ReadOnly)
+            text += u'\n' + error.message();
+        dialogs.warning(text);
     });
     return changed;
 }
