@@ -7,6 +7,7 @@
 #include "ErrorPath.h"
 
 #include <array>
+#include <memory>
 
 namespace {
 
