@@ -1,0 +1,138 @@
+// Members out of a file as CSV or JSON lines, and members from CSV into a
+// file, all of them or none.
+
+#include "CliCommands.h"
+#include "CsvText.h"
+#include "MemberExchange.h"
+#include "MemberText.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+namespace {
+
+// The text of a UTF-8 file (a byte-order mark dropped); CommandError when
+// it cannot be read or is no UTF-8.
+QString ReadUtf8File(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw CommandError(ExitStatus::Failed,
+                           QStringLiteral("无法读取文件“%1”：%2").arg(path, file.errorString()));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw CommandError(ExitStatus::Failed,
+                           QStringLiteral("无法读取文件“%1”：%2").arg(path, file.errorString()));
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        throw CommandError(ExitStatus::Refused, QStringLiteral("“%1”不是 UTF-8 文本").arg(path));
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return text;
+}
+
+// The root of the file's tree.
+RecordId RootOf(const RecordStore &store)
+{
+    for (const KeyEntry &e : store.Keys().ById())
+        if (e.type == TypeRoot)
+            return e.id;
+    throw CommandError(ExitStatus::Failed, QStringLiteral("数据库中没有根分组“显示全部”"));
+}
+
+// The group at the end of names below the root, each group made when its
+// parent holds none of that name (the first made is taken when it holds
+// several).
+RecordId GroupOfPath(RecordStore &store, const QStringList &names)
+{
+    RecordId parent = RootOf(store);
+    for (const QString &name : names) {
+        RecordId found = 0;
+        for (const RecordId child : store.Keys().ChildrenOf(parent)) {
+            const KeyEntry *e = store.Key(child);
+            if (e && e->type == TypeGroup && e->name == name && (found == 0 || child < found))
+                found = child;
+        }
+        if (found == 0) {
+            UsersRecord group = FreshUsersRecord();
+            group.Type = TypeGroup;
+            group.ParentID = parent;
+            group.Name = name;
+            found = store.InsertRecord(group);
+        }
+        parent = found;
+    }
+    return parent;
+}
+
+}  // namespace
+
+ExitStatus RunExport(const CommandLine &line, CliConsole &console)
+{
+    const bool csv = line.has(QStringLiteral("--csv"));
+    const bool json = line.has(QStringLiteral("--json"));
+    if (csv == json)
+        BadUsage(QStringLiteral("export 需要 --csv 或 --json 之一"));
+    RecordStore store;
+    OpenRecords(store, line.file(), RecordStore::OpenMode::ReadOnly, console);
+    QString text = csv ? CsvRecord(ExchangeColumns()) : QString();
+    for (const KeyEntry &e : store.Keys().ById()) {
+        if (e.type != TypeMember)
+            continue;
+        const UsersRecord member = store.ReadRecord(e.id);
+        const QString group = JoinGroupPath(GroupNames(store.Keys(), member.ParentID));
+        text += csv ? CsvRecord(ExchangeValues(member, group)) : ExchangeJson(member, group) + u'\n';
+    }
+    console.out(text);
+    return ExitStatus::Success;
+}
+
+ExitStatus RunImport(const CommandLine &line, CliConsole &console)
+{
+    RecordStore store;
+    OpenRecords(store, line.file(), RecordStore::OpenMode::ReadWrite, console);
+
+    const QString dataFile = line.operands.value(1);
+    std::vector<CsvRow> rows;
+    try {
+        rows = ReadCsv(ReadUtf8File(dataFile));
+    } catch (const CommandError &) {
+        throw;
+    } catch (const KeloError &e) {
+        throw CommandError(ExitStatus::Refused, QStringLiteral("“%1”：%2").arg(dataFile, e.message()));
+    }
+    if (rows.empty())
+        throw CommandError(ExitStatus::Refused, QStringLiteral("“%1”没有表头").arg(dataFile));
+    std::optional<ExchangeHeader> header;
+    try {
+        header.emplace(rows.front().fields);
+    } catch (const KeloError &e) {
+        throw CommandError(ExitStatus::Refused, QStringLiteral("“%1”：%2").arg(dataFile, e.message()));
+    }
+
+    // Every row is checked before anything is stored.
+    std::vector<ImportedMember> members;
+    QStringList refused;
+    for (size_t i = 1; i < rows.size(); ++i) {
+        try {
+            members.push_back(header->read(rows[i]));
+        } catch (const KeloError &e) {
+            refused << QStringLiteral("第%1行：%2\n").arg(rows[i].line).arg(e.message());
+        }
+    }
+    if (!refused.isEmpty()) {
+        console.err(refused.join(QString()));
+        console.err(QStringLiteral("有 %1 行被拒绝，没有导入任何成员。\n").arg(refused.size()));
+        return ExitStatus::Refused;
+    }
+
+    RecordStore::Batch batch(store);
+    for (ImportedMember &m : members) {
+        m.record.ParentID = GroupOfPath(store, m.groups);
+        store.InsertRecord(m.record);
+    }
+    batch.commit();
+    console.out(QString::number(members.size()) + u'\n');
+    return ExitStatus::Success;
+}

@@ -1,0 +1,184 @@
+// The command line of kelo-cli: the usage text, reading the arguments, the
+// password of an enciphered file, and where a failing command ends.
+
+#include "KeloCli.h"
+
+#include "CliCommands.h"
+#include "ErrorPath.h"
+
+#include <array>
+#include <memory>
+
+namespace {
+
+struct CommandSpec {
+    const char *name;
+    int operands;  // FILE, and the data file of import
+    QStringList valueOptions;
+    QStringList flagOptions;
+    ExitStatus (*run)(const CommandLine &, CliConsole &);
+};
+
+const std::array<CommandSpec, 8> &Commands()
+{
+    static const std::array<CommandSpec, 8> commands = {{
+        {"new", 1, {}, {QStringLiteral("--force")}, RunNew},
+        {"check", 1, {}, {}, RunCheck},
+        {"add",
+         1,
+         {QStringLiteral("--name"), QStringLiteral("--sex"), QStringLiteral("--birth"),
+          QStringLiteral("--parent")},
+         {QStringLiteral("--lunar"), QStringLiteral("--leap"), QStringLiteral("--private")},
+         RunAdd},
+        {"list", 1, {}, {QStringLiteral("--json")}, RunList},
+        {"export", 1, {}, {QStringLiteral("--csv"), QStringLiteral("--json")}, RunExport},
+        {"import", 2, {}, {}, RunImport},
+        {"protect", 1, {}, {}, RunProtect},
+        {"unprotect", 1, {}, {}, RunUnprotect},
+    }};
+    return commands;
+}
+
+CommandLine Parse(const CommandSpec &spec, const QStringList &arguments)
+{
+    CommandLine line;
+    line.command = arguments.first();
+    bool optionsEnded = false;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &argument = arguments[i];
+        if (optionsEnded || !argument.startsWith(QLatin1String("--"))) {
+            line.operands << argument;
+            continue;
+        }
+        if (argument == QLatin1String("--")) {
+            optionsEnded = true;
+            continue;
+        }
+        if (argument == QLatin1String("--help")) {
+            line.flags.insert(argument);
+            return line;
+        }
+        const qsizetype equals = argument.indexOf(u'=');
+        const QString option = equals < 0 ? argument : argument.left(equals);
+        if (line.values.contains(option) || line.flags.contains(option))
+            BadUsage(QStringLiteral("选项 %1 给了不止一次").arg(option));
+        if (spec.valueOptions.contains(option)) {
+            if (equals >= 0)
+                line.values.insert(option, argument.mid(equals + 1));
+            else if (i + 1 < arguments.size())
+                line.values.insert(option, arguments[++i]);
+            else
+                BadUsage(QStringLiteral("选项 %1 缺少它的值").arg(option));
+        } else if (spec.flagOptions.contains(option) && equals < 0) {
+            line.flags.insert(option);
+        } else {
+            BadUsage(QStringLiteral("命令 %1 没有选项 %2").arg(line.command, argument));
+        }
+    }
+    if (line.operands.size() < spec.operands)
+        BadUsage(spec.operands == 1 ? QStringLiteral("缺少数据库文件")
+                                    : QStringLiteral("缺少数据库文件或要导入的文件"));
+    if (line.operands.size() > spec.operands)
+        BadUsage(QStringLiteral("多余的参数“%1”").arg(line.operands[spec.operands]));
+    return line;
+}
+
+// The password prompt of the store: KELO_PASSWORD given once, or up to three
+// entries typed on the terminal, as the program asks.
+RecordStore::PasswordPrompt CurrentPassword(CliConsole &console)
+{
+    RecordStore::PasswordPrompt prompt;
+    if (const std::optional<QString> given = console.environment("KELO_PASSWORD")) {
+        auto asked = std::make_shared<bool>(false);
+        prompt.ask = [given, asked](QString &password) {
+            if (*asked)
+                return false;
+            *asked = true;
+            password = *given;
+            return true;
+        };
+        return prompt;
+    }
+    prompt.ask = [&console](QString &password) {
+        const std::optional<QString> typed = console.askHidden(QStringLiteral("输入密码："));
+        if (typed)
+            password = *typed;
+        return typed.has_value();
+    };
+    prompt.wrong = [&console] { console.err(QStringLiteral("密码错误，请重新输入。\n")); };
+    return prompt;
+}
+
+}  // namespace
+
+QString KeloCliUsage()
+{
+    return QStringLiteral(
+        "usage: kelo-cli new FILE [--force]\n"
+        "       kelo-cli check FILE\n"
+        "       kelo-cli add FILE --name NAME --sex M|F --birth \"YYYY-MM-DD HH:MM\"\n"
+        "                         [--lunar [--leap]] [--parent ID] [--private]\n"
+        "       kelo-cli list FILE [--json]\n"
+        "       kelo-cli export FILE --csv|--json\n"
+        "       kelo-cli import FILE DATA.csv\n"
+        "       kelo-cli protect FILE\n"
+        "       kelo-cli unprotect FILE\n"
+        "\n"
+        "new        a records file with the eight default records (--force replaces a file)\n"
+        "check      checks the tables and every page of the file\n"
+        "add        files a member under the group ID (default 1, the root) and prints its ID;\n"
+        "           --lunar reads the date as a lunar date, --leap for a leap month\n"
+        "list       every record by ID, tab-separated, or one JSON object a line\n"
+        "export     the members as CSV or JSON lines, with the path of their group\n"
+        "import     the members of a CSV file, all or none; prints how many\n"
+        "protect    enciphers the file with a new password; unprotect deciphers it\n"
+        "\n"
+        "KELO_PASSWORD      the password of an enciphered file\n"
+        "KELO_NEW_PASSWORD  the new password of protect\n"
+        "Without them the password is asked on the terminal. Texts are UTF-8.\n"
+        "Exit status: 0 done; 1 the file could not be opened, read or written;\n"
+        "2 bad usage or a refused record.\n");
+}
+
+void OpenRecords(RecordStore &store, const QString &file, RecordStore::OpenMode mode, CliConsole &console)
+{
+    StoreError error;
+    if (!store.OpenDatabase(file, CurrentPassword(console), mode, &error))
+        StoreFailed(error);
+    if (mode == RecordStore::OpenMode::ReadWrite && store.IsReadOnly())
+        StoreFailed(
+            StoreError{StoreError::Kind::ReadOnly, store.FileName(), QStringLiteral("opened read-only")});
+}
+
+int RunKeloCli(const QStringList &arguments, CliConsole &console)
+{
+    try {
+        const auto help = [&console] {
+            console.out(KeloCliUsage());
+            return int(ExitStatus::Success);
+        };
+        if (arguments.isEmpty())
+            BadUsage(QStringLiteral("缺少命令"));
+        const QString &command = arguments.first();
+        if (command == QLatin1String("--help") || command == QLatin1String("-h")
+            || command == QLatin1String("help"))
+            return help();
+        for (const CommandSpec &spec : Commands()) {
+            if (command != QLatin1String(spec.name))
+                continue;
+            const CommandLine line = Parse(spec, arguments);
+            return line.has(QStringLiteral("--help")) ? help() : int(spec.run(line, console));
+        }
+        BadUsage(QStringLiteral("未知的命令“%1”").arg(arguments.first()));
+    } catch (const CommandError &e) {
+        qCWarning(lcCommand).noquote() << "kelo-cli stopped:" << e.cause();
+        console.err(e.message() + u'\n');
+        if (e.withUsage())
+            console.err(KeloCliUsage());
+        return int(e.status());
+    } catch (const std::exception &e) {
+        qCWarning(lcCommand).noquote() << "kelo-cli stopped:" << CauseOf(e);
+        console.err(MessageOf(e) + u'\n');
+        return int(ExitStatus::Failed);
+    }
+}

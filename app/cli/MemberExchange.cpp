@@ -1,0 +1,171 @@
+#include "MemberExchange.h"
+
+#include "BirthInstant.h"
+#include "Gbk.h"
+#include "KeloError.h"
+#include "MemberCheck.h"
+#include "MemberText.h"
+
+#include <QDate>
+#include <QRegularExpression>
+
+namespace {
+
+// The fields of a member that are exchanged, in their stored order.
+std::vector<UsersField> exchangedFields()
+{
+    std::vector<UsersField> fields;
+    for (int i = int(UsersField::Name); i < UsersFieldCount; ++i)
+        fields.push_back(UsersField(i));
+    return fields;
+}
+
+QString columnOf(UsersField field) { return QLatin1String(FieldInfo(field).name); }
+
+bool readFlag(const QString &column, const QString &text, const QString &meaning)
+{
+    if (text == u'1')
+        return true;
+    if (text == u'0')
+        return false;
+    throw KeloError(QStringLiteral("%1 应为 %2，而不是“%3”").arg(column, meaning, text));
+}
+
+double readDate(const QString &column, const QString &text)
+{
+    const QDate date = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    if (!date.isValid())
+        throw KeloError(QStringLiteral("%1 应为日期 YYYY-MM-DD，而不是“%2”").arg(column, text));
+    return KeloDate(date);
+}
+
+double readDecimal(const QString &column, const QString &text)
+{
+    static const QRegularExpression decimal(QStringLiteral(R"(^[+-]?(\d+(\.\d*)?|\.\d+)$)"));
+    if (!decimal.match(text).hasMatch())
+        throw KeloError(QStringLiteral("%1 应为十进制数，而不是“%2”").arg(column, text));
+    return text.toDouble();
+}
+
+}  // namespace
+
+QStringList ExchangeColumns()
+{
+    QStringList columns;
+    for (UsersField f : exchangedFields())
+        columns << columnOf(f);
+    return columns << GroupColumn;
+}
+
+QStringList ExchangeValues(const UsersRecord &member, const QString &groupPath)
+{
+    QStringList values;
+    for (UsersField f : exchangedFields()) {
+        const QVariant v = member.value(f);
+        switch (FieldInfo(f).kind) {
+        case UsersFieldKind::DateTime: values << BirthdayText(v.toDouble()); break;
+        case UsersFieldKind::Date: values << ComeText(v.toDouble()); break;
+        case UsersFieldKind::Boolean:
+            values << (v.toBool() ? QStringLiteral("1") : QStringLiteral("0"));
+            break;
+        case UsersFieldKind::Currency: values << FeeText(v.toDouble()); break;
+        default: values << v.toString(); break;
+        }
+    }
+    return values << groupPath;
+}
+
+QString ExchangeJson(const UsersRecord &member, const QString &groupPath)
+{
+    std::vector<std::pair<QString, QString>> members;
+    for (UsersField f : exchangedFields()) {
+        const QVariant v = member.value(f);
+        QString json;
+        switch (FieldInfo(f).kind) {
+        case UsersFieldKind::DateTime: json = JsonString(BirthdayText(v.toDouble())); break;
+        case UsersFieldKind::Date: json = JsonString(ComeText(v.toDouble())); break;
+        case UsersFieldKind::Boolean: json = JsonBool(v.toBool()); break;
+        case UsersFieldKind::Currency: json = FeeText(v.toDouble()); break;
+        default: json = JsonString(v.toString()); break;
+        }
+        members.emplace_back(columnOf(f), json);
+    }
+    members.emplace_back(GroupColumn, JsonString(groupPath));
+    return JsonObject(members);
+}
+
+ExchangeHeader::ExchangeHeader(const QStringList &names) : m_count(names.size())
+{
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (m_columns.contains(names[i]))
+            throw KeloError(QStringLiteral("表头中的列“%1”出现了不止一次").arg(names[i]));
+        m_columns.insert(names[i], i);
+    }
+}
+
+QString ExchangeHeader::cell(const CsvRow &row, const QString &column) const
+{
+    const qsizetype at = m_columns.value(column, -1);
+    return at >= 0 && at < row.fields.size() ? row.fields[at] : QString();
+}
+
+ImportedMember ExchangeHeader::read(const CsvRow &row) const
+{
+    if (row.fields.size() != m_count)
+        throw KeloError(
+            QStringLiteral("这一行有 %1 个字段，表头有 %2 个").arg(row.fields.size()).arg(m_count));
+
+    ImportedMember m;
+    m.line = row.line;
+    UsersRecord &r = m.record;
+    r = FreshUsersRecord();
+    r.Type = TypeMember;
+
+    // The details page's order: the name, then the birth.
+    r.Name = cell(row, columnOf(UsersField::Name));
+    if (r.Name.isEmpty())
+        throw KeloError(BirthMessages::EmptyName);
+    const QString birthText = cell(row, columnOf(UsersField::Birthday)).trimmed();
+    const std::optional<BirthEntry> birth =
+        birthText.isEmpty() ? std::optional(SplitBirthday(r.Birthday)) : BirthEntryFromText(birthText);
+    if (!birth)
+        throw KeloError(QStringLiteral("Birthday 应写作 YYYY-MM-DD HH:MM，而不是“%1”").arg(birthText));
+    CheckMember(r, *birth);
+
+    for (UsersField f : exchangedFields()) {
+        const QString column = columnOf(f);
+        if (f == UsersField::Name || f == UsersField::Birthday || !has(column))
+            continue;
+        const QString text = cell(row, column);
+        const UsersFieldKind kind = FieldInfo(f).kind;
+        if (kind == UsersFieldKind::String || kind == UsersFieldKind::Memo) {
+            r.setValue(f, text);
+            continue;
+        }
+        // An empty cell keeps the fresh record's value.
+        const QString value = text.trimmed();
+        if (value.isEmpty())
+            continue;
+        switch (kind) {
+        case UsersFieldKind::Boolean:
+            r.setValue(f, readFlag(column, value,
+                                   f == UsersField::Sex ? QStringLiteral("1（男）或 0（女）")
+                                                        : QStringLiteral("1 或 0")));
+            break;
+        case UsersFieldKind::Date: r.setValue(f, readDate(column, value)); break;
+        case UsersFieldKind::Currency: r.setValue(f, readDecimal(column, value)); break;
+        default: break;
+        }
+    }
+    CheckStorable(r);
+
+    const int nameSize = FieldInfo(UsersField::Name).size;
+    for (const QString &name : SplitGroupPath(cell(row, GroupColumn))) {
+        const QString bad = FirstNonGbkCharacter(name);
+        if (!bad.isEmpty())
+            throw KeloError(QStringLiteral("分组名“%1”含有 GBK 无法表示的字符“%2”").arg(name, bad));
+        // As the store keeps it, so that an existing group of that name is found.
+        m.groups << CutToGbkBytes(name, nameSize);
+    }
+    return m;
+}

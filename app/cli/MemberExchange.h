@@ -1,0 +1,49 @@
+#pragma once
+// Members exchanged as CSV or JSON lines: the fields of a member (those of
+// Users but ID, ParentID, Type and Color) and Group, the path of the member's
+// group from the root. Dates are "YYYY-MM-DD HH:MM" (Birthday) and
+// "YYYY-MM-DD" (Come), Booleans 0/1 (Sex 1 male, 0 female), Fee a decimal
+// number.
+//
+// Reading a row takes its columns by their header names in any order,
+// ignores columns it does not know, gives a column that is missing or empty
+// the value of a fresh record, and checks the member as the details page
+// does before anything is stored.
+
+#include "CsvText.h"
+#include "UsersRecord.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+inline const QString GroupColumn = QStringLiteral("Group");
+
+// The column names in the order they are written.
+QStringList ExchangeColumns();
+// A member's values as CSV texts, in the order of ExchangeColumns.
+QStringList ExchangeValues(const UsersRecord &member, const QString &groupPath);
+// A member as one JSON object with the columns as keys.
+QString ExchangeJson(const UsersRecord &member, const QString &groupPath);
+
+struct ImportedMember {
+    int line = 0;
+    UsersRecord record;  // ParentID not set yet
+    QStringList groups;  // the group names from the root down
+};
+
+class ExchangeHeader {
+public:
+    // The header row; KeloError when a column appears twice.
+    explicit ExchangeHeader(const QStringList &names);
+    // The checked member of a row; KeloError with the reason it is refused.
+    ImportedMember read(const CsvRow &row) const;
+
+private:
+    // The text of a column in row, or empty when the header lacks it.
+    QString cell(const CsvRow &row, const QString &column) const;
+    bool has(const QString &column) const { return m_columns.contains(column); }
+
+    QHash<QString, qsizetype> m_columns;
+    qsizetype m_count = 0;
+};

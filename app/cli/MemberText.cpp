@@ -1,0 +1,161 @@
+#include "MemberText.h"
+
+#include "BirthInstant.h"
+#include "KeyIndex.h"
+
+#include <QSet>
+
+namespace {
+
+QString twoDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
+
+// A text on one line of a tab-separated listing: tabs and line breaks (and
+// other control characters) become blanks.
+QString oneCell(const QString &text)
+{
+    QString cell = text;
+    for (QChar &c : cell)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            c = u' ';
+    return cell;
+}
+
+QString kindText(int type)
+{
+    switch (type) {
+    case TypeMember: return QStringLiteral("成员");
+    case TypeGroup: return QStringLiteral("分组");
+    case TypeRoot: return QStringLiteral("全部");
+    }
+    return QString::number(type);
+}
+
+}  // namespace
+
+QString BirthdayText(double instant)
+{
+    const DayAndMinute at = SplitInstant(instant);
+    return at.date.toString(QStringLiteral("yyyy-MM-dd")) + u' ' + twoDigits(at.minute / 60) + u':'
+           + twoDigits(at.minute % 60);
+}
+
+QString ComeText(double date) { return KeloToDate(date).toString(QStringLiteral("yyyy-MM-dd")); }
+
+QString FeeText(double fee)
+{
+    QString text = QString::number(fee, 'f', 4);
+    while (text.endsWith(u'0'))
+        text.chop(1);
+    if (text.endsWith(u'.'))
+        text.chop(1);
+    return text == QStringLiteral("-0") ? QStringLiteral("0") : text;
+}
+
+QString JsonString(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + 2);
+    out += u'"';
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '"': out += QStringLiteral("\\\""); break;
+        case '\\': out += QStringLiteral("\\\\"); break;
+        case '\n': out += QStringLiteral("\\n"); break;
+        case '\r': out += QStringLiteral("\\r"); break;
+        case '\t': out += QStringLiteral("\\t"); break;
+        default:
+            if (c.unicode() < 0x20)
+                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            else
+                out += c;
+        }
+    }
+    out += u'"';
+    return out;
+}
+
+QString JsonObject(const std::vector<std::pair<QString, QString>> &members)
+{
+    QStringList parts;
+    for (const auto &[key, value] : members)
+        parts << JsonString(key) + u':' + value;
+    return u'{' + parts.join(u',') + u'}';
+}
+
+QString RecordJson(const UsersRecord &record)
+{
+    std::vector<std::pair<QString, QString>> members;
+    for (int i = 0; i < UsersFieldCount; ++i) {
+        const auto field = UsersField(i);
+        const UsersFieldInfo &info = FieldInfo(field);
+        const QVariant v = record.value(field);
+        QString json;
+        switch (info.kind) {
+        case UsersFieldKind::AutoInc:
+        case UsersFieldKind::Integer: json = QString::number(v.toLongLong()); break;
+        case UsersFieldKind::Boolean: json = JsonBool(v.toBool()); break;
+        case UsersFieldKind::DateTime: json = JsonString(BirthdayText(v.toDouble())); break;
+        case UsersFieldKind::Date: json = JsonString(ComeText(v.toDouble())); break;
+        case UsersFieldKind::Currency: json = FeeText(v.toDouble()); break;
+        case UsersFieldKind::String:
+        case UsersFieldKind::Memo: json = JsonString(v.toString()); break;
+        }
+        members.emplace_back(QLatin1String(info.name), json);
+    }
+    return JsonObject(members);
+}
+
+QString RecordLine(const UsersRecord &r)
+{
+    QStringList cells{QString::number(r.ID), QString::number(r.ParentID), kindText(r.Type), oneCell(r.Name)};
+    if (r.Type == TypeMember)
+        cells << SexText(r.Sex) << BirthdayText(r.Birthday) << ComeText(r.Come)
+              << (r.Privacy ? QStringLiteral("保密") : QString());
+    else
+        cells << QString() << QString() << ComeText(r.Come) << QString();
+    return cells.join(u'\t');
+}
+
+QStringList GroupNames(const KeyIndex &keys, RecordId parentId)
+{
+    QStringList names;
+    QSet<RecordId> seen;  // a damaged file may link a group back to itself
+    for (const KeyEntry *e = keys.Find(parentId); e && e->type == TypeGroup && !seen.contains(e->id);
+         e = keys.Find(e->parentId)) {
+        seen.insert(e->id);
+        names.prepend(e->name);
+    }
+    return names;
+}
+
+QString JoinGroupPath(const QStringList &names)
+{
+    QStringList escaped;
+    for (QString name : names) {
+        name.replace(u'\\', QStringLiteral("\\\\"));
+        name.replace(u'/', QStringLiteral("\\/"));
+        escaped << name;
+    }
+    return escaped.join(u'/');
+}
+
+QStringList SplitGroupPath(const QString &path)
+{
+    QStringList names;
+    QString name;
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        const QChar c = path[i];
+        if (c == u'\\' && i + 1 < path.size()) {
+            name += path[++i];
+        } else if (c == u'/') {
+            if (!name.isEmpty())
+                names << name;
+            name.clear();
+        } else {
+            name += c;
+        }
+    }
+    if (!name.isEmpty())
+        names << name;
+    return names;
+}

@@ -1,0 +1,42 @@
+#pragma once
+// Records of Users as text on the command line: the birth instant, the day
+// of the visit and the fee as people write them, a record as one JSON object
+// or one readable line, and the group path of a record.
+
+#include "UsersRecord.h"
+
+#include <QString>
+#include <QStringList>
+#include <utility>
+#include <vector>
+
+class KeyIndex;
+
+// "YYYY-MM-DD HH:MM": the day and the minute of a birth instant.
+QString BirthdayText(double instant);
+// "YYYY-MM-DD": the day of the visit.
+QString ComeText(double date);
+// The fee in decimal with at most its four places: 12.5, 100, -0.0001.
+QString FeeText(double fee);
+
+// A JSON string (quoted, escaped), a JSON Boolean.
+QString JsonString(const QString &text);
+inline QString JsonBool(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+// A JSON object of (key, JSON value) pairs in the given order, on one line.
+QString JsonObject(const std::vector<std::pair<QString, QString>> &members);
+
+// Every field of a record under its column name, in the stored order.
+QString RecordJson(const UsersRecord &record);
+// A record for people: ID, ParentID, kind, Name, and for members Sex,
+// Birthday, Come and the private mark, separated by tabs.
+QString RecordLine(const UsersRecord &record);
+
+// The names of the groups from the root down to the record parentId (the
+// root itself not named); empty for the root. A parent that is missing or no
+// group ends the path where it is.
+QStringList GroupNames(const KeyIndex &keys, RecordId parentId);
+// A group path as one text: names joined by "/", a "/" or "\" inside a name
+// written with a "\" before it.
+QString JoinGroupPath(const QStringList &names);
+// The names of a group path; empty names (as in "a//b") are dropped.
+QStringList SplitGroupPath(const QString &path);

@@ -1,0 +1,368 @@
+// kelo-cli export and import: the CSV text written for known members, the
+// round trip into a new file, columns taken by their names, and an import
+// that stores all of its rows or none.
+
+#include "BirthInstant.h"
+#include "CliRun.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+const QString Header = QStringLiteral("Name,Nickname,Corporation,Job,Birthday,Sex,Province,City,Addr,Zip,Tel,"
+                                      "HandTel,Fax,QQ,MSN,Email1,Email2,Come,Privacy,Fee,Memo,Group");
+
+double instant(int year, int month, int day, int hour = 0, int minute = 0)
+{
+    return KeloDate(QDate(year, month, day)) + (hour * 60 + minute) / 1440.0;
+}
+
+UsersRecord group(const QString &name, RecordId parent)
+{
+    UsersRecord g = FreshUsersRecord();
+    g.Type = TypeGroup;
+    g.Name = name;
+    g.ParentID = parent;
+    return g;
+}
+
+UsersRecord member(const QString &name, RecordId parent, double birthday)
+{
+    UsersRecord m = FreshUsersRecord();
+    m.Name = name;
+    m.ParentID = parent;
+    m.Birthday = birthday;
+    return m;
+}
+
+// The names of the groups above a record, from the root down.
+QStringList groupPath(const QList<UsersRecord> &records, RecordId parent)
+{
+    QStringList names;
+    for (;;) {
+        const auto it = std::find_if(records.begin(), records.end(),
+                                     [&](const UsersRecord &r) { return r.ID == parent; });
+        if (it == records.end() || it->Type != TypeGroup)
+            return names;
+        names.prepend(it->Name);
+        parent = it->ParentID;
+    }
+}
+
+QList<UsersRecord> membersOf(const QList<UsersRecord> &records)
+{
+    QList<UsersRecord> members;
+    for (const UsersRecord &r : records)
+        if (r.Type == TypeMember)
+            members << r;
+    return members;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+}  // namespace
+
+class TestCliExchange : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    int m_serial = 0;
+
+    QString path(const QString &suffix)
+    {
+        return m_dir.filePath(QStringLiteral("x%1.%2").arg(++m_serial).arg(suffix));
+    }
+    QString newFile()
+    {
+        const QString file = path(QStringLiteral("kvr"));
+        runCli({"new", file});
+        return file;
+    }
+
+    // A file with the group 朋友/大学 (ID 9) holding one member with every
+    // field set (10), and a member under the root (11).
+    QString knownMembers()
+    {
+        const QString file = newFile();
+        RecordStore store;
+        if (!store.OpenDatabase(file, QString()))
+            return {};
+        UsersRecord university = group("大学", 3);
+        store.InsertRecord(university);
+        UsersRecord bob = member("Li, \"Bob\"", university.ID, instant(1990, 1, 27, 10, 30));
+        bob.Nickname = "bobby";
+        bob.Corporation = "公司";
+        bob.Job = "经理";
+        bob.Sex = true;
+        bob.Province = "北京";
+        bob.City = "北京";
+        bob.Addr = "一号\r\n二楼";
+        bob.Zip = "100000";
+        bob.Tel = "010-1";
+        bob.HandTel = "138";
+        bob.QQ = "12345";
+        bob.MSN = "m@x";
+        bob.Email1 = "a@b";
+        bob.Come = KeloDate(QDate(2024, 3, 5));
+        bob.Privacy = true;
+        bob.Fee = 12.5;
+        bob.Memo = "第一行\n第二行";
+        store.InsertRecord(bob);
+        UsersRecord wang = member("王五", 1, instant(2001, 12, 31, 0, 5));
+        wang.Come = KeloDate(QDate(2024, 1, 1));
+        store.InsertRecord(wang);
+        return file;
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    void exportWritesCsv()
+    {
+        const CliRun run = runCli({"export", knownMembers(), "--csv"});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.err, QString());
+        const QString expected = Header + "\r\n"
+                                 + "\"Li, \"\"Bob\"\"\",bobby,公司,经理,1990-01-27 "
+                                   "10:30,1,北京,北京,\"一号\r\n二楼\",100000,010-1,138,,"
+                                   "12345,m@x,a@b,,2024-03-05,1,12.5,\"第一行\n第二行\",朋友/大学\r\n"
+                                 + "王五,,,,2001-12-31 00:05,0,,,,,,,,,,,,2024-01-01,0,0,,\r\n";
+        QCOMPARE(run.out, expected);
+    }
+
+    void exportWritesJsonLines()
+    {
+        const CliRun run = runCli({"export", knownMembers(), "--json"});
+        QCOMPARE(run.exitCode, 0);
+        const QList<QJsonObject> members = jsonLines(run.out);
+        QCOMPARE(members.size(), 2);
+        QCOMPARE(members[0].keys().size(), Header.split(',').size());
+        for (const QString &column : Header.split(','))
+            QVERIFY2(members[0].contains(column), qPrintable(column));
+        QCOMPARE(members[0]["Name"].toString(), QStringLiteral("Li, \"Bob\""));
+        QCOMPARE(members[0]["Birthday"].toString(), QStringLiteral("1990-01-27 10:30"));
+        QCOMPARE(members[0]["Sex"], QJsonValue(true));
+        QCOMPARE(members[0]["Privacy"], QJsonValue(true));
+        QCOMPARE(members[0]["Fee"], QJsonValue(12.5));
+        QCOMPARE(members[0]["Memo"].toString(), QStringLiteral("第一行\n第二行"));
+        QCOMPARE(members[0]["Group"].toString(), QStringLiteral("朋友/大学"));
+        QCOMPARE(members[1]["Group"].toString(), QString());
+        QCOMPARE(members[1]["Sex"], QJsonValue(false));
+    }
+
+    void roundTripGivesTheSameMembers()
+    {
+        const QString source = newFile();
+        // Births entered in the lunar calendar, as the details page takes them.
+        QCOMPARE(
+            runCli({"add", source, "--name", "农历", "--sex", "M", "--birth", "1984-01-01 08:30", "--lunar"})
+                .out,
+            QStringLiteral("9\n"));
+        QCOMPARE(runCli({"add", source, "--name", "闰月", "--sex", "F", "--birth", "2020-04-01 23:59",
+                         "--lunar", "--leap", "--parent", "8", "--private"})
+                     .out,
+                 QStringLiteral("10\n"));
+        {
+            RecordStore store;
+            QVERIFY(store.OpenDatabase(source, QString()));
+            UsersRecord university = group("大学", 3);  // under 朋友, which a new file has
+            store.InsertRecord(university);
+            UsersRecord home = group("同乡", 1);
+            store.InsertRecord(home);
+            UsersRecord town = group("镇上", home.ID);
+            store.InsertRecord(town);
+            UsersRecord slash = group("甲/乙\\丙", 1);
+            store.InsertRecord(slash);
+            UsersRecord empty = group("空组", 1);
+            store.InsertRecord(empty);
+
+            UsersRecord quoted = member("O'Neil, \"Jr\"", university.ID, instant(1950, 6, 1, 12, 0));
+            quoted.Memo = "第一行\n\"第二行\",\r\n第三行";
+            quoted.Addr = "路, 1号\r\n2楼";
+            quoted.Privacy = true;
+            quoted.Sex = true;
+            quoted.Fee = 0.0001;
+            quoted.Come = KeloDate(QDate(2023, 12, 31));
+            store.InsertRecord(quoted);
+            UsersRecord full = member("全", town.ID, instant(2050, 12, 31, 23, 59));
+            for (UsersField f :
+                 {UsersField::Nickname, UsersField::Corporation, UsersField::Job, UsersField::Province,
+                  UsersField::City, UsersField::Zip, UsersField::Tel, UsersField::HandTel, UsersField::Fax,
+                  UsersField::QQ, UsersField::MSN, UsersField::Email1, UsersField::Email2})
+                full.setValue(f, QStringLiteral("%1值").arg(FieldInfo(f).name));  // each fits its field
+            full.Fee = -3.25;
+            store.InsertRecord(full);
+            UsersRecord underSlash = member("斜线", slash.ID, instant(1902, 1, 1));
+            store.InsertRecord(underSlash);
+        }
+
+        const CliRun exported = runCli({"export", source, "--csv"});
+        QCOMPARE(exported.exitCode, 0);
+        const QString csv = path(QStringLiteral("csv"));
+        writeFile(csv, exported.out.toUtf8());
+        const QString target = newFile();
+        const CliRun imported = runCli({"import", target, csv});
+        QCOMPARE(imported.err, QString());
+        QCOMPARE(imported.exitCode, 0);
+        QCOMPARE(imported.out, QStringLiteral("5\n"));
+
+        const QList<UsersRecord> before = storedRecords(source);
+        const QList<UsersRecord> after = storedRecords(target);
+        const QList<UsersRecord> sourceMembers = membersOf(before);
+        const QList<UsersRecord> targetMembers = membersOf(after);
+        QCOMPARE(targetMembers.size(), sourceMembers.size());
+        for (qsizetype i = 0; i < sourceMembers.size(); ++i) {
+            UsersRecord was = sourceMembers[i];
+            UsersRecord is = targetMembers[i];
+            QCOMPARE(groupPath(after, is.ParentID), groupPath(before, was.ParentID));
+            was.ID = is.ID = 0;
+            was.ParentID = is.ParentID = 0;
+            QVERIFY2(was == is, qPrintable(was.Name));
+        }
+        // 朋友 and 其它 are the new file's own groups; 大学, 同乡, 镇上 and
+        // 甲/乙\丙 are made once; the empty group is not.
+        QCOMPARE(after.size(), 8 + 4 + 5);
+        QCOMPARE(groupPath(after, targetMembers[1].ParentID), QStringList{"其它"});
+        QCOMPARE(targetMembers[1].ParentID, 8);
+    }
+
+    void importTakesColumnsByName()
+    {
+        const QString file = newFile();
+        const QString csv = path(QStringLiteral("csv"));
+        // A byte-order mark, bare LF line ends, columns in another order, an
+        // unknown column, and no Come, Fee or Privacy.
+        writeFile(csv, "\xEF\xBB\xBFMemo,Extra,Sex,Birthday,Name,Group\n"
+                       "\"a, b\",x,1,1990-01-27 10:00,甲,亲戚\n"
+                       ",y,,2000-02-29 23:59,乙,新组/子组\n"
+                       ",z,0,1902-01-01 00:00,丙,/新组//子组/\n");
+        const CliRun run = runCli({"import", file, csv});
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.out, QStringLiteral("3\n"));
+
+        const QList<UsersRecord> records = storedRecords(file);
+        QCOMPARE(records.size(), 8 + 2 + 3);
+        // Records in the order the rows made them: 甲, then the two groups
+        // of 乙's path, 乙, and 丙 in the same group.
+        UsersRecord first = FreshUsersRecord();  // Come today, Fee 0, not private
+        first.ID = 9;
+        first.ParentID = 2;  // 亲戚
+        first.Name = "甲";
+        first.Sex = true;
+        first.Birthday = instant(1990, 1, 27, 10, 0);
+        first.Memo = "a, b";
+        QCOMPARE(records[8], first);
+        QCOMPARE(records[9].Name, QStringLiteral("新组"));
+        QCOMPARE(records[9].Type, int(TypeGroup));
+        QCOMPARE(records[9].ParentID, RecordId(1));
+        QCOMPARE(records[10].Name, QStringLiteral("子组"));
+        QCOMPARE(records[10].ParentID, records[9].ID);
+        QCOMPARE(records[11].Name, QStringLiteral("乙"));
+        QCOMPARE(records[11].Sex, false);
+        QCOMPARE(records[11].ParentID, records[10].ID);
+        QCOMPARE(records[12].Name, QStringLiteral("丙"));
+        QCOMPARE(records[12].Birthday, instant(1902, 1, 1));
+        QCOMPARE(records[12].ParentID, records[10].ID);
+    }
+
+    void importIsAllOrNothing()
+    {
+        const QString file = newFile();
+        const QByteArray before = fileBytes(file);
+        const QString csv = path(QStringLiteral("csv"));
+        writeFile(csv, "Name,Birthday,Sex,Memo,Group\r\n"
+                       "好人,1990-01-01 00:00,1,\"两\r\n行\",新组\r\n"
+                       ",1990-01-01 00:00,1,,新组\r\n"
+                       "好人二,1990-01-01 00:00,0,,\r\n"
+                       "坏年,2051-01-01 00:00,0,,\r\n"
+                       "\r\n"
+                       "坏性别,1990-01-01 00:00,X,,\r\n"
+                       "坏日,1999-02-29 00:00,1,,\r\n"
+                       "少字段,1990-01-01 00:00\r\n");
+        const CliRun run = runCli({"import", file, csv});
+        QCOMPARE(run.exitCode, 2);
+        QCOMPARE(run.out, QString());
+        QCOMPARE(
+            linesOf(run.err),
+            (QStringList{"第4行：姓名不可为空", "第6行：本软件有效工作范围为1902年－2050年",
+                         "第8行：Sex 应为 1（男）或 0（女），而不是“X”", "第9行：无效的日期",
+                         "第10行：这一行有 2 个字段，表头有 5 个", "有 5 行被拒绝，没有导入任何成员。"}));
+        QCOMPARE(fileBytes(file), before);
+        QCOMPARE(storedRecords(file).size(), 8);
+    }
+
+    void importRefusesARow_data()
+    {
+        QTest::addColumn<QByteArray>("row");  // under the header Name,Birthday,Come,Fee,Privacy,Group
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("birth of another shape") << QByteArray("甲,1990-01-01,,,,")
+                                                << "Birthday 应写作 YYYY-MM-DD "
+                                                   "HH:MM，而不是“1990-01-01”";
+        QTest::newRow("no birth") << QByteArray("甲,,,,,") << "本软件有效工作范围为1902年－2050年";
+        QTest::newRow("visit on 30 February") << QByteArray("甲,1990-01-01 00:00,2024-02-30,,,")
+                                              << "Come 应为日期 YYYY-MM-DD，而不是“2024-02-30”";
+        QTest::newRow("fee with a comma")
+            << QByteArray("甲,1990-01-01 00:00,,\"12,5\",,") << "Fee 应为十进制数，而不是“12,5”";
+        QTest::newRow("privacy yes") << QByteArray("甲,1990-01-01 00:00,,,yes,")
+                                     << "Privacy 应为 1 或 0，而不是“yes”";
+        QTest::newRow("group GBK cannot write")
+            << QByteArray("甲,1990-01-01 00:00,,,,朋友/😀") << "分组名“😀”含有 GBK 无法表示的字符“😀”";
+        QTest::newRow("name GBK cannot write")
+            << QByteArray("😀,1990-01-01 00:00,,,,") << "字段 Name 含有 GBK 无法表示的字符“😀”，不能保存";
+    }
+    void importRefusesARow()
+    {
+        QFETCH(QByteArray, row);
+        QFETCH(QString, reason);
+        const QString file = newFile();
+        const QString csv = path(QStringLiteral("csv"));
+        writeFile(csv, "Name,Birthday,Come,Fee,Privacy,Group\r\n" + row + "\r\n");
+        const CliRun run = runCli({"import", file, csv});
+        QCOMPARE(run.exitCode, 2);
+        QCOMPARE(linesOf(run.err).value(0), "第2行：" + reason);
+        QCOMPARE(storedRecords(file).size(), 8);
+    }
+
+    void importRefusesAFileItCannotRead_data()
+    {
+        QTest::addColumn<QByteArray>("content");  // "-" for no file at all
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message");  // %1 the CSV file
+        QTest::newRow("quote not closed")
+            << QByteArray("Name,Birthday\r\n\"甲,1990-01-01 00:00\r\n") << 2 << "“%1”：第2行的引号没有结束。";
+        QTest::newRow("not UTF-8") << QByteArray("Name,Birthday\r\n\xD5\xC5,1990-01-01 00:00\r\n") << 2
+                                   << "“%1”不是 UTF-8 文本";
+        QTest::newRow("empty") << QByteArray() << 2 << "“%1”没有表头";
+        QTest::newRow("column twice")
+            << QByteArray("Name,Birthday,Name\r\n") << 2 << "“%1”：表头中的列“Name”出现了不止一次";
+        QTest::newRow("missing") << QByteArray("-") << 1 << "无法读取文件“%1”：";
+    }
+    void importRefusesAFileItCannotRead()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, message);
+        const QString file = newFile();
+        const QString csv = path(QStringLiteral("csv"));
+        if (content != "-")
+            writeFile(csv, content);
+        const CliRun run = runCli({"import", file, csv});
+        QTEST(run.exitCode, "exitCode");
+        QVERIFY2(run.err.startsWith(message.arg(csv)), qPrintable(run.err));
+        QCOMPARE(linesOf(run.err).size(), 1);
+        QCOMPARE(storedRecords(file).size(), 8);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCliExchange)
+#include "tst_cli_exchange.moc"
