@@ -16,7 +16,7 @@ QString StoreError::message() const
     case Kind::Damaged: return QStringLiteral("数据库文件“%1”已损坏。").arg(name);
     case Kind::WrongPassword: return QStringLiteral("密码错误。");
     case Kind::Cancelled: return QStringLiteral("没有输入密码。");
-    case Kind::InUse: return QStringLiteral("数据库“%1”正在被另一个 Kelo 窗口使用。").arg(name);
+    case Kind::InUse: return QStringLiteral("数据库“%1”正在被另一个 Kelo 程序使用。").arg(name);
     case Kind::ReadOnly: return QStringLiteral("“%1”所在的位置是只读的，不能写入。").arg(name);
     case Kind::DiskFull: return QStringLiteral("磁盘已满，无法写入“%1”。").arg(name);
     case Kind::Other: return QStringLiteral("无法处理数据库文件“%1”。").arg(name);

@@ -280,7 +280,7 @@ private slots:
         QVERIFY(!w.startFailed());
         QCOMPARE(second.dialogs.texts("question"),
                  QStringList{
-                     QStringLiteral("数据库“Sample.kvr”正在被另一个 Kelo 窗口使用。\n要以只读方式打开吗？")});
+                     QStringLiteral("数据库“Sample.kvr”正在被另一个 Kelo 程序使用。\n要以只读方式打开吗？")});
         QCOMPARE(second.store().FileName(), file);
         QVERIFY(second.store().IsReadOnly());
         QCOMPARE(w.StatusPanel->text(), file + QStringLiteral("（只读）"));

@@ -19,7 +19,7 @@ const QStringList FieldNames = {"ID",   "ParentID", "Type", "Color",    "Name", 
                                 "Tel",  "HandTel",  "Fax",  "QQ",       "MSN",  "Email1",   "Email2",
                                 "Come", "Privacy",  "Fee",  "Memo"};
 
-const QString InUse = QStringLiteral("正在被另一个 Kelo 窗口使用");
+const QString InUse = QStringLiteral("正在被另一个 Kelo 程序使用");
 
 QByteArray fileBytes(const QString &path)
 {

@@ -100,7 +100,7 @@ void tst_store_faults::oneWriterPerFile()
     StoreError error;
     QVERIFY(!records.OpenDatabase(file, QString(), RecordStore::OpenMode::ReadWrite, &error));
     QCOMPARE(error.kind, StoreError::Kind::InUse);
-    QCOMPARE(error.message(), QStringLiteral("数据库“shared.kvr”正在被另一个 Kelo 窗口使用。"));
+    QCOMPARE(error.message(), QStringLiteral("数据库“shared.kvr”正在被另一个 Kelo 程序使用。"));
     // A new file is not made over it either.
     QVERIFY(!RecordStore::NewDatabase(file, &error));
     QCOMPARE(error.kind, StoreError::Kind::InUse);

@@ -1,0 +1,144 @@
+// kelo-cli killed in the middle of its work: a member being added, an import
+// (all rows or none), a protection change (the old protection or the new,
+// never a broken file, never a plain copy left behind).
+
+#include "CliRun.h"
+#include "RecordSession.h"
+
+#include <sqlite3.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// Starts kelo-cli and kills it (SIGKILL) after a random moment; true when it
+// was still running then.
+bool killDuring(const QStringList &arguments, int maxMs, const QList<QPair<QString, QString>> &env = {},
+                QByteArray *out = nullptr)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const auto &[name, value] : env)
+        environment.insert(name, value);
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(KELO_CLI), arguments);
+    process.closeWriteChannel();
+    if (!process.waitForStarted())
+        return false;
+    QTest::qWait(QRandomGenerator::global()->bounded(maxMs));
+    const bool running = process.state() == QProcess::Running;
+    process.kill();
+    process.waitForFinished(5000);
+    if (out)
+        *out = process.readAllStandardOutput();
+    return running;
+}
+
+QString integrity(RecordStore &store)
+{
+    sqlite3_stmt *s = nullptr;
+    QString result;
+    if (sqlite3_prepare_v2(store.handle(), "PRAGMA integrity_check", -1, &s, nullptr) == SQLITE_OK
+        && sqlite3_step(s) == SQLITE_ROW)
+        result = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)));
+    sqlite3_finalize(s);
+    return result;
+}
+
+}  // namespace
+
+class TestCliKills : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+
+private slots:
+    void addKilled();
+    void importKilledStoresAllOrNothing();
+    void protectKilled();
+};
+
+void TestCliKills::addKilled()
+{
+    const QString file = dir.filePath("add.kvr");
+    QCOMPARE(runCli({"new", file}).exitCode, 0);
+    QList<RecordId> added;
+    for (int round = 0; round < 25; ++round) {
+        QByteArray out;
+        killDuring({"add", file, "--name", QStringLiteral("成员%1").arg(round), "--sex", "M", "--birth",
+                    "1980-05-06 07:08", "--parent", "2"},
+                   60, {}, &out);
+        if (!out.trimmed().isEmpty())
+            added << out.trimmed().toLongLong();
+        RecordStore store;
+        QVERIFY2(store.OpenDatabase(file, QString()), qPrintable(QString::number(round)));
+        QCOMPARE(integrity(store), QStringLiteral("ok"));
+        for (RecordId id : added)
+            QVERIFY2(store.Key(id),
+                     qPrintable(QStringLiteral("member %1 lost in round %2").arg(id).arg(round)));
+    }
+}
+
+void TestCliKills::importKilledStoresAllOrNothing()
+{
+    QByteArray csv = "Name,Sex,Birthday,Group\n";
+    for (int i = 0; i < 8000; ++i)
+        csv += "导入" + QByteArray::number(i) + ",1,1975-03-08 10:30,亲戚/远房\n";
+    const QString data = dir.filePath("many.csv");
+    {
+        QFile f(data);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(csv);
+    }
+    int partial = 0, whole = 0, none = 0;
+    for (int round = 0; round < 8; ++round) {
+        const QString file = dir.filePath(QStringLiteral("import%1.kvr").arg(round));
+        QCOMPARE(runCli({"new", file}).exitCode, 0);
+        killDuring({"import", file, data}, 1600);
+        RecordStore store;
+        QVERIFY(store.OpenDatabase(file, QString()));
+        QCOMPARE(integrity(store), QStringLiteral("ok"));
+        const int members = int(store.IdsById().size()) - 8;
+        // The group the import makes counts with its rows.
+        if (members == 0)
+            ++none;
+        else if (members == 8001)
+            ++whole;
+        else
+            ++partial;
+    }
+    QCOMPARE(partial, 0);
+    qInfo("import kills: %d stored nothing, %d stored every row", none, whole);
+}
+
+void TestCliKills::protectKilled()
+{
+    const QString file = dir.filePath("protect.kvr");
+    QCOMPARE(runCli({"new", file}).exitCode, 0);
+    for (int i = 0; i < 20; ++i)
+        QCOMPARE(runCli({"add", file, "--name", QStringLiteral("人%1").arg(i), "--sex", "F", "--birth",
+                         "1990-01-27 10:00", "--parent", "3"})
+                     .exitCode,
+                 0);
+    QElapsedTimer clock;
+    clock.start();
+    for (int round = 0; round < 12; ++round) {
+        // Protect or unprotect, whichever the file needs now.
+        const bool enciphered = RecordStore::IsFileEnciphered(file);
+        killDuring({enciphered ? "unprotect" : "protect", file}, 800,
+                   {{"KELO_PASSWORD", "pw"}, {"KELO_NEW_PASSWORD", "pw"}});
+        RecordSession records;
+        QVERIFY2(records.OpenDatabase(file, QStringLiteral("pw")), qPrintable(QString::number(round)));
+        QCOMPARE(integrity(records.tdbMain), QStringLiteral("ok"));
+        QCOMPARE(records.tblTree.RecordCount(), 28);
+        QVERIFY(!QFile::exists(file + ".rekey"));
+    }
+    qInfo("protection kills: 12 rounds in %lld ms", qint64(clock.elapsed()));
+}
+
+QTEST_GUILESS_MAIN(TestCliKills)
+#include "tst_cli_kills.moc"
