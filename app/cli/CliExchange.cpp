@@ -7,6 +7,7 @@
 #include "MemberText.h"
 
 #include <QFile>
+#include <QHash>
 #include <QStringDecoder>
 
 namespace {
@@ -41,30 +42,50 @@ RecordId RootOf(const RecordStore &store)
     throw CommandError(ExitStatus::Failed, QStringLiteral("数据库中没有根分组“显示全部”"));
 }
 
-// The group at the end of names below the root, each group made when its
-// parent holds none of that name (the first made is taken when it holds
-// several).
-RecordId GroupOfPath(RecordStore &store, const QStringList &names)
-{
-    RecordId parent = RootOf(store);
-    for (const QString &name : names) {
-        RecordId found = 0;
-        for (const RecordId child : store.Keys().ChildrenOf(parent)) {
-            const KeyEntry *e = store.Key(child);
-            if (e && e->type == TypeGroup && e->name == name && (found == 0 || child < found))
-                found = child;
+// The groups of an import by their path below the root, each group made
+// when its parent holds none of that name (the first made is taken when it
+// holds several). Paths already met are remembered: the key index's child
+// lists are rebuilt after every write, so a lookup per row would make a
+// large import slow.
+class GroupsByPath {
+public:
+    explicit GroupsByPath(RecordStore &store) : m_store(store), m_root(RootOf(store)) {}
+
+    RecordId groupOf(const QStringList &names)
+    {
+        RecordId parent = m_root;
+        QString path;
+        for (const QString &name : names) {
+            path += u'\n' + name;
+            auto known = m_known.constFind(path);
+            if (known != m_known.constEnd()) {
+                parent = *known;
+                continue;
+            }
+            RecordId found = 0;
+            for (const RecordId child : m_store.Keys().ChildrenOf(parent)) {
+                const KeyEntry *e = m_store.Key(child);
+                if (e && e->type == TypeGroup && e->name == name && (found == 0 || child < found))
+                    found = child;
+            }
+            if (found == 0) {
+                UsersRecord group = FreshUsersRecord();
+                group.Type = TypeGroup;
+                group.ParentID = parent;
+                group.Name = name;
+                found = m_store.InsertRecord(group);
+            }
+            m_known.insert(path, found);
+            parent = found;
         }
-        if (found == 0) {
-            UsersRecord group = FreshUsersRecord();
-            group.Type = TypeGroup;
-            group.ParentID = parent;
-            group.Name = name;
-            found = store.InsertRecord(group);
-        }
-        parent = found;
+        return parent;
     }
-    return parent;
-}
+
+private:
+    RecordStore &m_store;
+    RecordId m_root;
+    QHash<QString, RecordId> m_known;
+};
 
 }  // namespace
 
@@ -128,8 +149,9 @@ ExitStatus RunImport(const CommandLine &line, CliConsole &console)
     }
 
     RecordStore::Batch batch(store);
+    GroupsByPath groups(store);
     for (ImportedMember &m : members) {
-        m.record.ParentID = GroupOfPath(store, m.groups);
+        m.record.ParentID = groups.groupOf(m.groups);
         store.InsertRecord(m.record);
     }
     batch.commit();
