@@ -85,7 +85,10 @@ TfrmMain::TfrmMain(Dialogs &dialogs, TfrmDBStar &explanation, const StartUp &sta
     aclMainUpdate();
 }
 
-TfrmMain::~TfrmMain() = default;
+// A window may go with its database still open (a close the user cancelled,
+// then the program ended): the file is closed while the views and the
+// window's own members still exist to take the cursors' last notices.
+TfrmMain::~TfrmMain() { CloseDatabase(); }
 
 void TfrmMain::showEvent(QShowEvent *event)
 {
