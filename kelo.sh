@@ -8,7 +8,7 @@ cd "$(dirname "$0")"
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libsqlcipher-dev sqlcipher
+  libsqlcipher-dev sqlcipher libssl-dev
   qt6-base-dev qt6-qpa-plugins libgl-dev libfontconfig-dev
   libgif-dev libimagequant-dev liberfa-dev
   fonts-arphic-uming fonts-wqy-zenhei

@@ -64,17 +64,15 @@ QByteArray LegacyByNameSql()
     return QByteArray("CREATE INDEX ByName ON Users (Name COLLATE ") + NameCollation + ", Type)";
 }
 
-void CheckSchema(sqlite3 *db)
+void CheckSchema(const std::vector<SchemaRow> &rows)
 {
-    sql::Statement s(db, "SELECT type, name, sql, sql IS NULL FROM sqlite_master");
     bool users = false;
-    while (s.step()) {
-        const QString type = s.text(0), name = s.text(1), text = s.text(2);
-        if (!IsKnown(type, name, text, s.int64(3) != 0))
+    for (const SchemaRow &row : rows) {
+        if (!IsKnown(row.type, row.name, row.sql, row.sqlIsNull))
             throw StoreFailure(
                 StoreError::Kind::NotKelo,
-                QStringLiteral("the file holds a %1 %2 the program does not make").arg(type, name));
-        users = users || name == QLatin1String("Users");
+                QStringLiteral("the file holds a %1 %2 the program does not make").arg(row.type, row.name));
+        users = users || row.name == QLatin1String("Users");
     }
     if (!users)
         throw StoreFailure(StoreError::Kind::NotKelo, QStringLiteral("the file holds no table Users"));

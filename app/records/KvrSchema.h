@@ -9,7 +9,10 @@
 // tables. A view, a trigger, a virtual table or any other table or index
 // makes it "not a Kelo database", before any of them is used.
 
+#include "KvrPages.h"
+
 #include <QByteArray>
+#include <vector>
 
 struct sqlite3;
 
@@ -21,9 +24,10 @@ QByteArray CreateExtensionSql();
 // own: Name under the collation GBK, which other tools do not know.
 QByteArray LegacyByNameSql();
 
-// Throws StoreFailure (not a Kelo database) unless the file holds only the
-// objects the program makes, in their forms.
-void CheckSchema(sqlite3 *db);
+// Throws StoreFailure (not a Kelo database) unless the rows of sqlite_master
+// (read with FilePages, before SQLite parses them) name only the objects the
+// program makes, in their forms.
+void CheckSchema(const std::vector<SchemaRow> &rows);
 
 // Brings a file opened for writing to the present form, each step once and
 // in a transaction of its own: the rollback journal instead of a write-ahead

@@ -6,6 +6,7 @@
 #include "RecordStore.h"
 
 #include "ErrorPath.h"
+#include "KvrPages.h"
 #include "KvrSchema.h"
 #include "Sql.h"
 #include "UsersTable.h"
@@ -181,44 +182,56 @@ void RecordStore::closeConnection()
     }
 }
 
+// After the schema was checked: opens the connection and has SQLite read
+// the schema, which tells a damaged file or one another program is writing.
+void RecordStore::openConnection(const QByteArray *rawKey, int kdfIterations)
+{
+    m_db = kvr::OpenConnection(m_fileName, AccessFor(m_readOnly), rawKey, kdfIterations);
+    const int read = kvr::ReadSchema(m_db);
+    if (read != SQLITE_OK) {
+        const QString cause = sql::LastError(m_db);
+        const int systemErrno = sqlite3_system_errno(m_db);
+        closeConnection();
+        throw StoreFailure(read == SQLITE_BUSY ? StoreError::Kind::InUse
+                                               : KindOf(sql::Error(read, systemErrno, {}, {}), false),
+                           cause);
+    }
+}
+
 void RecordStore::openPlain()
 {
     closeConnection();
-    m_db = kvr::OpenConnection(m_fileName, AccessFor(m_readOnly));
-    if (!kvr::Readable(m_db)) {
-        const QString reason = sql::LastError(m_db);
-        closeConnection();
-        throw StoreFailure(StoreError::Kind::Damaged, reason);
-    }
+    // What the file holds is checked before SQLite parses any of it.
+    kvr::FilePages pages(m_fileName);
+    kvr::CheckSchema(pages.SchemaRows());
+    openConnection(nullptr, 0);
     m_enciphered = false;
     m_kdfIterations = 0;
 }
 
 bool RecordStore::openWithKey(const QString &password)
 {
-    const QByteArray key = kvr::KeyMaterial(password);
+    closeConnection();
+    kvr::FilePages pages(m_fileName);
+    const QByteArray material = kvr::KeyMaterial(password);
     // Files protected since the rounds of key derivation were raised, then
     // those protected before.
     for (const int rounds : {KdfIterations, LegacyKdfIterations}) {
-        closeConnection();
-        try {
-            m_db = kvr::OpenConnection(m_fileName, AccessFor(m_readOnly), &key, rounds);
-        } catch (const KeloError &) {
-            return false;  // counted as a wrong password: the user may try again
-        }
-        const int read = kvr::ReadSchema(m_db);
-        if (read == SQLITE_OK) {
-            m_enciphered = true;
-            m_password = password;
-            m_kdfIterations = rounds;
-            return true;
-        }
-        // The key opened the first page, but the file is damaged or cut
-        // short: no use asking for the password again.
-        if (read == SQLITE_CORRUPT)
-            throw StoreFailure(StoreError::Kind::Damaged, sql::LastError(m_db));
+        const QByteArray key = pages.KeyFor(material, rounds);
+        if (key.isEmpty())
+            continue;
+        // The key opened the first page: what the file holds is checked
+        // before SQLite parses any of it, and SQLite is handed the key
+        // itself, so the password is not derived again.
+        pages.UseKey(key);
+        kvr::CheckSchema(pages.SchemaRows());
+        const QByteArray raw = kvr::RawKeyMaterial(key);
+        openConnection(&raw, rounds);
+        m_enciphered = true;
+        m_password = password;
+        m_kdfIterations = rounds;
+        return true;
     }
-    closeConnection();
     return false;
 }
 
@@ -318,12 +331,11 @@ bool RecordStore::OpenDatabase(const QString &fileName, const PasswordPrompt &pr
     return true;
 }
 
-// The connection is open and readable: checks what the file holds and that
-// it is whole, brings an older file opened for writing to the present form,
-// and loads the key fields.
+// The connection is open and its schema checked: checks that the file is
+// whole, brings an older file opened for writing to the present form, and
+// loads the key fields.
 void RecordStore::openChecked()
 {
-    kvr::CheckSchema(m_db);
     kvr::SetConnectionPragmas(m_db);
     kvr::QuickCheck(m_db);
     if (!m_readOnly)

@@ -172,6 +172,7 @@ signals:
 
 private:
     bool refuse(StoreError::Kind kind, const QString &cause, StoreError *error);
+    void openConnection(const QByteArray *rawKey, int kdfIterations);
     void openPlain();
     bool openWithKey(const QString &password);
     void openChecked();

@@ -85,6 +85,15 @@ void tst_store_files::hostileFilesAreRefusedUntouched_data()
                                                   "Fax, QQ, MSN, Email1, Email2, Come, Privacy,"
                                                   " Fee, Memo, Extra); DROP TABLE Old;";
     QTest::newRow("no table Users") << "DROP INDEX ByName; DROP TABLE Users";
+    // SQLite 3.15 crashes while it parses this schema: it must be refused
+    // before SQLite reads it.
+    QTest::newRow("table made by a query, in the schema itself")
+        << "PRAGMA writable_schema = ON;"
+           " INSERT INTO sqlite_master VALUES ('table', 't', 't', 0, 'CREATE TABLE t AS SELECT 1');"
+           " PRAGMA writable_schema = OFF";
+    // A schema row too long for its page, read through its overflow pages.
+    QTest::newRow("long table on overflow pages")
+        << QStringLiteral("CREATE TABLE Long (x DEFAULT '%1')").arg(QString(20000, QLatin1Char('x')));
 }
 
 void tst_store_files::hostileFilesAreRefusedUntouched()
@@ -94,15 +103,26 @@ void tst_store_files::hostileFilesAreRefusedUntouched()
         freshFile(QStringLiteral("hostile-%1.kvr").arg(QTest::currentDataTag()).replace(' ', '_'));
     QVERIFY(!file.isEmpty());
     QVERIFY(rawExec(file, change.toUtf8().constData()));
-    const QByteArray before = fileBytes(file);
-    for (const auto mode : {RecordStore::OpenMode::ReadWrite, RecordStore::OpenMode::ReadOnly}) {
-        RecordSession records;
-        StoreError error;
-        QVERIFY(!records.OpenDatabase(file, RecordStore::PasswordPrompt{}, mode, &error));
-        QCOMPARE(error.kind, StoreError::Kind::NotKelo);
-        QVERIFY(error.message().endsWith(QStringLiteral("不是 Kelo 数据库。")));
-        QCOMPARE(fileBytes(file), before);
-        QCOMPARE(sideFilesOf(file), QStringList());
+    // The same objects in a protected file, where SQLite itself exports them.
+    const QString enciphered = QString(file).replace(QStringLiteral(".kvr"), QStringLiteral("-pw.kvr"));
+    const bool parsable = !change.contains(QLatin1String("writable_schema"));
+    if (parsable)
+        QVERIFY(rawExec(file, QByteArray("ATTACH DATABASE '" + QFile::encodeName(enciphered)
+                                         + "' AS c KEY 'kelo:pw'; PRAGMA c.kdf_iter = 256000;"
+                                           " PRAGMA c.cipher_page_size = 4096; SELECT sqlcipher_export('c');"
+                                           " DETACH DATABASE c")
+                                  .constData()));
+    for (const QString &hostile : parsable ? QStringList{file, enciphered} : QStringList{file}) {
+        const QByteArray before = fileBytes(hostile);
+        for (const auto mode : {RecordStore::OpenMode::ReadWrite, RecordStore::OpenMode::ReadOnly}) {
+            RecordSession records;
+            StoreError error;
+            QVERIFY(!records.OpenDatabase(hostile, QStringLiteral("pw"), mode, &error));
+            QCOMPARE(error.kind, StoreError::Kind::NotKelo);
+            QVERIFY(error.message().endsWith(QStringLiteral("不是 Kelo 数据库。")));
+            QCOMPARE(fileBytes(hostile), before);
+            QCOMPARE(sideFilesOf(hostile), QStringList());
+        }
     }
 }
 
