@@ -130,6 +130,61 @@ FilePages::FilePages(const QString &fileName) : m_file(fileName)
             Damaged(QStringLiteral("cut short before its first page"));
         m_salt = head.left(SaltSize);
     }
+    readLog(fileName + QLatin1String("-wal"));
+}
+
+void FilePages::readLog(const QString &logName)
+{
+    m_log.setFileName(logName);
+    if (!m_log.exists() || !m_log.open(QIODevice::ReadOnly))
+        return;
+    constexpr int HeaderSize = 32, FrameHeaderSize = 24;
+    const QByteArray header = m_log.read(HeaderSize);
+    if (header.size() != HeaderSize)
+        return;
+    const quint32 magic = Be32(header, 0);
+    if ((magic & 0xfffffffe) != 0x377f0682 || Be32(header, 8) != quint32(m_pageSize))
+        return;
+    // The checksum runs over 32-bit words, big-endian when the magic's
+    // lowest bit is set, little-endian otherwise.
+    const bool bigEndian = magic & 1;
+    auto word = [bigEndian](const char *p) {
+        const auto *b = reinterpret_cast<const quint8 *>(p);
+        return bigEndian ? quint32(b[0]) << 24 | quint32(b[1]) << 16 | quint32(b[2]) << 8 | b[3]
+                         : quint32(b[3]) << 24 | quint32(b[2]) << 16 | quint32(b[1]) << 8 | b[0];
+    };
+    quint32 s1 = 0, s2 = 0;
+    auto checksum = [&](const char *data, qsizetype size) {
+        for (qsizetype i = 0; i + 8 <= size; i += 8) {
+            s1 += word(data + i) + s2;
+            s2 += word(data + i + 4) + s1;
+        }
+    };
+    checksum(header.constData(), 24);
+    if (s1 != Be32(header, 24) || s2 != Be32(header, 28))
+        return;
+    const quint32 salt1 = Be32(header, 16), salt2 = Be32(header, 20);
+    std::map<quint32, qint64> pending;
+    for (qint64 offset = HeaderSize;; offset += FrameHeaderSize + m_pageSize) {
+        const QByteArray frame = m_log.read(FrameHeaderSize + m_pageSize);
+        if (frame.size() != FrameHeaderSize + m_pageSize)
+            break;
+        if (Be32(frame, 8) != salt1 || Be32(frame, 12) != salt2)
+            break;
+        checksum(frame.constData(), 8);
+        checksum(frame.constData() + FrameHeaderSize, m_pageSize);
+        if (s1 != Be32(frame, 16) || s2 != Be32(frame, 20))
+            break;
+        const quint32 number = Be32(frame, 0);
+        if (number == 0)
+            break;
+        pending[number] = offset + FrameHeaderSize;
+        if (Be32(frame, 4) != 0) {  // a commit: what it wrote counts
+            for (const auto &[page, at] : pending)
+                m_logPages[page] = at;
+            pending.clear();
+        }
+    }
 }
 
 QByteArray FilePages::KeyFor(const QByteArray &keyMaterial, int kdfIterations)
@@ -139,11 +194,7 @@ QByteArray FilePages::KeyFor(const QByteArray &keyMaterial, int kdfIterations)
     for (char &c : hmacSalt)
         c = char(quint8(c) ^ HmacSaltMask);
     const QByteArray hmacKey = Pbkdf2(key, hmacSalt, HmacKdfIterations);
-    if (!m_file.seek(0))
-        Damaged(m_file.errorString());
-    const QByteArray first = m_file.read(m_pageSize);
-    if (first.size() != m_pageSize)
-        Damaged(QStringLiteral("cut short before its first page"));
+    const QByteArray first = rawPage(1);
     const int size = m_pageSize - SaltSize - ReserveSize;
     const QByteArray expected = first.mid(SaltSize + size + IvSize, HmacSize);
     const QByteArray got = PageHmac(hmacKey, first.constData() + SaltSize, size + IvSize, 1);
@@ -192,17 +243,36 @@ QByteArray FilePages::decrypt(quint32 number, const QByteArray &raw) const
     return number == 1 ? QByteArray(PlainHeader, SaltSize) + plain : plain;
 }
 
-QByteArray FilePages::page(quint32 number)
+QByteArray FilePages::rawPage(quint32 number)
 {
-    const qint64 offset = qint64(number - 1) * m_pageSize;
-    if (number == 0 || offset + m_pageSize > m_size)
+    if (number == 0)
+        Damaged(QStringLiteral("page 0 is named"));
+    QFile *from = &m_file;
+    qint64 offset = qint64(number - 1) * m_pageSize;
+    if (const auto logged = m_logPages.find(number); logged != m_logPages.end()) {
+        from = &m_log;
+        offset = logged->second;
+    } else if (offset + m_pageSize > m_size) {
         Damaged(QStringLiteral("page %1 lies beyond the end of the file").arg(number));
-    if (!m_file.seek(offset))
-        Damaged(m_file.errorString());
-    const QByteArray raw = m_file.read(m_pageSize);
+    }
+    if (!from->seek(offset))
+        Damaged(from->errorString());
+    const QByteArray raw = from->read(m_pageSize);
     if (raw.size() != m_pageSize)
         Damaged(QStringLiteral("page %1 is cut short").arg(number));
+    return raw;
+}
+
+QByteArray FilePages::page(quint32 number)
+{
+    const QByteArray raw = rawPage(number);
     return m_enciphered ? decrypt(number, raw) : raw.left(m_usable);
+}
+
+bool FilePages::WalFormat()
+{
+    const QByteArray first = page(1);
+    return quint8(first[18]) == 2 || quint8(first[19]) == 2;
 }
 
 std::vector<SchemaRow> FilePages::SchemaRows()

@@ -13,6 +13,11 @@
 // XOR 0x3a, in 2 rounds. A key found here is handed to SQLCipher as a raw
 // key, so a password is derived once per open.
 //
+// A file kept with a write-ahead log is read as SQLite reads it: the last
+// committed frame of each page in a valid log beside it wins over the page
+// in the file (the log's checksums and salts checked, reading stopping at
+// the first frame that fails them, as SQLite's own recovery does).
+//
 // Every read is checked against the file's bounds; a malformed page throws
 // StoreFailure (damaged).
 
@@ -20,6 +25,7 @@
 #include <QFile>
 #include <QString>
 
+#include <map>
 #include <vector>
 
 namespace kvr {
@@ -48,12 +54,20 @@ public:
 
     // The rows of sqlite_master, read through the b-tree from page 1.
     std::vector<SchemaRow> SchemaRows();
+    // The file is kept with a write-ahead log (its header says so).
+    bool WalFormat();
 
 private:
     QByteArray page(quint32 number);
+    QByteArray rawPage(quint32 number);
     QByteArray decrypt(quint32 number, const QByteArray &raw) const;
+    void readLog(const QString &logName);
 
     QFile m_file;
+    QFile m_log;
+    // Committed pages of the write-ahead log: page number -> offset of its
+    // last committed frame's page in the log.
+    std::map<quint32, qint64> m_logPages;
     qint64 m_size = 0;
     int m_pageSize = 0;
     int m_usable = 0;

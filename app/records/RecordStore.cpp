@@ -15,6 +15,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -182,11 +183,12 @@ void RecordStore::closeConnection()
     }
 }
 
-// After the schema was checked: opens the connection and has SQLite read
-// the schema, which tells a damaged file or one another program is writing.
-void RecordStore::openConnection(const QByteArray *rawKey, int kdfIterations)
+// After the schema was checked: opens the connection (to path, the file or
+// its private copy) and has SQLite read the schema, which tells a damaged
+// file or one another program is writing.
+void RecordStore::openConnection(const QString &path, const QByteArray *rawKey, int kdfIterations)
 {
-    m_db = kvr::OpenConnection(m_fileName, AccessFor(m_readOnly), rawKey, kdfIterations);
+    m_db = kvr::OpenConnection(path, AccessFor(m_readOnly), rawKey, kdfIterations);
     const int read = kvr::ReadSchema(m_db);
     if (read != SQLITE_OK) {
         const QString cause = sql::LastError(m_db);
@@ -198,13 +200,40 @@ void RecordStore::openConnection(const QByteArray *rawKey, int kdfIterations)
     }
 }
 
+// What the file holds is checked from its pages before SQLite parses any of
+// it, then the file is opened. A file kept with a write-ahead log is read
+// through a private copy when it may not be written (SQLite would write
+// beside it even to read it); opened for writing, SQLite recovers its log
+// exactly as it was read here, its index of the log being dropped.
+void RecordStore::openFromPages(kvr::FilePages &pages, const QByteArray &key, int kdfIterations)
+{
+    if (!key.isEmpty())
+        pages.UseKey(key);
+    QString path = m_fileName;
+    if (pages.WalFormat() && m_readOnly) {
+        m_privateCopy = std::make_unique<QTemporaryDir>();
+        path = m_privateCopy->filePath(QFileInfo(m_fileName).fileName());
+        if (!m_privateCopy->isValid() || !QFile::copy(m_fileName, path)
+            || (QFile::exists(m_fileName + "-wal") && !QFile::copy(m_fileName + "-wal", path + "-wal")))
+            throw StoreFailure(StoreError::Kind::Other, QStringLiteral("no private copy of a logged file"));
+        kvr::FilePages copy(path);
+        if (!key.isEmpty())
+            copy.UseKey(key);
+        kvr::CheckSchema(copy.SchemaRows());
+    } else {
+        kvr::CheckSchema(pages.SchemaRows());
+        if (!m_readOnly)
+            QFile::remove(m_fileName + "-shm");
+    }
+    const QByteArray raw = key.isEmpty() ? QByteArray() : kvr::RawKeyMaterial(key);
+    openConnection(path, key.isEmpty() ? nullptr : &raw, kdfIterations);
+}
+
 void RecordStore::openPlain()
 {
     closeConnection();
-    // What the file holds is checked before SQLite parses any of it.
     kvr::FilePages pages(m_fileName);
-    kvr::CheckSchema(pages.SchemaRows());
-    openConnection(nullptr, 0);
+    openFromPages(pages, {}, 0);
     m_enciphered = false;
     m_kdfIterations = 0;
 }
@@ -215,18 +244,13 @@ bool RecordStore::openWithKey(const QString &password)
     kvr::FilePages pages(m_fileName);
     const QByteArray material = kvr::KeyMaterial(password);
     // Files protected since the rounds of key derivation were raised, then
-    // those protected before.
+    // those protected before. SQLite is handed the key found here, so the
+    // password is not derived again.
     for (const int rounds : {KdfIterations, LegacyKdfIterations}) {
         const QByteArray key = pages.KeyFor(material, rounds);
         if (key.isEmpty())
             continue;
-        // The key opened the first page: what the file holds is checked
-        // before SQLite parses any of it, and SQLite is handed the key
-        // itself, so the password is not derived again.
-        pages.UseKey(key);
-        kvr::CheckSchema(pages.SchemaRows());
-        const QByteArray raw = kvr::RawKeyMaterial(key);
-        openConnection(&raw, rounds);
+        openFromPages(pages, key, rounds);
         m_enciphered = true;
         m_password = password;
         m_kdfIterations = rounds;
@@ -358,6 +382,7 @@ void RecordStore::CloseDatabase()
     if (m_db || !m_fileName.isEmpty())
         emit aboutToClose();
     closeConnection();
+    m_privateCopy.reset();
     // Only once SQLite has let go of the file: closing the lock's own handle
     // earlier would drop SQLite's locks on it too.
     m_lock.Release();

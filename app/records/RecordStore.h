@@ -42,6 +42,7 @@
 
 #include "KeyIndex.h"
 #include "KvrFile.h"
+#include "KvrPages.h"
 #include "StoreError.h"
 #include "UsersFilter.h"
 #include "UsersRecord.h"
@@ -50,7 +51,9 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <QTemporaryDir>
 #include <functional>
+#include <memory>
 #include <vector>
 
 struct sqlite3;
@@ -172,7 +175,8 @@ signals:
 
 private:
     bool refuse(StoreError::Kind kind, const QString &cause, StoreError *error);
-    void openConnection(const QByteArray *rawKey, int kdfIterations);
+    void openConnection(const QString &path, const QByteArray *rawKey, int kdfIterations);
+    void openFromPages(kvr::FilePages &pages, const QByteArray &key, int kdfIterations);
     void openPlain();
     bool openWithKey(const QString &password);
     void openChecked();
@@ -187,6 +191,7 @@ private:
 
     sqlite3 *m_db = nullptr;
     kvr::FileLock m_lock;
+    std::unique_ptr<QTemporaryDir> m_privateCopy;  // a logged file opened read-only
     bool m_readOnly = false;
     bool m_enciphered = false;
     int m_kdfIterations = 0;

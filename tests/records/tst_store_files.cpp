@@ -48,6 +48,7 @@ private slots:
     void hostileFilesAreRefusedUntouched();
     void theFileAloneHoldsWhatWasSaved();
     void writeAheadLogGivenUpOnlyWhenOpenedForWriting();
+    void uncheckpointedLogIsReadAsSQLiteReadsIt();
     void ownCollationDroppedOnlyWhenOpenedForWriting();
     void keyDerivationRoundsRaisedAtTheNextProtectionChange();
     void staleCopiesRemovedAtTheNextOpen();
@@ -156,8 +157,11 @@ void tst_store_files::writeAheadLogGivenUpOnlyWhenOpenedForWriting()
         QVERIFY(records.OpenDatabase(file, QString(), RecordStore::OpenMode::ReadOnly));
         QVERIFY(records.tdbMain.IsReadOnly());
         QCOMPARE(records.tdbMain.ReadRecord(9).Name, QStringLiteral("日志"));
+        // Nothing is written beside it, even while it is open.
+        QCOMPARE(sideFilesOf(file), QStringList());
     }
     QCOMPARE(fileBytes(file), before);
+    QCOMPARE(sideFilesOf(file), QStringList());
     {
         RecordSession records;
         QVERIFY(records.OpenDatabase(file, QString()));
@@ -170,6 +174,57 @@ void tst_store_files::writeAheadLogGivenUpOnlyWhenOpenedForWriting()
     QVERIFY(again.OpenDatabase(file, QString()));
     QCOMPARE(again.tdbMain.ReadRecord(9).Name, QStringLiteral("日志"));
     QCOMPARE(sqlText(again.tdbMain.handle(), "PRAGMA integrity_check"), QStringLiteral("ok"));
+}
+
+// A file left with a write-ahead log that still holds changes (a program
+// killed, or a copy taken while it was open): the log is part of what the
+// file holds, for the check of its objects and for the records.
+void tst_store_files::uncheckpointedLogIsReadAsSQLiteReadsIt()
+{
+    // Copies the file and its log while a connection still has changes in
+    // the log only.
+    auto copyWithLog = [&](const QString &file, const char *change, const QString &copy) {
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0", nullptr,
+                              nullptr, nullptr),
+                 SQLITE_OK);
+        QCOMPARE(sqlite3_exec(db, change, nullptr, nullptr, nullptr), SQLITE_OK);
+        QVERIFY(QFile::exists(file + "-wal"));
+        QVERIFY(QFile::copy(file, copy) && QFile::copy(file + "-wal", copy + "-wal"));
+        sqlite3_close(db);
+    };
+    // A trigger that lives only in the log is seen, and refused.
+    const QString hostile = path("logged-trigger.kvr");
+    copyWithLog(freshFile("logged-trigger-source.kvr"),
+                "CREATE TRIGGER t AFTER UPDATE ON Users BEGIN DELETE FROM Users; END", hostile);
+    for (const auto mode : {RecordStore::OpenMode::ReadWrite, RecordStore::OpenMode::ReadOnly}) {
+        RecordSession records;
+        StoreError error;
+        QVERIFY(!records.OpenDatabase(hostile, QString(), mode, &error));
+        QCOMPARE(error.kind, StoreError::Kind::NotKelo);
+    }
+    // A member that lives only in the log is read, read-only without a
+    // word written beside the file, and kept when the file is converted.
+    const QString logged = path("logged-member.kvr");
+    copyWithLog(freshFile("logged-member-source.kvr"),
+                "INSERT INTO Users (ParentID, Type, Name) VALUES (2, 0, '日志里')", logged);
+    const QByteArray before = fileBytes(logged), log = fileBytes(logged + "-wal");
+    {
+        RecordSession records;
+        QVERIFY(records.OpenDatabase(logged, QString(), RecordStore::OpenMode::ReadOnly));
+        QCOMPARE(records.tdbMain.ReadRecord(9).Name, QStringLiteral("日志里"));
+    }
+    QCOMPARE(fileBytes(logged), before);
+    QCOMPARE(fileBytes(logged + "-wal"), log);
+    QCOMPARE(sideFilesOf(logged), QStringList{logged + "-wal"});
+    {
+        RecordSession records;
+        QVERIFY(records.OpenDatabase(logged, QString()));
+        QCOMPARE(records.tdbMain.ReadRecord(9).Name, QStringLiteral("日志里"));
+    }
+    QCOMPARE(sideFilesOf(logged), QStringList());
+    QCOMPARE(journalFormat(logged), 1);
 }
 
 // Files made before kept the list's collation on their index, which other
