@@ -7,6 +7,7 @@
 #include <openssl/evp.h>
 #include <openssl/params.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 
@@ -23,6 +24,14 @@ constexpr int ReserveSize = 48;  // IV and HMAC, rounded up to whole AES blocks
 constexpr unsigned char HmacSaltMask = 0x3a;
 constexpr int HmacKdfIterations = 2;
 // Limits of what a schema may take: far beyond what the program makes.
+// The rollback journal: its magic, the sector size SQLite assumes before it
+// reads the journal's own, the bounds of a sector size, and the page that
+// holds the byte SQLite locks (never a page of the database).
+constexpr char JournalMagic[8] = {char(0xd9), char(0xd5), 0x05, char(0xf9),
+                                  0x20,       char(0xa1), 0x63, char(0xd7)};
+constexpr qint64 AssumedSectorSize = 512;
+constexpr quint32 MaxSectorSize = 65536;
+constexpr quint32 LockBytePage(int pageSize) { return quint32(0x40000000 / pageSize) + 1; }
 constexpr int MaxSchemaPages = 4096;
 constexpr qint64 MaxSchemaBytes = 4 * 1024 * 1024;
 
@@ -130,7 +139,78 @@ FilePages::FilePages(const QString &fileName) : m_file(fileName)
             Damaged(QStringLiteral("cut short before its first page"));
         m_salt = head.left(SaltSize);
     }
+    readJournal(fileName + QLatin1String("-journal"));
     readLog(fileName + QLatin1String("-wal"));
+}
+
+void FilePages::readJournal(const QString &journalName)
+{
+    m_journal.setFileName(journalName);
+    if (!m_journal.exists() || !m_journal.open(QIODevice::ReadOnly))
+        return;
+    const qint64 size = m_journal.size();
+    char firstByte = 0;
+    // An empty journal, or one whose header was zeroed, is no longer hot.
+    if (size <= 0 || !m_journal.getChar(&firstByte) || firstByte == 0)
+        return;
+    m_hotJournal = true;
+    const QByteArray magic(JournalMagic, sizeof JournalMagic);
+    // The name of a master journal ends a journal: its length, its checksum
+    // and the magic.
+    if (size >= 16 && m_journal.seek(size - 16)) {
+        const QByteArray tail = m_journal.read(16);
+        if (tail.size() == 16 && tail.mid(8) == magic && Be32(tail, 0) != 0)
+            NotKelo(QStringLiteral("the journal beside it names a master journal"));
+    }
+    // Segments follow one another, each a header of one sector and its
+    // records: page number, page, checksum. Playback stops at the first
+    // record that is cut short or fails its checksum.
+    const qint64 recordSize = qint64(m_pageSize) + 8;
+    qint64 sector = AssumedSectorSize;
+    qint64 offset = 0;
+    quint32 pages = 0;
+    for (bool first = true;; first = false) {
+        if (offset > 0)
+            offset = ((offset - 1) / sector + 1) * sector;
+        if (offset + sector > size || !m_journal.seek(offset))
+            return;
+        const QByteArray header = m_journal.read(28);
+        if (header.size() != 28 || header.left(8) != magic)
+            return;
+        quint32 records = Be32(header, 8);
+        const quint32 checksumStart = Be32(header, 12);
+        if (first) {
+            pages = Be32(header, 16);
+            const quint32 sectorSize = Be32(header, 20);
+            const quint32 pageSize = Be32(header, 24) ? Be32(header, 24) : quint32(m_pageSize);
+            if (sectorSize < 32 || sectorSize > MaxSectorSize || (sectorSize & (sectorSize - 1)) != 0
+                || pageSize != quint32(m_pageSize))
+                Damaged(QStringLiteral("the journal beside it does not match the file"));
+            sector = sectorSize;
+            m_journalSize = qint64(pages) * m_pageSize;
+        }
+        offset += sector;
+        if (records == 0xffffffff)
+            records = quint32((size - sector) / recordSize);
+        for (quint32 i = 0; i < records; ++i, offset += recordSize) {
+            if (!m_journal.seek(offset))
+                return;
+            const QByteArray record = m_journal.read(recordSize);
+            if (record.size() != recordSize)
+                return;
+            const quint32 number = Be32(record, 0);
+            if (number == 0 || number == LockBytePage(m_pageSize))
+                return;
+            if (number > pages)
+                continue;
+            quint32 checksum = checksumStart;
+            for (int at = m_pageSize - 200; at > 0; at -= 200)
+                checksum += quint8(record[4 + at]);
+            if (checksum != Be32(record, 4 + m_pageSize))
+                return;
+            m_journalPages[number] = offset + 4;
+        }
+    }
 }
 
 void FilePages::readLog(const QString &logName)
@@ -249,10 +329,14 @@ QByteArray FilePages::rawPage(quint32 number)
         Damaged(QStringLiteral("page 0 is named"));
     QFile *from = &m_file;
     qint64 offset = qint64(number - 1) * m_pageSize;
+    const qint64 end = m_journalSize >= 0 ? std::min(m_size, m_journalSize) : m_size;
     if (const auto logged = m_logPages.find(number); logged != m_logPages.end()) {
         from = &m_log;
         offset = logged->second;
-    } else if (offset + m_pageSize > m_size) {
+    } else if (const auto saved = m_journalPages.find(number); saved != m_journalPages.end()) {
+        from = &m_journal;
+        offset = saved->second;
+    } else if (offset + m_pageSize > end) {
         Damaged(QStringLiteral("page %1 lies beyond the end of the file").arg(number));
     }
     if (!from->seek(offset))

@@ -186,9 +186,10 @@ void RecordStore::closeConnection()
 // After the schema was checked: opens the connection (to path, the file or
 // its private copy) and has SQLite read the schema, which tells a damaged
 // file or one another program is writing.
-void RecordStore::openConnection(const QString &path, const QByteArray *rawKey, int kdfIterations)
+void RecordStore::openConnection(const QString &path, kvr::Access access, const QByteArray *rawKey,
+                                 int kdfIterations)
 {
-    m_db = kvr::OpenConnection(path, AccessFor(m_readOnly), rawKey, kdfIterations);
+    m_db = kvr::OpenConnection(path, access, rawKey, kdfIterations);
     const int read = kvr::ReadSchema(m_db);
     if (read != SQLITE_OK) {
         const QString cause = sql::LastError(m_db);
@@ -201,32 +202,41 @@ void RecordStore::openConnection(const QString &path, const QByteArray *rawKey, 
 }
 
 // What the file holds is checked from its pages before SQLite parses any of
-// it, then the file is opened. A file kept with a write-ahead log is read
-// through a private copy when it may not be written (SQLite would write
-// beside it even to read it); opened for writing, SQLite recovers its log
-// exactly as it was read here, its index of the log being dropped.
+// it, then the file is opened. A file SQLite would have to write to read it
+// (one kept with a write-ahead log, or left with a hot journal by a program
+// stopped inside a save) is read through a private copy when it may not be
+// written; the copy is recovered as SQLite recovers the file. Opened for
+// writing, SQLite recovers the file itself exactly as it was read here, its
+// index of the log being dropped.
 void RecordStore::openFromPages(kvr::FilePages &pages, const QByteArray &key, int kdfIterations)
 {
     if (!key.isEmpty())
         pages.UseKey(key);
     QString path = m_fileName;
-    if (pages.WalFormat() && m_readOnly) {
+    kvr::Access access = AccessFor(m_readOnly);
+    if (m_readOnly && (pages.HotJournal() || pages.WalFormat())) {
         m_privateCopy = std::make_unique<QTemporaryDir>();
         path = m_privateCopy->filePath(QFileInfo(m_fileName).fileName());
-        if (!m_privateCopy->isValid() || !QFile::copy(m_fileName, path)
-            || (QFile::exists(m_fileName + "-wal") && !QFile::copy(m_fileName + "-wal", path + "-wal")))
-            throw StoreFailure(StoreError::Kind::Other, QStringLiteral("no private copy of a logged file"));
+        bool copied = m_privateCopy->isValid() && QFile::copy(m_fileName, path);
+        for (const char *side : {"-journal", "-wal"})
+            if (copied && QFile::exists(m_fileName + side))
+                copied = QFile::copy(m_fileName + side, path + side);
+        if (!copied)
+            throw StoreFailure(StoreError::Kind::Other,
+                               QStringLiteral("no private copy of a file left with a journal or log"));
         kvr::FilePages copy(path);
         if (!key.isEmpty())
             copy.UseKey(key);
         kvr::CheckSchema(copy.SchemaRows());
+        // The copy is the program's own: SQLite may write it to recover it.
+        access = kvr::Access::ReadWrite;
     } else {
         kvr::CheckSchema(pages.SchemaRows());
         if (!m_readOnly)
             QFile::remove(m_fileName + "-shm");
     }
     const QByteArray raw = key.isEmpty() ? QByteArray() : kvr::RawKeyMaterial(key);
-    openConnection(path, key.isEmpty() ? nullptr : &raw, kdfIterations);
+    openConnection(path, access, key.isEmpty() ? nullptr : &raw, kdfIterations);
 }
 
 void RecordStore::openPlain()

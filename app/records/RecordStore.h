@@ -175,7 +175,7 @@ signals:
 
 private:
     bool refuse(StoreError::Kind kind, const QString &cause, StoreError *error);
-    void openConnection(const QString &path, const QByteArray *rawKey, int kdfIterations);
+    void openConnection(const QString &path, kvr::Access access, const QByteArray *rawKey, int kdfIterations);
     void openFromPages(kvr::FilePages &pages, const QByteArray &key, int kdfIterations);
     void openPlain();
     bool openWithKey(const QString &password);

@@ -2,7 +2,8 @@
 // objects are accepted (hostile files are refused untouched), older files are
 // brought to the present form only when opened for writing (the rollback
 // journal, no collation of their own, stronger key derivation at the next
-// protection change), the file alone holds what was saved, stale copies are
+// protection change), a file left inside a save is read as SQLite recovers
+// it, the file alone holds what was saved, stale copies are
 // removed, IDs beyond 32 bits work, and several writes can be one.
 
 #include "KeloError.h"
@@ -49,6 +50,9 @@ private slots:
     void theFileAloneHoldsWhatWasSaved();
     void writeAheadLogGivenUpOnlyWhenOpenedForWriting();
     void uncheckpointedLogIsReadAsSQLiteReadsIt();
+    void hotJournalIsReadAsSQLiteRecoversIt_data();
+    void hotJournalIsReadAsSQLiteRecoversIt();
+    void journalNamingAMasterJournalIsRefused();
     void ownCollationDroppedOnlyWhenOpenedForWriting();
     void keyDerivationRoundsRaisedAtTheNextProtectionChange();
     void staleCopiesRemovedAtTheNextOpen();
@@ -225,6 +229,202 @@ void tst_store_files::uncheckpointedLogIsReadAsSQLiteReadsIt()
     }
     QCOMPARE(sideFilesOf(logged), QStringList());
     QCOMPARE(journalFormat(logged), 1);
+}
+
+namespace {
+
+// Leaves file as a program stopped inside a save leaves it: the change made
+// in the file itself and the pages it replaced in a hot journal beside it.
+// SQLite writes both (the cache flushed inside the transaction); they are
+// copied to crashed, and the transaction rolled back on the source.
+void copyStoppedInsideSave(const QString &file, const char *change, const QString &crashed,
+                           const char *password = nullptr)
+{
+    sqlite3 *db = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+    if (password) {
+        QCOMPARE(sqlite3_key(db, password, int(strlen(password))), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(db, "PRAGMA kdf_iter = 256000; PRAGMA cipher_page_size = 4096", nullptr,
+                              nullptr, nullptr),
+                 SQLITE_OK);
+    }
+    QCOMPARE(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(db, change, nullptr, nullptr, nullptr), SQLITE_OK);
+    QCOMPARE(sqlite3_db_cacheflush(db), SQLITE_OK);
+    QVERIFY(QFile::exists(file + "-journal"));
+    QFile::remove(crashed);
+    QFile::remove(crashed + "-journal");
+    QVERIFY(QFile::copy(file, crashed) && QFile::copy(file + "-journal", crashed + "-journal"));
+    QCOMPARE(sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+}
+
+QByteArray be32(quint32 v)
+{
+    const char bytes[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    return QByteArray(bytes, 4);
+}
+
+// Writes beside file the hot journal a program stopped inside a save would
+// leave when the save turned the file's earlier bytes into its present ones:
+// a header of one 512-byte sector (magic, records, checksum seed, pages
+// before the save, sector size, page size), then each page that differs:
+// its number, the earlier page, the seed plus every 200th byte of the page
+// counted back from its end.
+void writeHotJournal(const QString &file, const QByteArray &earlier)
+{
+    constexpr int pageSize = 4096;
+    const QByteArray now = fileBytes(file);
+    QCOMPARE(now.size(), earlier.size());
+    const quint32 seed = 0x5eed1234;
+    QByteArray records;
+    quint32 count = 0;
+    for (qsizetype at = 0; at < earlier.size(); at += pageSize) {
+        const QByteArray page = earlier.mid(at, pageSize);
+        if (page == now.mid(at, pageSize))
+            continue;
+        quint32 sum = seed;
+        for (int i = pageSize - 200; i > 0; i -= 200)
+            sum += quint8(page[i]);
+        records += be32(quint32(at / pageSize + 1)) + page + be32(sum);
+        ++count;
+    }
+    QVERIFY(count > 0);
+    QByteArray header = QByteArray::fromHex("d9d505f920a163d7") + be32(count) + be32(seed)
+                        + be32(quint32(earlier.size() / pageSize)) + be32(512) + be32(pageSize);
+    header.append(512 - header.size(), '\0');
+    writeBytes(file + "-journal", header + records);
+}
+
+}  // namespace
+
+void tst_store_files::hotJournalIsReadAsSQLiteRecoversIt_data()
+{
+    QTest::addColumn<bool>("protectedFile");
+    QTest::newRow("plain") << false;
+    QTest::newRow("protected") << true;
+}
+
+// A program stopped inside a save leaves the file half written and the pages
+// it replaced in a hot journal, which SQLite plays back at the next open. The
+// check of what the file holds reads it as it will be once played back, and
+// a file that may not be written is read through a private copy.
+void tst_store_files::hotJournalIsReadAsSQLiteRecoversIt()
+{
+    QFETCH(bool, protectedFile);
+    const char *key = protectedFile ? "kelo:pw" : nullptr;
+    const QString tag = QTest::currentDataTag();
+    auto source = [&](const QString &name) {
+        const QString file = freshFile(name + "-" + tag + ".kvr");
+        if (protectedFile) {
+            RecordStore store;
+            if (!store.OpenDatabase(file, QString()) || !store.ChangeEncryption(true, QStringLiteral("pw")))
+                return QString();
+        }
+        return file;
+    };
+    auto open = [&](RecordSession &records, const QString &file, RecordStore::OpenMode mode,
+                    StoreError *error = nullptr) {
+        return records.OpenDatabase(file, protectedFile ? QStringLiteral("pw") : QString(), mode, error);
+    };
+    // The trigger is in no page of the file, but the journal puts it back.
+    const QString clean = source("journal-trigger-source");
+    QVERIFY(!clean.isEmpty());
+    const QString hostile = path("journal-trigger-" + tag + ".kvr");
+    QFile::remove(hostile);
+    QVERIFY(QFile::copy(clean, hostile));
+    {
+        RecordStore store;  // the trigger made through SQLite, as another tool would
+        QVERIFY(store.OpenDatabase(hostile, QStringLiteral("pw")));
+        QCOMPARE(sqlite3_exec(store.handle(),
+                              "CREATE TRIGGER t AFTER UPDATE ON Users BEGIN DELETE FROM Users; END", nullptr,
+                              nullptr, nullptr),
+                 SQLITE_OK);
+    }
+    const QByteArray withTrigger = fileBytes(hostile);
+    writeBytes(hostile, fileBytes(clean));
+    writeHotJournal(hostile, withTrigger);
+    {
+        // SQLite itself plays it back: the trigger returns.
+        const QString scratch = path("journal-trigger-scratch.kvr");
+        QFile::remove(scratch);
+        QVERIFY(QFile::copy(hostile, scratch) && QFile::copy(hostile + "-journal", scratch + "-journal"));
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(scratch).constData(), &db), SQLITE_OK);
+        if (key) {
+            sqlite3_key(db, key, int(strlen(key)));
+            sqlite3_exec(db, "PRAGMA kdf_iter = 256000; PRAGMA cipher_page_size = 4096", nullptr, nullptr,
+                         nullptr);
+        }
+        QCOMPARE(sqlText(db, "SELECT name FROM sqlite_master WHERE type = 'trigger'"), QStringLiteral("t"));
+        sqlite3_close(db);
+        QFile::remove(scratch);
+    }
+    const QByteArray hostileBytes = fileBytes(hostile), hostileJournal = fileBytes(hostile + "-journal");
+    for (const auto mode : {RecordStore::OpenMode::ReadWrite, RecordStore::OpenMode::ReadOnly}) {
+        RecordSession records;
+        StoreError error;
+        QVERIFY(!open(records, hostile, mode, &error));
+        QCOMPARE(error.kind, StoreError::Kind::NotKelo);
+        QCOMPARE(fileBytes(hostile), hostileBytes);
+        QCOMPARE(fileBytes(hostile + "-journal"), hostileJournal);
+    }
+
+    // A member written into the file is taken back by the journal: the
+    // file opens as it was before that save.
+    const QString crashed = path("journal-member-" + tag + ".kvr");
+    copyStoppedInsideSave(source("journal-member-source"),
+                          "INSERT INTO Users (ParentID, Type, Name) VALUES (2, 0, '半途')", crashed, key);
+    const QByteArray before = fileBytes(crashed), journal = fileBytes(crashed + "-journal");
+    {
+        RecordSession records;
+        QVERIFY(open(records, crashed, RecordStore::OpenMode::ReadOnly));
+        QVERIFY(records.tdbMain.IsReadOnly());
+        QVERIFY(!records.tdbMain.Key(9));
+        QCOMPARE(kvrCount(records.tdbMain), 8);
+    }
+    QCOMPARE(fileBytes(crashed), before);
+    QCOMPARE(fileBytes(crashed + "-journal"), journal);
+    {
+        RecordSession records;
+        QVERIFY(open(records, crashed, RecordStore::OpenMode::ReadWrite));
+        QVERIFY(!records.tdbMain.Key(9));
+        QCOMPARE(sqlText(records.tdbMain.handle(), "PRAGMA integrity_check"), QStringLiteral("ok"));
+        addMember(records, 2, QStringLiteral("之后"));
+    }
+    QCOMPARE(sideFilesOf(crashed), QStringList());
+}
+
+// SQLite deletes the master journal a journal names once it has played the
+// journal back; the program never makes one, so such a journal is refused
+// and the file it names left alone.
+void tst_store_files::journalNamingAMasterJournalIsRefused()
+{
+    const QString crashed = path("master.kvr");
+    copyStoppedInsideSave(freshFile("master-source.kvr"),
+                          "INSERT INTO Users (ParentID, Type, Name) VALUES (2, 0, '半途')", crashed);
+    const QString victim = path("precious.txt");
+    writeBytes(victim, "keep me");
+    // The name's record: the lock-byte page number, the name, its length,
+    // the sum of its bytes, the journal's magic.
+    const QByteArray name = QFile::encodeName(victim);
+    quint32 sum = 0;
+    for (char c : name)
+        sum += quint8(c);
+    QByteArray journal = fileBytes(crashed + "-journal");
+    journal += be32(0x40000000 / 4096 + 1) + name + be32(quint32(name.size())) + be32(sum)
+               + QByteArray::fromHex("d9d505f920a163d7");
+    writeBytes(crashed + "-journal", journal);
+    const QByteArray before = fileBytes(crashed);
+    for (const auto mode : {RecordStore::OpenMode::ReadWrite, RecordStore::OpenMode::ReadOnly}) {
+        RecordSession records;
+        StoreError error;
+        QVERIFY(!records.OpenDatabase(crashed, QString(), mode, &error));
+        QCOMPARE(error.kind, StoreError::Kind::NotKelo);
+    }
+    QCOMPARE(fileBytes(victim), QByteArray("keep me"));
+    QCOMPARE(fileBytes(crashed), before);
+    QCOMPARE(fileBytes(crashed + "-journal"), journal);
 }
 
 // Files made before kept the list's collation on their index, which other
