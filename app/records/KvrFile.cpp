@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kvr {
@@ -117,23 +118,56 @@ FileLock &FileLock::operator=(FileLock &&other) noexcept
     return *this;
 }
 
+namespace {
+
+bool SameFile(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+}  // namespace
+
 bool FileLock::Acquire(const QString &fileName)
 {
     Release();
-    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    // flock() locks are separate from the fcntl() locks SQLite takes on the
-    // same file, and belong to this open file, which stays open while the
-    // database is.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int error = errno;
+    const QByteArray path = QFile::encodeName(fileName);
+    // A file replaced between its open and its lock is opened again: the
+    // lock must be on the file the name now holds.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        // Opened for writing where it may be: network file systems lock a
+        // whole file only through a handle that may write it.
+        int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
+        if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
+            fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        // flock() locks are separate from the fcntl() locks SQLite takes on
+        // the same file, and belong to this open file, which stays open
+        // while the database is.
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
+            ::close(fd);
+            errno = error;
+            return false;
+        }
+        struct stat opened {
+        }, named{};
+        if (::fstat(fd, &opened) == 0 && ::stat(path.constData(), &named) == 0 && SameFile(opened, named)) {
+            m_fd = fd;
+            return true;
+        }
         ::close(fd);
-        errno = error;
-        return false;
     }
-    m_fd = fd;
-    return true;
+    errno = EWOULDBLOCK;
+    return false;
+}
+
+bool FileLock::StillAt(const QString &fileName) const
+{
+    struct stat opened {
+    }, named{};
+    return m_fd >= 0 && ::fstat(m_fd, &opened) == 0 && opened.st_nlink > 0
+           && ::stat(QFile::encodeName(fileName).constData(), &named) == 0 && SameFile(opened, named);
 }
 
 void FileLock::Release()
@@ -141,6 +175,19 @@ void FileLock::Release()
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
+}
+
+bool KeepOwnership(const QString &original, const QString &copy)
+{
+    struct stat st {};
+    const QByteArray target = QFile::encodeName(copy);
+    if (::stat(QFile::encodeName(original).constData(), &st) != 0)
+        return false;
+    // The owner first: changing it may clear the set-ID bits the mode sets.
+    // Only the superuser may give a file away; others keep their own.
+    if (::chown(target.constData(), st.st_uid, st.st_gid) != 0 && errno != EPERM)
+        return false;
+    return ::chmod(target.constData(), st.st_mode & 07777) == 0;
 }
 
 bool SyncFile(const QString &path) { return syncPath(path, O_RDONLY); }

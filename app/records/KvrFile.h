@@ -57,15 +57,24 @@ public:
     FileLock(FileLock &&other) noexcept;
     FileLock &operator=(FileLock &&other) noexcept;
 
-    // True when the lock was taken; false, with errno set (EWOULDBLOCK when
-    // another program holds it), when not.
+    // True when the lock was taken on the file now at fileName; false, with
+    // errno set (EWOULDBLOCK when another program holds it, or keeps
+    // replacing the file), when not.
     bool Acquire(const QString &fileName);
     void Release();
     bool Held() const { return m_fd >= 0; }
+    // The locked file is still the one at fileName: not moved, deleted or
+    // replaced by another (a sync client or backup tool restoring a copy),
+    // whose writes would go to a file no longer there.
+    bool StillAt(const QString &fileName) const;
 
 private:
     int m_fd = -1;
 };
+
+// Gives copy the permission bits and, where the user may, the owner of
+// original, so a file rewritten through a copy keeps who may read it.
+bool KeepOwnership(const QString &original, const QString &copy);
 
 bool SyncFile(const QString &path);
 bool SyncFolder(const QString &path);

@@ -155,6 +155,10 @@ bool RecordStore::NewDatabase(const QString &fileName, StoreError *error)
         if (!kvr::SyncFile(temp))
             throw StoreFailure(StoreError::KindOfErrno(errno, true),
                                QStringLiteral("cannot sync %1: %2").arg(temp, qt_error_string(errno)));
+        // A file made over another keeps who may read it.
+        if (QFileInfo::exists(fileName) && !kvr::KeepOwnership(fileName, temp))
+            Fail(lcRecords, QStringLiteral("giving %1 the permissions of %2").arg(temp, fileName),
+                 qt_error_string(errno), nullptr);
         kvr::RemoveSideFiles(fileName);
         kvr::ReplaceFile(temp, fileName);
     } catch (const std::exception &e) {
@@ -325,9 +329,13 @@ bool RecordStore::OpenDatabase(const QString &fileName, const PasswordPrompt &pr
         if (errno == EWOULDBLOCK)
             return refuse(StoreError::Kind::InUse, QStringLiteral("another program holds the file's lock"),
                           error);
-        if (errno != ENOLCK && errno != EOPNOTSUPP && errno != EINVAL)
+        if (errno != ENOLCK && errno != EOPNOTSUPP && errno != EINVAL && errno != ENOSYS)
             return refuse(StoreError::KindOfErrno(errno, false), qt_error_string(errno), error);
-        Fail(lcRecords, QStringLiteral("locking %1").arg(m_fileName), qt_error_string(errno), nullptr);
+        // A file system that keeps no locks cannot keep a second program
+        // from writing the file at the same time: it is only read.
+        Fail(lcRecords, QStringLiteral("locking %1, opened read-only").arg(m_fileName),
+             qt_error_string(errno), nullptr);
+        m_readOnly = true;
     }
     if (!m_readOnly)
         removeStaleCopies();
@@ -416,6 +424,10 @@ void RecordStore::requireWritable() const
     requireOpen();
     if (m_readOnly)
         throw KeloError(QStringLiteral("数据库是以只读方式打开的，不能修改。"));
+    if (!m_lock.StillAt(m_fileName))
+        throw KeloError(QStringLiteral("数据库文件“%1”已被移走、删除或替换，修改没有保存。请重新打开数据库。")
+                            .arg(QFileInfo(m_fileName).fileName()),
+                        QStringLiteral("%1 is no longer the file the program opened").arg(m_fileName));
 }
 
 bool RecordStore::IsEnciphered() const
@@ -441,8 +453,10 @@ void RecordStore::copyToFile(const QString &target, bool encrypt, const QByteArr
     {
         // The connection opens existing files only; an empty file is an
         // empty database to SQLite.
+        // Readable by the user alone until it holds all and takes the old
+        // file's permissions: unprotected, it is the records in plain text.
         const int fd =
-            ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0)
             throw StoreFailure(StoreError::KindOfErrno(errno, true),
                                QStringLiteral("cannot make %1: %2").arg(target, qt_error_string(errno)));
@@ -485,6 +499,9 @@ void RecordStore::copyToFile(const QString &target, bool encrypt, const QByteArr
         throw;
     }
     sqlite3_close(check);
+    if (!kvr::KeepOwnership(m_fileName, target))
+        Fail(lcRecords, QStringLiteral("giving %1 the permissions of %2").arg(target, m_fileName),
+             qt_error_string(errno), nullptr);
     if (!kvr::SyncFile(target))
         throw StoreFailure(StoreError::KindOfErrno(errno, true),
                            QStringLiteral("cannot sync %1: %2").arg(target, qt_error_string(errno)));
@@ -509,6 +526,10 @@ bool RecordStore::ChangeEncryption(bool encrypt, const QString &newPassword, Sto
     const QString what = QStringLiteral("changing the protection of %1").arg(file);
     if (m_readOnly)
         return Refused(StoreError::Kind::ReadOnly, file, what, QStringLiteral("opened read-only"), error);
+    // The copy would take the place of whatever file now has the name.
+    if (!m_lock.StillAt(file))
+        return Refused(StoreError::Kind::Other, file, what,
+                       QStringLiteral("the file is no longer the one the program opened"), error);
     const QString temp = RekeyedCopyOf(file);
     RemoveWithSideFiles(temp);
     const QByteArray newKey = encrypt ? kvr::KeyMaterial(newPassword) : QByteArray();

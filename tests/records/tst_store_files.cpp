@@ -6,6 +6,7 @@
 // it, the file alone holds what was saved, stale copies are
 // removed, IDs beyond 32 bits work, and several writes can be one.
 
+#include "ErrorPath.h"
 #include "KeloError.h"
 #include "StoreFixtures.h"
 
@@ -14,6 +15,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -56,6 +59,10 @@ private slots:
     void ownCollationDroppedOnlyWhenOpenedForWriting();
     void keyDerivationRoundsRaisedAtTheNextProtectionChange();
     void staleCopiesRemovedAtTheNextOpen();
+    void fileGoneFromUnderTheProgramIsNotWritten_data();
+    void fileGoneFromUnderTheProgramIsNotWritten();
+    void rewrittenFileKeepsItsPermissions_data();
+    void rewrittenFileKeepsItsPermissions();
     void idsBeyond32Bits();
     void batchIsAllOrNothing();
 };
@@ -513,6 +520,89 @@ void tst_store_files::staleCopiesRemovedAtTheNextOpen()
     QVERIFY(records.OpenDatabase(file, QString()));
     QVERIFY(!QFile::exists(file + ".rekey"));
     QVERIFY(!QFile::exists(file + ".new"));
+}
+
+void tst_store_files::fileGoneFromUnderTheProgramIsNotWritten_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("replaced by a restored copy") << "replaced";
+    QTest::newRow("deleted") << "deleted";
+    QTest::newRow("moved") << "moved";
+}
+
+// A sync client or backup tool that puts another file in the open file's
+// place, deletes it or moves it: the program's writes would go to a file no
+// longer at its name, and be lost. They are refused, saying why, and the
+// file now at the name is left as it is.
+void tst_store_files::fileGoneFromUnderTheProgramIsNotWritten()
+{
+    QFETCH(QString, how);
+    const QString file = path("gone-" + how + ".kvr");
+    RecordSession records;
+    makeSample(records, file);
+    addMember(records, 2, QStringLiteral("之前"));
+    const QString copy = path("gone-" + how + "-copy.kvr");
+    QFile::remove(copy);
+    QVERIFY(QFile::copy(file, copy));
+    if (how == "replaced")
+        QVERIFY(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(file).constData()) == 0);
+    else if (how == "deleted")
+        QVERIFY(QFile::remove(file));
+    else
+        QVERIFY(::rename(QFile::encodeName(file).constData(), QFile::encodeName(file + ".moved").constData())
+                == 0);
+    const QByteArray atName = fileBytes(file);
+
+    UsersRecord r = FreshUsersRecord();
+    r.ParentID = 2;
+    r.Type = TypeMember;
+    r.Name = QStringLiteral("之后");
+    try {
+        records.tdbMain.InsertRecord(r);
+        QFAIL("a write to a file gone from its name was taken");
+    } catch (const KeloError &e) {
+        QCOMPARE(MessageOf(e), QStringLiteral("数据库文件“gone-%1.kvr”已被移走、删除或替换，修改没有保存。"
+                                              "请重新打开数据库。")
+                                   .arg(how));
+    }
+    QVERIFY(!records.tdbMain.ChangeEncryption(true, QStringLiteral("pw")));
+    QCOMPARE(fileBytes(file), atName);
+    QVERIFY(!QFile::exists(file + ".rekey"));
+}
+
+void tst_store_files::rewrittenFileKeepsItsPermissions_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("the user alone") << 0600;
+    QTest::newRow("the user and the group") << 0640;
+    QTest::newRow("everyone reads") << 0644;
+}
+
+// Protecting, unprotecting or making a new file over an old one rewrites
+// the file through a copy: the file keeps the permissions it had, so a file
+// only its owner may read never becomes readable by others, in plain text
+// least of all.
+void tst_store_files::rewrittenFileKeepsItsPermissions()
+{
+    QFETCH(int, mode);
+    const QString file = freshFile(QStringLiteral("mode-%1.kvr").arg(mode, 0, 8));
+    QVERIFY(!file.isEmpty());
+    const QByteArray name = QFile::encodeName(file);
+    QCOMPARE(::chmod(name.constData(), mode_t(mode)), 0);
+    auto modeOf = [&] {
+        struct stat st {};
+        return ::stat(name.constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    {
+        RecordStore store;
+        QVERIFY(store.OpenDatabase(file, QString()));
+        QVERIFY(store.ChangeEncryption(true, QStringLiteral("pw")));
+        QCOMPARE(modeOf(), mode);
+        QVERIFY(store.ChangeEncryption(false, QString()));
+        QCOMPARE(modeOf(), mode);
+    }
+    QVERIFY(RecordStore::NewDatabase(file));
+    QCOMPARE(modeOf(), mode);
 }
 
 void tst_store_files::idsBeyond32Bits()
