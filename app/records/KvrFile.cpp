@@ -1,5 +1,6 @@
 #include "KvrFile.h"
 
+#include "ErrorPath.h"
 #include "KeloError.h"
 #include "NameOrder.h"
 #include "Sql.h"
@@ -73,7 +74,9 @@ int ReadSchema(sqlite3 *db)
 
 void SetConnectionPragmas(sqlite3 *db)
 {
-    sql::Exec(db, "PRAGMA synchronous = FULL");
+    // The journal's removal, which commits a save, is synced too: a power
+    // cut then cannot bring the journal back and undo a save that returned.
+    sql::Exec(db, "PRAGMA synchronous = EXTRA");
     sql::Exec(db, "PRAGMA cache_size = -32768");
 }
 
@@ -204,7 +207,11 @@ void ReplaceFile(const QString &source, const QString &target)
     if (::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) != 0)
         throw KeloError(
             QStringLiteral("cannot rename %1 to %2: %3").arg(source, target, qt_error_string(errno)));
-    SyncFolder(QFileInfo(target).absolutePath());
+    // The rename is done; a folder that cannot be synced is logged, as the
+    // file already holds its new content under its name.
+    if (!SyncFolder(QFileInfo(target).absolutePath()))
+        qCWarning(lcRecords).noquote()
+            << "syncing the folder of" << target << "failed:" << qt_error_string(errno);
 }
 
 }  // namespace kvr

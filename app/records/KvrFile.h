@@ -36,7 +36,8 @@ sqlite3 *OpenConnection(const QString &fileName, Access access, const QByteArray
 // opened it but the file is damaged or cut short.
 int ReadSchema(sqlite3 *db);
 inline bool Readable(sqlite3 *db) { return ReadSchema(db) == 0; }
-// Full sync of every write and a larger page cache.
+// Full sync of every write, the journal's removal included, and a larger
+// page cache.
 void SetConnectionPragmas(sqlite3 *db);
 // PRAGMA quick_check; KeloError unless "ok".
 void QuickCheck(sqlite3 *db);
