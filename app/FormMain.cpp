@@ -330,7 +330,9 @@ void TfrmMain::ShowFileName()
 void TfrmMain::FileNewDBAccept()
 {
     const QString file = m_dialogs.saveFileName(DatabaseFilter, QStringLiteral("kvr"));
-    if (file.isEmpty())
+    // A member being edited is saved or dropped by the user's choice before
+    // its file closes; Cancel keeps the file and the edit.
+    if (file.isEmpty() || !ConfirmPendingEdit())
         return;
     const QString previous = m_records.tdbMain.FileName();
     CloseDatabase();
@@ -351,7 +353,7 @@ void TfrmMain::FileNewDBAccept()
 void TfrmMain::FileOpenDBAccept()
 {
     const QString file = m_dialogs.openFileName(DatabaseFilter, QStringLiteral("kvr"));
-    if (file.isEmpty())
+    if (file.isEmpty() || !ConfirmPendingEdit())
         return;
     if (!OpenDatabase(file)) {
         // The user chose this file: say that it did not open before going

@@ -1,9 +1,10 @@
 // A member being edited in the real main window is never saved or dropped
-// behind the user's back: closing the window and typing in the search box ask
-// the save question first, the privacy switch keeps showing what the filters
-// do when the edited member is refused, and saving a member as private while
-// private members are hidden leaves the tree and the details page on its
-// group and the next member of the list.
+// behind the user's back: closing the window, typing in the search box and
+// opening or making another file ask the save question first, the privacy
+// switch keeps showing what the filters do when the edited member is
+// refused, and saving a member as private while private members are hidden
+// leaves the tree and the details page on its group and the next member of
+// the list.
 
 #include "AppHarness.h"
 #include "BirthEntry.h"
@@ -161,6 +162,54 @@ private slots:
         QVERIFY(f.w().close());
         QVERIFY(f.h.dialogs.calls.isEmpty());
         QCOMPARE(KeloSettings().value("DBFileName").toString(), f.h.path("Sample.kvr"));
+    }
+
+    void openingAnotherFileAsksTheSaveQuestion_data()
+    {
+        QTest::addColumn<bool>("newFile");
+        QTest::addColumn<Dialogs::Answer>("answer");
+        QTest::addColumn<bool>("switches");
+        QTest::addColumn<QString>("storedName");
+
+        using A = Dialogs::Answer;
+        QTest::newRow("open, Yes") << false << A::Yes << true << "张三丰";
+        QTest::newRow("open, No") << false << A::No << true << "张三";
+        QTest::newRow("open, Cancel") << false << A::Cancel << false << "张三";
+        QTest::newRow("new, Yes") << true << A::Yes << true << "张三丰";
+        QTest::newRow("new, No") << true << A::No << true << "张三";
+        QTest::newRow("new, Cancel") << true << A::Cancel << false << "张三";
+    }
+
+    // "打开数据库" and "新建数据库" close the file of the member being
+    // edited: the save question comes first, once the other file is chosen.
+    void openingAnotherFileAsksTheSaveQuestion()
+    {
+        QFETCH(bool, newFile);
+        QFETCH(Dialogs::Answer, answer);
+        QFETCH(bool, switches);
+        QFETCH(QString, storedName);
+
+        Fixture f;
+        const QString file = f.h.store().FileName();
+        const QString other = f.h.path(newFile ? "New.kvr" : "Other.kvr");
+        if (!newFile)
+            QVERIFY(RecordStore::NewDatabase(other));
+        f.showDetails(f.zhang);
+        replaceText(f.page().edtName, QStringLiteral("张三丰"));
+        f.h.dialogs.answerText(other);
+        f.h.dialogs.answer(answer);
+        (newFile ? f.w().FileNewDB : f.w().FileOpenDB)->trigger();
+
+        QCOMPARE(f.h.dialogs.texts("question"), QStringList{SaveQuestion});
+        QCOMPARE(f.h.dialogs.unanswered, 0);
+        QCOMPARE(f.h.store().FileName(), switches ? other : file);
+        if (!switches) {
+            QVERIFY(f.grid().Editing());
+            QCOMPARE(f.page().edtName->text(), QStringLiteral("张三丰"));
+            QCOMPARE(f.h.store().ReadRecord(f.zhang).Name, QStringLiteral("张三"));
+            return;
+        }
+        QCOMPARE(storedRecord(file, f.zhang).Name, storedName);
     }
 
     void searchAsksBeforeTheListMoves_data()
