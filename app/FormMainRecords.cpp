@@ -390,4 +390,12 @@ void TfrmMain::edtSearchChange(const QString &text)
 
 void TfrmMain::edtSearchClick() { ::edtSearchClick(ShowSearch, m_dialogs, this); }
 
-void TfrmMain::actEncryptExecute() { ::actEncryptExecute(m_records.tdbMain, m_dialogs, this); }
+void TfrmMain::actEncryptExecute()
+{
+    ::actEncryptExecute(m_records.tdbMain, m_dialogs, this);
+    // A file whose new protection did not open again is no longer shown.
+    if (!m_records.tdbMain.IsOpen()) {
+        ShowFileName();
+        aclMainUpdate();
+    }
+}

@@ -32,9 +32,12 @@ QList<KnownObject> KnownObjects()
         {"table", QStringLiteral("Users"), {UsersTable::CreateSql()}},
         {"table", QStringLiteral("ExtensionData"), {CreateExtensionSql()}},
         {"index", QStringLiteral("ByName"), {UsersTable::CreateByNameSql(), LegacyByNameSql()}},
-        // SQLite's own: the last IDs given, and the statistics of ANALYZE.
+        // SQLite's own: the last IDs given, and the statistics of ANALYZE
+        // (the sampled ones kept by builds of SQLite that gather them).
         {"table", QStringLiteral("sqlite_sequence"), {"CREATE TABLE sqlite_sequence(name,seq)"}},
         {"table", QStringLiteral("sqlite_stat1"), {"CREATE TABLE sqlite_stat1(tbl,idx,stat)"}},
+        {"table", QStringLiteral("sqlite_stat3"), {"CREATE TABLE sqlite_stat3(tbl,idx,neq,nlt,ndlt,sample)"}},
+        {"table", QStringLiteral("sqlite_stat4"), {"CREATE TABLE sqlite_stat4(tbl,idx,neq,nlt,ndlt,sample)"}},
     };
 }
 

@@ -50,6 +50,8 @@ private slots:
 
     void hostileFilesAreRefusedUntouched_data();
     void hostileFilesAreRefusedUntouched();
+    void filesOtherToolsTouchedStillOpen_data();
+    void filesOtherToolsTouchedStillOpen();
     void theFileAloneHoldsWhatWasSaved();
     void writeAheadLogGivenUpOnlyWhenOpenedForWriting();
     void uncheckpointedLogIsReadAsSQLiteReadsIt();
@@ -135,6 +137,41 @@ void tst_store_files::hostileFilesAreRefusedUntouched()
             QCOMPARE(fileBytes(hostile), before);
             QCOMPARE(sideFilesOf(hostile), QStringList());
         }
+    }
+}
+
+void tst_store_files::filesOtherToolsTouchedStillOpen_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("statistics of ANALYZE") << "ANALYZE";
+    QTest::newRow("rebuilt by VACUUM") << "VACUUM";
+    QTest::newRow("integrity checked") << "PRAGMA integrity_check";
+    // The sampled statistics SQLite keeps when built to gather them, as
+    // such a build makes them (a build without them cannot).
+    QTest::newRow("sampled statistics")
+        << "CREATE TABLE s (tbl, idx, neq, nlt, ndlt, sample); PRAGMA writable_schema = ON;"
+           " UPDATE sqlite_master SET name = 'sqlite_stat4', tbl_name = 'sqlite_stat4',"
+           " sql = 'CREATE TABLE sqlite_stat4(tbl,idx,neq,nlt,ndlt,sample)' WHERE name = 's';"
+           " PRAGMA writable_schema = OFF";
+}
+
+// What common tools leave in a file is SQLite's own and opens as before.
+void tst_store_files::filesOtherToolsTouchedStillOpen()
+{
+    QFETCH(QString, change);
+    const QString file =
+        freshFile(QStringLiteral("tools-%1.kvr").arg(QTest::currentDataTag()).replace(' ', '_'));
+    {
+        RecordSession records;
+        makeSample(records, file);
+        addMember(records, 2, QStringLiteral("张三"));
+    }
+    QVERIFY(rawExec(file, change.toUtf8().constData()));
+    for (const auto mode : {RecordStore::OpenMode::ReadOnly, RecordStore::OpenMode::ReadWrite}) {
+        RecordSession records;
+        StoreError error;
+        QVERIFY2(records.OpenDatabase(file, QString(), mode, &error), qPrintable(error.cause));
+        QCOMPARE(records.tdbMain.ReadRecord(9).Name, QStringLiteral("张三"));
     }
 }
 
