@@ -20,12 +20,7 @@ class TestTree : public QObject {
         Fixture()
         {
             h.start();
-            zhang = h.addMember(2, QStringLiteral("张三"));
-            li = h.addMember(2, QStringLiteral("李四"));
-            wang = h.addMember(3, QStringLiteral("王五"));
-            secret = h.addMember(2, QStringLiteral("赵六"), true);
-            h.window->ApplyTreeFilter();
-            h.window->ApplyGridFilter();
+            std::tie(zhang, li, wang, secret) = h.addFourMembers();
         }
     };
 

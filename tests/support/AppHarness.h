@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <tuple>
 
 // The explanation database of this build (made in <build>/app beside kelo).
 inline QString BuiltStarDatabase()
@@ -117,6 +118,20 @@ struct Harness {
         window->SaveRecord();
         const auto ids = store().IdsById();
         return ids.empty() ? 0 : ids.back();
+    }
+
+    // The members most window tests start from, in the default groups:
+    // 张三 and 李四 under 亲戚 (2), 王五 under 朋友 (3), 赵六 under 亲戚 and
+    // private; the window's filters applied after. Their IDs, in that order.
+    std::tuple<int, int, int, int> addFourMembers()
+    {
+        const int zhang = addMember(2, QStringLiteral("张三"));
+        const int li = addMember(2, QStringLiteral("李四"));
+        const int wang = addMember(3, QStringLiteral("王五"));
+        const int secret = addMember(2, QStringLiteral("赵六"), true);
+        window->ApplyTreeFilter();
+        window->ApplyGridFilter();
+        return {zhang, li, wang, secret};
     }
 
     QModelIndex showNode(int id)
