@@ -3,11 +3,16 @@
 #include "KvrFile.h"
 #include "StoreError.h"
 
+// SHA-1 block by block, below the EVP interface OpenSSL 3.0 deprecates it
+// in favour of, for the rounds of key derivation.
+#define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/params.h>
+#include <openssl/sha.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <set>
 
@@ -72,13 +77,7 @@ quint64 Varint(const QByteArray &b, qsizetype &at, qsizetype end)
 
 QByteArray Pbkdf2(const QByteArray &secret, const QByteArray &salt, int rounds)
 {
-    QByteArray out(KeySize, '\0');
-    if (PKCS5_PBKDF2_HMAC_SHA1(secret.constData(), int(secret.size()),
-                               reinterpret_cast<const unsigned char *>(salt.constData()), int(salt.size()),
-                               rounds, KeySize, reinterpret_cast<unsigned char *>(out.data()))
-        != 1)
-        throw KeloError(QStringLiteral("数据库操作失败。"), QStringLiteral("the key could not be derived"));
-    return out;
+    return Pbkdf2HmacSha1(secret, salt, rounds, KeySize);
 }
 
 // The HMAC-SHA1 SQLCipher keeps in a page's reserve: over the enciphered
@@ -112,6 +111,66 @@ QByteArray PageHmac(const QByteArray &hmacKey, const char *data, int size, quint
 }
 
 }  // namespace
+
+// PBKDF2 (RFC 8018) with HMAC-SHA1. The HMAC's inner and outer hash states
+// after the padded key are computed once, so each round is two SHA-1 blocks
+// on copies of them: OpenSSL 3.0's own PBKDF2 sets up a new HMAC context
+// every round and takes several times as long, which a protected file pays
+// at every open.
+QByteArray Pbkdf2HmacSha1(const QByteArray &secret, const QByteArray &salt, int rounds, int length)
+{
+    constexpr int BlockSize = SHA_CBLOCK, DigestSize = SHA_DIGEST_LENGTH;
+    unsigned char key[BlockSize] = {};
+    if (secret.size() > BlockSize)
+        SHA1(reinterpret_cast<const unsigned char *>(secret.constData()), size_t(secret.size()), key);
+    else
+        memcpy(key, secret.constData(), size_t(secret.size()));
+    SHA_CTX inner, outer;
+    unsigned char pad[BlockSize];
+    SHA1_Init(&inner);
+    for (int i = 0; i < BlockSize; ++i)
+        pad[i] = key[i] ^ 0x36;
+    SHA1_Update(&inner, pad, BlockSize);
+    SHA1_Init(&outer);
+    for (int i = 0; i < BlockSize; ++i)
+        pad[i] = key[i] ^ 0x5c;
+    SHA1_Update(&outer, pad, BlockSize);
+    OPENSSL_cleanse(key, sizeof key);
+    OPENSSL_cleanse(pad, sizeof pad);
+
+    auto hmac = [&](const unsigned char *data, size_t size, unsigned char *out) {
+        SHA_CTX ctx = inner;
+        SHA1_Update(&ctx, data, size);
+        SHA1_Final(out, &ctx);
+        ctx = outer;
+        SHA1_Update(&ctx, out, DigestSize);
+        SHA1_Final(out, &ctx);
+        OPENSSL_cleanse(&ctx, sizeof ctx);
+    };
+    QByteArray derived;
+    for (quint32 block = 1; derived.size() < length; ++block) {
+        QByteArray first = salt;
+        first.append(char(block >> 24))
+            .append(char(block >> 16))
+            .append(char(block >> 8))
+            .append(char(block));
+        unsigned char u[DigestSize], t[DigestSize];
+        hmac(reinterpret_cast<const unsigned char *>(first.constData()), size_t(first.size()), u);
+        memcpy(t, u, DigestSize);
+        for (int round = 1; round < rounds; ++round) {
+            hmac(u, DigestSize, u);
+            for (int i = 0; i < DigestSize; ++i)
+                t[i] ^= u[i];
+        }
+        derived.append(reinterpret_cast<const char *>(t),
+                       std::min<qsizetype>(DigestSize, length - derived.size()));
+        OPENSSL_cleanse(u, sizeof u);
+        OPENSSL_cleanse(t, sizeof t);
+    }
+    OPENSSL_cleanse(&inner, sizeof inner);
+    OPENSSL_cleanse(&outer, sizeof outer);
+    return derived;
+}
 
 QByteArray RawKeyMaterial(const QByteArray &key) { return "x'" + key.toHex() + "'"; }
 

@@ -93,6 +93,9 @@ private:
     QByteArray m_hmacKey;
 };
 
+// PBKDF2-HMAC-SHA1 of secret over salt in the given rounds: length bytes.
+QByteArray Pbkdf2HmacSha1(const QByteArray &secret, const QByteArray &salt, int rounds, int length);
+
 // The raw-key form SQLCipher takes for a key: x'<64 hex digits>'.
 QByteArray RawKeyMaterial(const QByteArray &key);
 

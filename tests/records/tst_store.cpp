@@ -3,6 +3,7 @@
 // files and a process killed while it posts.
 
 #include "KeloError.h"
+#include "KvrPages.h"
 #include "StoreFixtures.h"
 
 #include <QCoreApplication>
@@ -14,6 +15,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <openssl/evp.h>
 
 #include <cstdio>
 #include <cstring>
@@ -70,6 +73,8 @@ private slots:
     void idsAreNeverReused();
     void passwordProtection();
     void emptyPasswordStillEnciphers();
+    void keyDerivationMatchesPublishedVectors_data();
+    void keyDerivationMatchesPublishedVectors();
     void failedProtectionChangeLeavesTheFile();
     void damagedFilesAreRefusedUntouched_data();
     void damagedFilesAreRefusedUntouched();
@@ -243,6 +248,50 @@ void tst_store::emptyPasswordStillEnciphers()
     QVERIFY(records.OpenDatabase(file, empty.prompt()));
     QCOMPARE(empty.shown.size(), 1);
     QCOMPARE(records.tblTree.RecordCount(), 8);
+}
+
+void tst_store::keyDerivationMatchesPublishedVectors_data()
+{
+    QTest::addColumn<QByteArray>("secret");
+    QTest::addColumn<QByteArray>("salt");
+    QTest::addColumn<int>("rounds");
+    QTest::addColumn<QByteArray>("expected");  // hex
+    // RFC 6070's vectors for PBKDF2-HMAC-SHA1.
+    QTest::newRow("RFC 6070, 1 round") << QByteArray("password") << QByteArray("salt") << 1
+                                       << QByteArray("0c60c80f961f0e71f3a9b524af6012062fe037a6");
+    QTest::newRow("RFC 6070, 2 rounds") << QByteArray("password") << QByteArray("salt") << 2
+                                        << QByteArray("ea6c014dc72d6f8ccd1ed92ace1d41f0d8de8957");
+    QTest::newRow("RFC 6070, 4096 rounds") << QByteArray("password") << QByteArray("salt") << 4096
+                                           << QByteArray("4b007901b765489abead49d926f721d065a429c1");
+    QTest::newRow("RFC 6070, two blocks")
+        << QByteArray("passwordPASSWORDpassword") << QByteArray("saltSALTsaltSALTsaltSALTsaltSALTsalt")
+        << 4096 << QByteArray("3d2eec4fe41c849b80c8d83662c0e44a8b291a964cf2f07038");
+    QTest::newRow("RFC 6070, NUL bytes") << QByteArray("pass\0word", 9) << QByteArray("sa\0lt", 5) << 4096
+                                         << QByteArray("56fa6aa75548099dcc37d7f03425e0c3");
+}
+
+// The rounds of key derivation that open a protected file are computed by
+// the program itself (OpenSSL 3.0's own PBKDF2 is several times slower).
+// The published vectors, then a key as a file needs it (32 bytes from a
+// password longer than a SHA-1 block) against OpenSSL's own.
+void tst_store::keyDerivationMatchesPublishedVectors()
+{
+    QFETCH(QByteArray, secret);
+    QFETCH(QByteArray, salt);
+    QFETCH(int, rounds);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(kvr::Pbkdf2HmacSha1(secret, salt, rounds, int(expected.size() / 2)).toHex(), expected);
+
+    const QByteArray longer = "kelo:" + QString(40, QChar(0x5bc6)).toUtf8();  // 40 × 密: 125 bytes
+    for (const QByteArray &password : {secret, longer}) {
+        QByteArray reference(32, '\0');
+        QCOMPARE(PKCS5_PBKDF2_HMAC_SHA1(password.constData(), int(password.size()),
+                                        reinterpret_cast<const unsigned char *>(salt.constData()),
+                                        int(salt.size()), rounds, 32,
+                                        reinterpret_cast<unsigned char *>(reference.data())),
+                 1);
+        QCOMPARE(kvr::Pbkdf2HmacSha1(password, salt, rounds, 32), reference);
+    }
 }
 
 void tst_store::failedProtectionChangeLeavesTheFile()
