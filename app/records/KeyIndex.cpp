@@ -69,9 +69,26 @@ void KeyIndex::Drop(RecordId id)
 
 void KeyIndex::Put(KeyEntry entry)
 {
-    Drop(entry.id);
-    auto it = m_byId.insert(idPosition(entry.id), std::move(entry));
-    m_inListOrder.insert(listPosition(*it), it->keys());
+    auto it = idPosition(entry.id);
+    if (it == m_byId.end() || it->id != entry.id) {
+        it = m_byId.insert(it, std::move(entry));
+        m_inListOrder.insert(listPosition(*it), it->keys());
+        changed();
+        return;
+    }
+    // A record saved again keeps its place by ID, and its place in the list
+    // unless its name or type changed: no entry moves for the usual save.
+    auto slot = listPosition(*it);
+    const bool found = slot != m_inListOrder.end() && slot->id == entry.id;
+    if (it->sortKey == entry.sortKey && it->type == entry.type && found) {
+        *slot = entry.keys();
+        *it = std::move(entry);
+    } else {
+        if (found)
+            m_inListOrder.erase(slot);
+        *it = std::move(entry);
+        m_inListOrder.insert(listPosition(*it), it->keys());
+    }
     changed();
 }
 

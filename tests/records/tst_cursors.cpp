@@ -8,10 +8,12 @@
 #include "StoreFixtures.h"
 
 #include <QDir>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <vector>
 
 class tst_cursors : public QObject {
@@ -34,6 +36,7 @@ private slots:
     void textIsCutAtWholeCharacters();
     void textOutsideGbkIsRefused();
     void byNameOrdersByGbk();
+    void listOrderFollowsEverySave();
     void beforePostRefusalKeepsTheEdit();
     void pendingEditOnFilterChange();
     void cursorMovesLocateAndBookmarks();
@@ -533,6 +536,51 @@ void tst_cursors::aViewsErrorOnResumingReachesTheCaller()
     QCOMPARE(reached, QStringLiteral("first"));
     QVERIFY(!t.ControlsDisabled());
     QCOMPARE(t.CurrentID(), 4);
+}
+
+// Saves that keep a record's name, rename it, change its kind, add and
+// delete records, in a fixed random sequence: after each, the list order
+// kept in memory is the order SQLite gives by the GBK collation.
+void tst_cursors::listOrderFollowsEverySave()
+{
+    RecordSession records;
+    makeSample(records, path("every-save.kvr"));
+    const QStringList names{"张三", "阿明", "李四", "Bob", "bob", "王五", "赵六", "艾", "", "张三丰"};
+    QRandomGenerator rng(20261213);
+    std::vector<RecordId> members;
+    auto bySql = [&] {
+        std::vector<RecordId> ids;
+        sqlite3_stmt *s = nullptr;
+        sqlite3_prepare_v2(records.tdbMain.handle(),
+                           "SELECT ID FROM Users ORDER BY Name COLLATE GBK, Type, ID", -1, &s, nullptr);
+        while (sqlite3_step(s) == SQLITE_ROW)
+            ids.push_back(sqlite3_column_int64(s, 0));
+        sqlite3_finalize(s);
+        return ids;
+    };
+    for (int step = 0; step < 300; ++step) {
+        const QString name = names[int(rng.bounded(names.size()))];
+        const int kind = members.empty() ? 0 : int(rng.bounded(5));
+        if (kind == 0) {
+            members.push_back(
+                addMember(records, 2 + rng.bounded(3), name.isEmpty() ? QStringLiteral("新") : name));
+            continue;
+        }
+        const RecordId id = members[rng.bounded(quint32(members.size()))];
+        UsersRecord r = records.tdbMain.ReadRecord(id);
+        switch (kind) {
+        case 1: r.Tel = QString::number(step); break;  // the name kept
+        case 2: r.Name = name; break;
+        case 3: r.Type = r.Type == TypeMember ? TypeGroup : TypeMember; break;
+        case 4:
+            records.tdbMain.DeleteRecords({id});
+            members.erase(std::find(members.begin(), members.end(), id));
+            QCOMPARE(records.tdbMain.IdsByName(), bySql());
+            continue;
+        }
+        records.tdbMain.UpdateRecord(r);
+        QCOMPARE(records.tdbMain.IdsByName(), bySql());
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_cursors)
