@@ -70,7 +70,7 @@ bool ToSolar(int year, int month, int day, double *out);
 
 // Instant (Beijing time, day count) of solar term t (0 = 小寒 .. 23 = 冬至) of
 // Gregorian year `year`, 1900..2099. Precision: minute for 1900-1999, second
-// for 2000-2029, 00:00 of the day for 2030-2099. 0 outside the table.
+// for 2000-2099. 0 outside the table.
 double SolarTerm(int year, int t);
 
 // The same instant in whole seconds since 1899-12-30 00:00; 0 outside the
