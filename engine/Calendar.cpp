@@ -132,7 +132,7 @@ TKvrBase::TKvrBase()
     ComputeCalendar();
 }
 
-TKvrBase::TKvrBase(double instant) : birth(instant) { ComputeCalendar(); }
+TKvrBase::TKvrBase(double instant, CastRules castRules) : birth(instant), rules(castRules) { ComputeCalendar(); }
 
 void TKvrBase::ComputeCalendar()
 {
@@ -181,6 +181,13 @@ void TKvrBase::ComputeCalendar()
     hourPillar[0] = Wrap(h + 2 * dayPillar[0] - 2, 10);
     hourPillar[1] = code::OfBranch(h);
 
+    // Under the same-day rule the late 子 hour (夜子时) stays on its civil
+    // date: the day pillar and the lunar values are the civil date's, while
+    // the hour pillar keeps the stem the 子 hour takes from the day it opens.
+    const int placementDay = rules.ziHour == STAR_ZI_HOUR_SAME_DAY ? birthDay : xDay;
+    if (placementDay != xDay)
+        Store(dayPillar, PillarAtPlace(DayPlace(placementDay)));
+
     // The lunar date of the birth's own civil date.
     lunarDate = LunarDate{0, 0, 0};
     const bool converted = ToLunar(civil.year, civil.month, civil.day, &lunarDate);
@@ -188,11 +195,11 @@ void TKvrBase::ComputeCalendar()
     // The lunar placement values turn with the day at 23:00; before 23:00 the
     // hour after the birth falls on the same civil date.
     LunarDate l{0, 1, 1};
-    if (xDay == birthDay) {
+    if (placementDay == birthDay) {
         if (converted)
             l = lunarDate;
     } else {
-        const CivilDate xCivil = CivilFromDayCount(xDay);
+        const CivilDate xCivil = CivilFromDayCount(placementDay);
         ToLunar(xCivil.year, xCivil.month, xCivil.day, &l);
     }
     lunarYear = l.year;
@@ -201,7 +208,7 @@ void TKvrBase::ComputeCalendar()
     yearStemCode = yearStem;  // a stem's code is its ordinal
     yearBranch = BranchAtPlace(yearCycle);
     yearBranchCode = code::OfBranch(yearBranch);
-    placementMonth = l.month < 0 ? -l.month + 1 : l.month;
+    placementMonth = PlacementMonth(l.month, l.day, rules.leapMonth);
     lunarDay = l.day;
     hour = h;
 }

@@ -83,14 +83,39 @@ std::int64_t SolarTermSeconds(int year, int t);
 constexpr int MinorTermOfMonth(int month) { return 2 * (month - 1); }
 constexpr int MajorTermOfMonth(int month) { return 2 * month - 1; }
 
+// Conventions a cast may follow in place of the system's own (the defaults).
+struct CastRules {
+    // The hour from 23:00 to 23:59: by default it opens the next day (day
+    // pillar, lunar date); "same day" keeps the civil date for both, the hour
+    // being 子 either way.
+    std::int32_t ziHour = STAR_ZI_HOUR_NEXT_DAY;
+    // A leap month: by default placed as the month after it; "split" places
+    // days 1-15 as the month itself and days 16 on as the next; "own" places
+    // the whole leap month as its own number.
+    std::int32_t leapMonth = STAR_LEAP_MONTH_NEXT;
+};
+
+// The placement month of a lunar month (negative for a leap month) and day
+// under a leap-month rule. No leap 12th month occurs in the span, so the
+// result stays within 1..12.
+constexpr int PlacementMonth(int month, int day, int leapRule)
+{
+    if (month > 0)
+        return month;
+    if (leapRule == STAR_LEAP_MONTH_OWN || (leapRule == STAR_LEAP_MONTH_SPLIT && day <= 15))
+        return -month;
+    return -month + 1;
+}
+
 // The calendar record: from one birth instant the four pillars (year and
 // month by the solar terms), the lunar date and the lunar placement values.
 class TKvrBase {
 public:
     // Sets the birth to the current local date and time and computes once.
     TKvrBase();
-    // Sets the birth to `instant` and computes once; reads no clock.
-    explicit TKvrBase(double instant);
+    // Sets the birth to `instant` and computes once under `rules`; reads no
+    // clock.
+    explicit TKvrBase(double instant, CastRules rules = {});
 
     void SetBirth(double instant) { birth = instant; }
     double GetBirth() const { return birth; }
@@ -118,6 +143,9 @@ public:
     int32_t monthPillar[2] = {};
     int32_t dayPillar[2] = {};
     int32_t hourPillar[2] = {};
+
+    // The conventions ComputeCalendar follows.
+    CastRules rules{};
 };
 
 }  // namespace star

@@ -149,7 +149,7 @@ constexpr int kBodyMaster[12] = {
 
 TKvrDouShu::TKvrDouShu() { direction = DirectionOf(sex, yearStem); }
 
-TKvrDouShu::TKvrDouShu(double birth, uint8_t male) : TKvrBase(birth) { SetSex(male); }
+TKvrDouShu::TKvrDouShu(double birth, uint8_t male, CastRules rules) : TKvrBase(birth, rules) { SetSex(male); }
 
 void TKvrDouShu::SetSex(uint8_t male)
 {

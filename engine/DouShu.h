@@ -38,7 +38,7 @@ public:
     TKvrDouShu();
     // Calendar of the birth instant, tables cleared, the given sex; the chart
     // itself follows with CastFromCalendar (or Cast).
-    TKvrDouShu(double birth, uint8_t male);
+    TKvrDouShu(double birth, uint8_t male, CastRules rules = {});
     virtual ~TKvrDouShu() = default;
     TKvrDouShu(const TKvrDouShu &) = default;
     TKvrDouShu &operator=(const TKvrDouShu &) = default;

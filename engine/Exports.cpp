@@ -3,7 +3,30 @@
 
 #include "Calendar.h"
 #include "Render.h"
+#include "SolarTime.h"
 #include "star.h"
+
+namespace {
+
+// The conventions of a caller's options, or false for a version or value the
+// engine does not know.
+bool ReadOptions(const StarOptions *options, star::CastRules *rules)
+{
+    *rules = star::CastRules{};
+    if (!options)
+        return true;
+    if (options->version != STAR_OPTIONS_VERSION)
+        return false;
+    if (options->ziHour != STAR_ZI_HOUR_NEXT_DAY && options->ziHour != STAR_ZI_HOUR_SAME_DAY)
+        return false;
+    if (options->leapMonth < STAR_LEAP_MONTH_NEXT || options->leapMonth > STAR_LEAP_MONTH_OWN)
+        return false;
+    rules->ziHour = options->ziHour;
+    rules->leapMonth = options->leapMonth;
+    return true;
+}
+
+}  // namespace
 
 extern "C" {
 
@@ -15,6 +38,26 @@ STAR_API void STAR_CALL Dll_Pan(double birth, uint8_t male, int32_t reserved, vo
         return;
     star::Pan(birth, male != 0, static_cast<char *>(palaces), static_cast<char *>(header),
               static_cast<char *>(pillars), static_cast<char *>(luck));
+}
+
+STAR_API int32_t STAR_CALL Dll_PanEx(double birth, uint8_t male, const StarOptions *options, void *palaces,
+                                     void *header, void *pillars, void *luck)
+{
+    star::CastRules rules;
+    if (!palaces || !header || !pillars || !luck || !ReadOptions(options, &rules))
+        return 0;
+    star::Pan(birth, male != 0, static_cast<char *>(palaces), static_cast<char *>(header),
+              static_cast<char *>(pillars), static_cast<char *>(luck), rules);
+    return 1;
+}
+
+STAR_API int32_t STAR_CALL Dll_TrueSolarTime(double standardTime, double longitude, StarSolarTime *out)
+{
+    star::SolarTimeParts parts;
+    if (!out || !star::TrueSolarTime(standardTime, longitude, &parts))
+        return 0;
+    *out = StarSolarTime{parts.apparent, parts.longitudeMinutes, parts.equationMinutes};
+    return 1;
 }
 
 STAR_API int32_t STAR_CALL Dll_LunarToSolar(int32_t year, int32_t month, int32_t day, double *out)

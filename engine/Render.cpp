@@ -227,12 +227,12 @@ void RenderLuck(const TKvrBaZi &pillars, const TKvrDouShu &natal, char *luck)
     PutEntry<kCell>(luck + kCell * STAR_LUCK_DOU_JUN, ItemEntry(natal.douJun));
 }
 
-void Pan(double birth, bool male, char *palaces, char *header, char *pillars, char *luck)
+void Pan(double birth, bool male, char *palaces, char *header, char *pillars, char *luck, CastRules rules)
 {
     // The calendar is reckoned once, for the natal chart, and the Four Pillars
     // chart takes it over; neither record reads the clock.
     const uint8_t sex = male ? 1 : 0;
-    TKvrDouShu natal(birth, sex);
+    TKvrDouShu natal(birth, sex, rules);
     natal.CastFromCalendar();
 
     ClearBlocks(palaces, header, pillars, luck);

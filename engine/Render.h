@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "Calendar.h"
+
 namespace star {
 
 class TKvrDouShu;
@@ -40,7 +42,9 @@ void RenderPillars(const TKvrBaZi &chart, char *pillars);
 // cleared luck block.
 void RenderLuck(const TKvrBaZi &pillars, const TKvrDouShu &natal, char *luck);
 
-// Dll_Pan: casts both charts of the birth and fills the four blocks.
-void Pan(double birth, bool male, char *palaces, char *header, char *pillars, char *luck);
+// Dll_Pan and Dll_PanEx: casts both charts of the birth under `rules` and
+// fills the four blocks.
+void Pan(double birth, bool male, char *palaces, char *header, char *pillars, char *luck,
+         CastRules rules = {});
 
 }  // namespace star

@@ -122,6 +122,55 @@ enum {
 STAR_API void STAR_CALL Dll_Pan(double birth, uint8_t male, int32_t reserved,
                                 void *palaces, void *header, void *pillars, void *luck);
 
+/* ---- Cast options -------------------------------------------------------- */
+
+/* Conventions a cast may follow in place of the system's own. Every field at
+ * 0 is the system's rule, under which Dll_PanEx writes exactly what Dll_Pan
+ * writes. `version` is STAR_OPTIONS_VERSION; later versions only append
+ * fields, and the engine reads the fields of the version it is given. */
+enum {
+    STAR_OPTIONS_VERSION = 1,
+
+    /* The hour 23:00-23:59 (夜子时). */
+    STAR_ZI_HOUR_NEXT_DAY = 0, /* opens the next day: day pillar and lunar date of the next day */
+    STAR_ZI_HOUR_SAME_DAY = 1, /* keeps the civil date for the day pillar and the lunar date;
+                                  the hour pillar is the 子 hour of the next day either way */
+
+    /* How a leap month places the stars that go by the lunar month. */
+    STAR_LEAP_MONTH_NEXT = 0,  /* the whole leap month counts as the following month */
+    STAR_LEAP_MONTH_SPLIT = 1, /* days 1-15 count as the month itself, days 16 on as the following */
+    STAR_LEAP_MONTH_OWN = 2    /* the whole leap month counts as its own number */
+};
+
+typedef struct StarOptions {
+    int32_t version;   /* STAR_OPTIONS_VERSION */
+    int32_t ziHour;    /* STAR_ZI_HOUR_* */
+    int32_t leapMonth; /* STAR_LEAP_MONTH_* */
+} StarOptions;
+
+/* Dll_Pan under the conventions of `options` (NULL: the system's own). Returns
+ * 1 when the blocks were filled; 0, every block untouched, for an unknown
+ * version or value or a NULL block. */
+STAR_API int32_t STAR_CALL Dll_PanEx(double birth, uint8_t male, const StarOptions *options,
+                                     void *palaces, void *header, void *pillars, void *luck);
+
+/* ---- True solar time --------------------------------------------------------- */
+
+/* The parts of a turn from standard time to local apparent solar time. */
+typedef struct StarSolarTime {
+    double apparent;         /* local apparent solar time, day count (seconds kept) */
+    double longitudeMinutes; /* 4 minutes a degree east of 120°E (negative west of it) */
+    double equationMinutes;  /* equation of time: apparent minus mean solar time */
+} StarSolarTime;
+
+/* Local apparent solar time at a longitude (degrees east, -180..180) of a
+ * clock time in China's standard time UTC+8 (any summer time already taken
+ * off by the caller), as a day count. The equation of time follows Meeus,
+ * Astronomical Algorithms (2nd ed.), ch. 25 and 28: within 3 seconds of the
+ * IAU 2006/2000A ephemeris over 1900-2100. Returns 1 and fills *out; 0, *out untouched, for a NULL
+ * out, a NaN or out-of-range longitude, or a time outside 1900-2100. */
+STAR_API int32_t STAR_CALL Dll_TrueSolarTime(double standardTime, double longitude, StarSolarTime *out);
+
 /* Gregorian date (00:00) of a lunar date into *out. Returns 1 when the date
  * exists, 0 otherwise (day 0 or above 30, day 30 of a 29-day month, a leap
  * month the year lacks, month 0 or beyond ±12, a year outside the data);
