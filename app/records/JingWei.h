@@ -8,29 +8,12 @@
 
 #include <optional>
 
+#include "JingWeiData.h"
+
 #include <QString>
 #include <QStringList>
 
 namespace JingWei {
-
-struct PlaceRecord {
-    const char *City;      // city or county, at most 14 bytes of GBK
-    const char *Province;  // one of ProvinceNames, at most 6 bytes of GBK
-    const char *Zip;       // postal code, up to 6 characters; empty for 台湾
-    const char *AreaCode;  // telephone area code, up to 5 characters
-    double Longitude;      // degrees east; 0 when not known
-    double Latitude;       // degrees north; 0 when not known
-};
-
-inline constexpr int PlaceCount = 2320;
-inline constexpr int ProvinceCount = 32;
-
-// Grouped by province in the order of ProvinceNames, except that the rows of
-// 台湾 stand between 四川 and 天津; within a province in the table's order.
-extern const PlaceRecord PlaceTable[PlaceCount];
-
-// The items of the province box, in their order ("安徽" … "重庆", "台湾").
-extern const char *const ProvinceNames[ProvinceCount];
 
 QStringList Provinces();
 

@@ -3,7 +3,7 @@
 // Texts are UTF-8 here; their GBK sizes were checked by the generator
 // (city at most 14 bytes, province at most 6).
 
-#include "JingWei.h"
+#include "JingWeiData.h"
 
 namespace JingWei {
 

@@ -1,13 +1,20 @@
 // starchart: the chart of one birth, or a date conversion, on the command line.
 //
 //   starchart --birth "YYYY-MM-DD HH:MM" --sex M|F [--name NAME] [--json]
+//             [--true-solar-time LONGITUDE | --place 省/城市]
+//             [--zi-hour next-day|same-day] [--leap-month next|split|own]
 //   starchart --lunar Y M D [--leap]     lunar date -> Gregorian date
 //   starchart --solar YYYY-MM-DD         Gregorian date -> lunar date
 //
-// The chart comes from Dll_Pan; its GBK texts are shown as UTF-8.
+// The chart comes from Dll_PanEx (Dll_Pan's chart at the default options);
+// its GBK texts are shown as UTF-8. True solar time takes the clock time back
+// to standard time by the system's time-zone database (Asia/Shanghai), then
+// turns it by the longitude and the equation of time (Dll_TrueSolarTime).
 #include <iconv.h>
+#include <time.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +24,7 @@
 #include <vector>
 
 #include "CivilDate.h"
+#include "JingWeiData.h"
 #include "star.h"
 
 namespace {
@@ -24,6 +32,8 @@ namespace {
 constexpr int kFirstYear = 1902, kLastYear = 2050;
 
 const char kUsage[] = "usage: starchart --birth \"YYYY-MM-DD HH:MM\" --sex M|F [--name NAME] [--json]\n"
+                      "                 [--true-solar-time LONGITUDE | --place PROVINCE/CITY]\n"
+                      "                 [--zi-hour next-day|same-day] [--leap-month next|split|own]\n"
                       "       starchart --lunar YEAR MONTH DAY [--leap]\n"
                       "       starchart --solar YYYY-MM-DD\n"
                       "Years 1902 to 2050. Texts are read and written as UTF-8.\n";
@@ -149,6 +159,111 @@ std::string DateText(int dayCount)
     return text;
 }
 
+std::string InstantText(double instant)
+{
+    const double seconds = std::round(instant * 86400.0);
+    const int day = static_cast<int>(std::floor(seconds / 86400.0));
+    const int inDay = static_cast<int>(seconds - day * 86400.0);
+    char text[64];
+    std::snprintf(text, sizeof text, "%s %02d:%02d:%02d", DateText(day).c_str(), inDay / 3600,
+                  inDay / 60 % 60, inDay % 60);
+    return text;
+}
+
+// ---- Birth time ------------------------------------------------------------
+
+// How the chart is cast: the conventions, and the birthplace's longitude when
+// the birth is turned into true solar time.
+struct CastRequest {
+    StarOptions options{STAR_OPTIONS_VERSION, STAR_ZI_HOUR_NEXT_DAY, STAR_LEAP_MONTH_NEXT};
+    bool conventionsGiven = false;
+    bool trueSolarTime = false;
+    double longitude = 0;
+    std::string place;  // "省/城市" when the longitude came from the place table
+};
+
+// "116.41" as degrees east between -180 and 180.
+double ParseLongitude(const std::string &text)
+{
+    char *end = nullptr;
+    errno = 0;
+    const double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || end != text.c_str() + text.size() || errno != 0 || !std::isfinite(value)
+        || value < -180.0 || value > 180.0)
+        Fail("longitude '" + text + "' is not a number of degrees east between -180 and 180");
+    return value;
+}
+
+// "省/城市" as the longitude of that place in the place table.
+double PlaceLongitude(const std::string &text)
+{
+    const size_t slash = text.find('/');
+    if (slash == std::string::npos || text.find('/', slash + 1) != std::string::npos)
+        Fail("place '" + text + "' is not of the form PROVINCE/CITY, e.g. 北京/北京");
+    const JingWei::PlaceRecord *place =
+        JingWei::FindPlace(text.substr(0, slash).c_str(), text.substr(slash + 1).c_str());
+    if (!place)
+        Fail("place '" + text + "' is not in the place table");
+    return place->Longitude;
+}
+
+// The clock time of a birth in China taken back to standard time (UTC+8) by
+// the time-zone database's rules for Asia/Shanghai: the minutes of summer
+// time taken off (0 or -60). A clock time that occurred twice, as summer time
+// ended, is read as the first (summer-time) one; one that never occurred, as
+// summer time began, as standard time.
+double SummerTimeMinutes(double civil)
+{
+    static const bool zoneLoaded = [] {
+        setenv("TZ", "Asia/Shanghai", 1);
+        tzset();
+        // 1988-07-01 was summer time and 1988-01-01 was not; a missing zone
+        // file leaves the process on UTC, which this notices.
+        auto offsetAt = [](time_t t) {
+            tm local{};
+            localtime_r(&t, &local);
+            return local.tm_gmtoff;
+        };
+        return offsetAt(583718400) == 9 * 3600 && offsetAt(567993600) == 8 * 3600;
+    }();
+    if (!zoneLoaded)
+        Fail("the time-zone database has no Asia/Shanghai (install tzdata)");
+    constexpr long long kUnixEpochDay = 25569;  // 1970-01-01 as a day count
+    const long long wall = std::llround((civil - kUnixEpochDay) * 86400.0);
+    for (long long offset : {9LL * 3600, 8LL * 3600}) {
+        const time_t utc = static_cast<time_t>(wall - offset);
+        tm local{};
+        if (!localtime_r(&utc, &local))
+            continue;
+        if (local.tm_gmtoff == offset)
+            return offset == 9 * 3600 ? -60.0 : 0.0;
+    }
+    return 0.0;
+}
+
+struct CastTime {
+    double instant = 0;  // what the chart is cast for
+    StarSolarTime parts{};
+    double summerMinutes = 0;
+};
+
+CastTime ComputeCastTime(double civil, const CastRequest &request)
+{
+    CastTime cast;
+    cast.instant = civil;
+    if (!request.trueSolarTime)
+        return cast;
+    cast.summerMinutes = SummerTimeMinutes(civil);
+    const double standard = civil + cast.summerMinutes / 1440.0;
+    if (Dll_TrueSolarTime(standard, request.longitude, &cast.parts) != 1)
+        Fail("no true solar time for this birth and longitude");
+    cast.instant = cast.parts.apparent;
+    // The engine casts births from 1902-01-01 00:00 to 2051-12-31 22:59.
+    if (cast.instant < star::DayCount(1902, 1, 1) || cast.instant >= star::DayCount(2051, 12, 31) + 23.0 / 24)
+        Fail("the true solar time " + InstantText(cast.instant) + " is outside the supported span");
+    return cast;
+}
+
 // ---- The chart -------------------------------------------------------------
 
 struct Chart {
@@ -198,7 +313,15 @@ std::string JsonString(const std::string &text)
     return out + "\"";
 }
 
-void PrintJson(const Chart &chart, const std::string &birth, bool male, const std::string &name)
+std::string Minutes(double minutes)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", minutes);
+    return std::string(text) == "-0.00" ? "0.00" : text;
+}
+
+void PrintJson(const Chart &chart, const std::string &birth, bool male, const std::string &name,
+               const CastRequest &request, const CastTime &cast)
 {
     static const char *const kBranches[12] = {"子", "丑", "寅", "卯", "辰", "巳",
                                               "午", "未", "申", "酉", "戌", "亥"};
@@ -206,6 +329,23 @@ void PrintJson(const Chart &chart, const std::string &birth, bool male, const st
     out += "  \"birth\": " + JsonString(birth) + ",\n";
     out += std::string("  \"sex\": \"") + (male ? "M" : "F") + "\",\n";
     out += "  \"name\": " + JsonString(name) + ",\n";
+    if (request.conventionsGiven || request.trueSolarTime) {
+        static const char *const kZiHour[] = {"next-day", "same-day"};
+        static const char *const kLeapMonth[] = {"next", "split", "own"};
+        out += std::string("  \"zi_hour\": \"") + kZiHour[request.options.ziHour] + "\",\n";
+        out += std::string("  \"leap_month\": \"") + kLeapMonth[request.options.leapMonth] + "\",\n";
+    }
+    if (request.trueSolarTime) {
+        out += "  \"cast_time\": " + JsonString(InstantText(cast.instant)) + ",\n";
+        out += "  \"longitude\": " + Minutes(request.longitude) + ",\n";
+        if (!request.place.empty())
+            out += "  \"place\": " + JsonString(request.place) + ",\n";
+        out += "  \"correction_minutes\": {\"summer_time\": " + Minutes(cast.summerMinutes)
+               + ", \"longitude\": " + Minutes(cast.parts.longitudeMinutes)
+               + ", \"equation_of_time\": " + Minutes(cast.parts.equationMinutes) + ", \"total\": "
+               + Minutes(cast.summerMinutes + cast.parts.longitudeMinutes + cast.parts.equationMinutes)
+               + "},\n";
+    }
     out += "  \"palaces\": [\n";
     for (int r = 0; r < STAR_PALACE_COUNT; ++r) {
         out +=
@@ -371,7 +511,8 @@ void PrintBoard(const Chart &chart)
 
 // ---- Commands --------------------------------------------------------------
 
-int RunChart(const std::string &birthText, const std::string &sexText, const std::string &name, bool json)
+int RunChart(const std::string &birthText, const std::string &sexText, const std::string &name, bool json,
+             const CastRequest &request)
 {
     const double birth = ParseBirth(birthText);
     bool male;
@@ -390,13 +531,23 @@ int RunChart(const std::string &birthText, const std::string &sexText, const std
     if (gbkName.find('\0') != std::string::npos)
         Fail("the name contains a NUL character");
 
+    const CastTime cast = ComputeCastTime(birth, request);
     Chart chart;
     std::memcpy(chart.header, gbkName.data(), gbkName.size());
-    Dll_Pan(birth, male ? 1 : 0, 1, chart.palaces, chart.header, chart.pillars, chart.luck);
-    if (json)
-        PrintJson(chart, birthText, male, name);
-    else
-        PrintBoard(chart);
+    if (Dll_PanEx(cast.instant, male ? 1 : 0, &request.options, chart.palaces, chart.header, chart.pillars,
+                  chart.luck)
+        != 1)
+        Fail("the engine refused the options");
+    if (json) {
+        PrintJson(chart, birthText, male, name, request, cast);
+        return 0;
+    }
+    if (request.trueSolarTime)
+        std::printf("真太阳时 %s（夏令时 %s 分，经度 %s 分，均时差 %s 分）\n",
+                    InstantText(cast.instant).c_str(), Minutes(cast.summerMinutes).c_str(),
+                    Minutes(cast.parts.longitudeMinutes).c_str(),
+                    Minutes(cast.parts.equationMinutes).c_str());
+    PrintBoard(chart);
     return 0;
 }
 
@@ -445,6 +596,8 @@ int Run(int argc, char **argv)
     std::string birth, sex, name, solar;
     std::vector<std::string> lunar;
     bool json = false, leap = false, haveBirth = false, haveSex = false, haveLunar = false, haveSolar = false;
+    CastRequest request;
+    bool haveLongitude = false, havePlace = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&]() -> std::string {
@@ -468,6 +621,33 @@ int Run(int argc, char **argv)
             haveLunar = true;
             for (int k = 0; k < 3; ++k)
                 lunar.push_back(value());
+        } else if (arg == "--true-solar-time") {
+            request.longitude = ParseLongitude(value());
+            haveLongitude = true;
+        } else if (arg == "--place") {
+            request.place = value();
+            request.longitude = PlaceLongitude(request.place);
+            havePlace = true;
+        } else if (arg == "--zi-hour") {
+            const std::string rule = value();
+            if (rule == "next-day")
+                request.options.ziHour = STAR_ZI_HOUR_NEXT_DAY;
+            else if (rule == "same-day")
+                request.options.ziHour = STAR_ZI_HOUR_SAME_DAY;
+            else
+                Fail("--zi-hour '" + rule + "' is unknown: give next-day or same-day");
+            request.conventionsGiven = true;
+        } else if (arg == "--leap-month") {
+            const std::string rule = value();
+            if (rule == "next")
+                request.options.leapMonth = STAR_LEAP_MONTH_NEXT;
+            else if (rule == "split")
+                request.options.leapMonth = STAR_LEAP_MONTH_SPLIT;
+            else if (rule == "own")
+                request.options.leapMonth = STAR_LEAP_MONTH_OWN;
+            else
+                Fail("--leap-month '" + rule + "' is unknown: give next, split or own");
+            request.conventionsGiven = true;
         } else if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
@@ -482,10 +662,13 @@ int Run(int argc, char **argv)
             Fail("--birth needs --sex M or F");
         if (leap)
             Fail("--leap goes with --lunar");
-        return RunChart(birth, sex, name, json);
+        if (haveLongitude && havePlace)
+            Fail("give one of --true-solar-time or --place");
+        request.trueSolarTime = haveLongitude || havePlace;
+        return RunChart(birth, sex, name, json, request);
     }
-    if (haveSex || json || !name.empty())
-        Fail("--sex, --name and --json go with --birth");
+    if (haveSex || json || !name.empty() || haveLongitude || havePlace || request.conventionsGiven)
+        Fail("--sex, --name, --json and the casting options go with --birth");
     if (haveLunar)
         return RunLunar(lunar, leap);
     if (leap)

@@ -40,6 +40,16 @@ refuse "there is no lunar date 2020 leap 4 30" --lunar 2020 4 30 --leap
 refuse "lunar month 13" --lunar 2020 13 1
 refuse "unknown argument" --birht "1990-01-27 10:00"
 refuse "give one of" --lunar 2020 1 1 --solar 2020-01-01
+refuse "longitude '400' is not" --birth "1990-01-27 10:00" --sex M --true-solar-time 400
+refuse "longitude 'nan' is not" --birth "1990-01-27 10:00" --sex M --true-solar-time nan
+refuse "longitude '116E' is not" --birth "1990-01-27 10:00" --sex M --true-solar-time 116E
+refuse "is not in the place table" --birth "1990-01-27 10:00" --sex M --place 北京/伦敦
+refuse "is not of the form PROVINCE/CITY" --birth "1990-01-27 10:00" --sex M --place 北京
+refuse "give one of --true-solar-time or --place" --birth "1990-01-27 10:00" --sex M --place 北京/北京 --true-solar-time 116
+refuse "--zi-hour 'tomorrow' is unknown" --birth "1990-01-27 10:00" --sex M --zi-hour tomorrow
+refuse "--leap-month 'half' is unknown" --birth "1990-01-27 10:00" --sex M --leap-month half
+refuse "go with --birth" --solar 2020-01-01 --zi-hour same-day
+refuse "outside the supported span" --birth "1902-01-01 00:30" --sex M --true-solar-time 80
 
 expect "2034-01-05" --lunar 2033 11 15 --leap
 expect "2020-05-22" --lunar 2020 4 30
@@ -56,6 +66,28 @@ for part in '"header": ["姓名¨张三　男", "命局¨水二局", "农历¨�
   esac
 done
 expect "命宫" --birth "1990-01-27 10:00" --sex M
+case $json in *cast_time*|*zi_hour*) echo "FAIL: default chart JSON carries casting options"; failed=1 ;; esac
+
+# True solar time. Summer time by tzdata's Asia/Shanghai: 1988-04-17 to
+# 09-11 and 1941-03-15 to 11-01 ran an hour ahead. At 120°E only the equation
+# of time is left: about -3m47s on 1 July and -3m10s on 1 January (almanac).
+expect '"summer_time": -60.00, "longitude": 0.00, "equation_of_time": -3.7' \
+  --birth "1988-07-01 12:00" --sex M --true-solar-time 120 --json
+expect '"cast_time": "1988-07-01 10:56:' --birth "1988-07-01 12:00" --sex M --true-solar-time 120 --json
+expect '"summer_time": 0.00, "longitude": 0.00, "equation_of_time": -3.' \
+  --birth "1988-01-01 12:00" --sex M --true-solar-time 120 --json
+expect '"summer_time": -60.00' --birth "1941-06-01 12:00" --sex F --true-solar-time 120 --json
+expect '"summer_time": 0.00' --birth "1992-07-01 12:00" --sex F --true-solar-time 120 --json
+# 乌鲁木齐 87.62°E: 4 minutes a degree, -129.52 minutes.
+expect '"longitude": -129.52' --birth "1990-01-27 10:00" --sex M --true-solar-time 87.62 --json
+expect '"place": "上海/上海"' --birth "1990-01-27 10:00" --sex M --place 上海/上海 --json
+expect "真太阳时 1990-01-27 " --birth "1990-01-27 10:00" --sex M --place 上海/上海
+
+# 1984-02-01 23:30 under the same-day 子 hour keeps its civil date: day
+# pillar 乙丑 (not 丙寅), hour pillar 戊子 either way.
+expect '["癸", "乙", "乙", "戊"]' --birth "1984-02-01 23:30" --sex M --zi-hour same-day --json
+expect '["癸", "乙", "丙", "戊"]' --birth "1984-02-01 23:30" --sex M --zi-hour next-day --json
+expect '"leap_month": "own"' --birth "2020-06-01 12:00" --sex M --leap-month own --json
 
 [ $failed -eq 0 ] && echo "starchart: all checks passed"
 exit $failed

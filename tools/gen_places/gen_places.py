@@ -213,7 +213,7 @@ def render(rows, source_name):
     out.append("// Texts are UTF-8 here; their GBK sizes were checked by the generator")
     out.append(f"// (city at most {MAX_CITY_GBK} bytes, province at most {MAX_PROVINCE_GBK}).")
     out.append("")
-    out.append('#include "JingWei.h"')
+    out.append('#include "JingWeiData.h"')
     out.append("")
     out.append("namespace JingWei {")
     out.append("")
