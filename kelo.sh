@@ -14,6 +14,7 @@ PACKAGES=(
   fonts-arphic-uming fonts-wqy-zenhei
   xvfb xauth shared-mime-info desktop-file-utils
   unicode-data python3
+  g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32
 )
 
 install_packages() {
