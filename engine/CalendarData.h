@@ -11,7 +11,8 @@ inline constexpr int kLastTermYear = 2099;
 inline constexpr int kSolarTermYears = kLastTermYear - kFirstTermYear + 1;
 
 // Instant of term t of year y at [24 (y - kFirstTermYear) + t], seconds since
-// 1899-12-30 00:00 Beijing time.
+// 1899-12-30 00:00 Beijing time: to the minute for 1900-1999, to the second
+// for 2000-2099.
 extern const std::int64_t kSolarTermSeconds[kSolarTermYears * 24];
 
 inline constexpr int kFirstLunarYear = 1901;

@@ -132,20 +132,44 @@ TEST(BaZiLuckStart, AtAndAroundAMinorTerm)
     EXPECT_EQ(next, SolarTerm(1984, 4));  // 惊蛰
 }
 
-// 2040 立春 is kept to the day, 2040-02-04 00:00. A 己未-year woman (forward)
-// born six days before it: 720 days, two years, printed 2 years 0 months 0 days.
+// 2040 立春 falls in the minute 13:39 (almanacs; PyEphem 13:39:43), whatever
+// its second. A 己未-year woman (forward) born on 2040-01-29:
+//  - at 13:39, six days and the term's seconds before it: 720 days and a
+//    fraction, two years, printed 2 years 0 months 0 days;
+//  - at 00:00, 6 days 13:39 before it: 788 days, 2 years 2 months 8 days (a
+//    term taken as 00:00 of its day gave 720, 2 years 0 months 0 days);
+//  - at 13:40, a few seconds short of six days: 719 days, 1 year 11 months
+//    29 days, start age 1.
 TEST(BaZiLuckStart, SixDaysBeforeTheNextTermIsTwoYears)
 {
-    ASSERT_EQ(SolarTerm(2040, 2), 51170.0);
-    const TKvrBaZi chart = Cast(Instant(2040, 1, 29, 0, 0), 0);
-    EXPECT_EQ(NameOf({chart.yearPillar[0], chart.yearPillar[1]}), "己未");
-    EXPECT_EQ(chart.direction, 1);
-    EXPECT_EQ(chart.luckOffset, 720.0);
-    EXPECT_EQ(chart.startAge, 2);
-    const int k = static_cast<int>(chart.luckOffset);
-    EXPECT_EQ(k / 360, 2);
-    EXPECT_EQ(k % 360 / 30, 0);
-    EXPECT_EQ(k % 30, 0);
+    const int64_t liChun = SolarTermSeconds(2040, 2);
+    const int64_t minute = (int64_t{DayCount(2040, 2, 4)} * 1440 + 13 * 60 + 39) * 60;
+    ASSERT_GE(liChun, minute);
+    ASSERT_LT(liChun, minute + 60);
+    struct Case {
+        int hour, minute;
+        int days, age;  // whole days of life, start age
+        int years, months, daysLeft;
+    };
+    const Case cases[] = {
+        {13, 39, 720, 2, 2, 0, 0},
+        {0, 0, 788, 2, 2, 2, 8},
+        {13, 40, 719, 1, 1, 11, 29},
+    };
+    for (const Case &c : cases) {
+        const double birth = Instant(2040, 1, 29, c.hour, c.minute);
+        const TKvrBaZi chart = Cast(birth, 0);
+        EXPECT_EQ(NameOf({chart.yearPillar[0], chart.yearPillar[1]}), "己未");
+        EXPECT_EQ(chart.direction, 1);
+        EXPECT_DOUBLE_EQ(chart.luckOffset, (liChun - SecondsOfMinute(birth)) / 720.0)
+            << c.hour << ":" << c.minute;
+        EXPECT_EQ(chart.startAge, c.age) << c.hour << ":" << c.minute;
+        const int k = static_cast<int>(chart.luckOffset);
+        EXPECT_EQ(k, c.days) << c.hour << ":" << c.minute;
+        EXPECT_EQ(k / 360, c.years);
+        EXPECT_EQ(k % 360 / 30, c.months);
+        EXPECT_EQ(k % 30, c.daysLeft);
+    }
 }
 
 // 1922 芒种 falls at 1922-06-06 20:30. Three and six days before it the
@@ -180,7 +204,7 @@ TEST(BaZiLuckStart, ThreeDaysBeforeEveryMinuteTermIsOneYear)
         for (int t = 0; t < 24; t += 2) {
             const int64_t termSeconds = SolarTermSeconds(y, t);
             if (termSeconds % 60 != 0)
-                continue;  // 2000..2029 keep seconds
+                continue;  // from 2000 the terms keep their seconds
             const int64_t birthMinute = termSeconds / 60 - 3 * 1440;
             const double birth = static_cast<double>(birthMinute / 1440) + (birthMinute % 1440) / 1440.0;
             TKvrBaZi chart = Cast(birth, 1);

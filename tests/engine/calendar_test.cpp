@@ -87,9 +87,6 @@ TEST(SolarTerms, StoredValuesOfKnownTerms)
     // 1984 立春 falls at 23:18:44 and is kept to the nearest minute.
     EXPECT_EQ(SolarTermSeconds(1984, 2), SecondsAt(1984, 2, 4, 23, 19, 0));
     EXPECT_NEAR(SolarTerm(1984, 2), 30716.9715277778, 1e-9);
-    // From 2030 on only the day is kept: 00:00 of 2040-02-04.
-    EXPECT_EQ(SolarTermSeconds(2040, 2), SecondsAt(2040, 2, 4, 0, 0, 0));
-    EXPECT_EQ(SolarTerm(2040, 2), 51170.0);
     // 2000..2029 to the second; ephemerides agree to a second or two there.
     struct Case {
         int t;
@@ -103,17 +100,61 @@ TEST(SolarTerms, StoredValuesOfKnownTerms)
     }
 }
 
+// From 2030 on the terms are kept to the second as well. The almanacs give
+// 立春 2040 as 2040-02-04 13:39 Beijing time.
+TEST(SolarTerms, FromTwentyThirtyToTheSecond)
+{
+    const std::int64_t liChun2040 = SolarTermSeconds(2040, 2);
+    EXPECT_GE(liChun2040, SecondsAt(2040, 2, 4, 13, 39, 0));
+    EXPECT_LT(liChun2040, SecondsAt(2040, 2, 4, 13, 40, 0));
+    EXPECT_EQ(SolarTerm(2040, 2), liChun2040 / 86400.0);
+
+    // A second ephemeris: PyEphem 4.1.4 (libastro, VSOP87), the instant the
+    // Sun's apparent longitude of date reaches the term, in TT, taken to
+    // Beijing time with the Delta T the table assumes past the last leap
+    // second (69.184 s + 0.005589 s (year - 2017)^2). Over all 1680 terms of
+    // 2030-2099 the table is 9 s earlier to 18 s later (median 6 s apart): an
+    // annual swing of +-9 s, widest in January, and a drift of 8 s a century.
+    // PyEphem puts the published 小寒 2000 (09:00:42) 10 s early as well.
+    struct Case {
+        int year, t;
+        std::int64_t pyEphem;
+    } const cases[] = {
+        {2030, 2, SecondsAt(2030, 2, 4, 3, 8, 18)},      // 立春
+        {2034, 4, SecondsAt(2034, 3, 5, 20, 32, 16)},    // 惊蛰
+        {2040, 2, SecondsAt(2040, 2, 4, 13, 39, 43)},    // 立春
+        {2045, 6, SecondsAt(2045, 4, 4, 16, 57, 15)},    // 清明
+        {2051, 0, SecondsAt(2051, 1, 5, 18, 2, 4)},      // 小寒
+        {2051, 5, SecondsAt(2051, 3, 20, 23, 59, 11)},   // 春分, a minute before midnight
+        {2058, 8, SecondsAt(2058, 5, 5, 13, 36, 16)},    // 立夏
+        {2063, 12, SecondsAt(2063, 7, 7, 8, 25, 55)},    // 小暑
+        {2070, 14, SecondsAt(2070, 8, 7, 10, 47, 10)},   // 立秋
+        {2077, 16, SecondsAt(2077, 9, 7, 7, 3, 51)},     // 白露
+        {2083, 2, SecondsAt(2083, 2, 3, 23, 59, 1)},     // 立春, a minute before midnight
+        {2090, 18, SecondsAt(2090, 10, 8, 2, 34, 42)},   // 寒露
+        {2094, 0, SecondsAt(2094, 1, 5, 4, 45, 51)},     // 小寒, the widest gap
+        {2099, 23, SecondsAt(2099, 12, 21, 22, 5, 24)},  // 冬至
+    };
+    for (const Case &c : cases)
+        EXPECT_LE(std::llabs(SolarTermSeconds(c.year, c.t) - c.pyEphem), 20) << c.year << " term " << c.t;
+}
+
+// Minutes before 2000; from 2000 on every year keeps the seconds of its terms
+// (24 terms all on a whole minute by chance would be a 1 in 60^24 event).
 TEST(SolarTerms, PrecisionOfEachSpan)
 {
-    for (int y = kFirstTermYear; y <= kLastTermYear; ++y)
+    for (int y = kFirstTermYear; y <= kLastTermYear; ++y) {
+        int offTheMinute = 0;
         for (int t = 0; t < 24; ++t) {
             const std::int64_t s = SolarTermSeconds(y, t);
-            if (y < 2000) {
+            if (y < 2000)
                 EXPECT_EQ(s % 60, 0) << y << " " << t;
-            } else if (y >= 2030) {
-                EXPECT_EQ(s % 86400, 0) << y << " " << t;
-            }
+            if (s % 60 != 0)
+                ++offTheMinute;
         }
+        if (y >= 2000)
+            EXPECT_GT(offTheMinute, 0) << y;
+    }
 }
 
 TEST(SolarTerms, TwentyFourTermsRiseThroughEveryYear)
@@ -452,10 +493,15 @@ TEST(TKvrBase, PillarsByTheSolarTerms)
         // 2000 小寒 at 09:00:41 (to the second): 09:00 is still the 子 month.
         {"2000-01-06 09:00", At(2000, 1, 6, 9, 0), {Ji, Mao}, {Bing, Zi}, {Gui, Hai}, {Ding, Si}},
         {"2000-01-06 09:01", At(2000, 1, 6, 9, 1), {Ji, Mao}, {Ding, Chou}, {Gui, Hai}, {Ding, Si}},
-        // From 2030 on a term holds from 00:00 of its day: 立春 2040-02-04.
-        // 2040-02-04 is 壬戌 (day count 51170), its 子 hour 庚子.
+        // 立春 2040 falls at 13:39 (almanacs; PyEphem 13:39:43): the morning of
+        // its day is still 己未 and 丁丑. 2040-02-04 is 壬戌 (day count 51170),
+        // its 子 hour 庚子, 巳 hour 乙巳, 未 hour 丁未.
         {"2040-02-03 23:59", At(2040, 2, 3, 23, 59), {Ji, Wei}, {Ding, Chou}, {Ren, Xu}, {Geng, Zi}},
-        {"2040-02-04 00:00", At(2040, 2, 4, 0, 0), {Geng, Shen}, {Wu, Yin}, {Ren, Xu}, {Geng, Zi}},
+        {"2040-02-04 00:00", At(2040, 2, 4, 0, 0), {Ji, Wei}, {Ding, Chou}, {Ren, Xu}, {Geng, Zi}},
+        {"2040-02-04 10:00", At(2040, 2, 4, 10, 0), {Ji, Wei}, {Ding, Chou}, {Ren, Xu}, {Yi, Si}},
+        {"2040-02-04 13:39", At(2040, 2, 4, 13, 39), {Ji, Wei}, {Ding, Chou}, {Ren, Xu}, {Ding, Wei}},
+        {"2040-02-04 13:40", At(2040, 2, 4, 13, 40), {Geng, Shen}, {Wu, Yin}, {Ren, Xu}, {Ding, Wei}},
+        {"2040-02-04 14:00", At(2040, 2, 4, 14, 0), {Geng, Shen}, {Wu, Yin}, {Ren, Xu}, {Ding, Wei}},
         {"2040-02-04 18:00", At(2040, 2, 4, 18, 0), {Geng, Shen}, {Wu, Yin}, {Ren, Xu}, {Ji, You}},
     };
     for (const PillarCase &c : cases) {

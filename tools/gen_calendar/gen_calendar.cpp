@@ -210,13 +210,11 @@ Term ComputeTerm(int year, int t) {
     jd2 = SolveSunLongitude(target, jd2);
     Term term;
     term.beijing = LocalOf(jd1, jd2, kBeijingOffset);
-    if (year < 2000) {
+    // Stored to the minute before 2000, to the second from 2000.
+    if (year < 2000)
         term.stored = std::llround(term.beijing * 1440.0) * 60;
-    } else if (year < 2030) {
+    else
         term.stored = std::llround(term.beijing * 86400.0);
-    } else {
-        term.stored = static_cast<int64_t>(std::floor(term.beijing)) * 86400;
-    }
     return term;
 }
 
@@ -416,7 +414,7 @@ int main(int argc, char **argv) {
                  "namespace star {\n\n"
                  "// Solar terms 1900..2099, 24 a year from 小寒, Beijing time (UTC+8), in\n"
                  "// seconds since 1899-12-30 00:00: to the minute for 1900..1999, to the second\n"
-                 "// for 2000..2029, 00:00 of the day for 2030..2099.\n"
+                 "// for 2000..2099.\n"
                  "constexpr std::int64_t kSolarTermSeconds[kSolarTermYears * 24] = {\n");
     for (int y = kFirstTermYear; y <= kLastTermYear; ++y) {
         const auto &row = terms[y - kFirstTermYear];
