@@ -1,5 +1,6 @@
 #include "KvrSchema.h"
 
+#include "BirthFacts.h"
 #include "NameOrder.h"
 #include "Sql.h"
 #include "StoreError.h"
@@ -31,6 +32,7 @@ QList<KnownObject> KnownObjects()
     return {
         {"table", QStringLiteral("Users"), {UsersTable::CreateSql()}},
         {"table", QStringLiteral("ExtensionData"), {CreateExtensionSql()}},
+        {"table", QStringLiteral("BirthFacts"), {CreateBirthFactsSql()}},
         {"index", QStringLiteral("ByName"), {UsersTable::CreateByNameSql(), LegacyByNameSql()}},
         // SQLite's own: the last IDs given, and the statistics of ANALYZE
         // (the sampled ones kept by builds of SQLite that gather them).

@@ -7,6 +7,7 @@
 
 #include "ErrorPath.h"
 #include "KvrPages.h"
+#include "BirthFacts.h"
 #include "KvrSchema.h"
 #include "Sql.h"
 #include "UsersTable.h"
@@ -125,6 +126,7 @@ bool RecordStore::NewDatabase(const QString &fileName, StoreError *error)
             }
             sql::Exec(db, UsersTable::CreateSql());
             sql::Exec(db, UsersTable::CreateByNameSql());
+            sql::Exec(db, kvr::CreateBirthFactsSql());
             struct Default {
                 const char *name;
                 int parent;
@@ -492,6 +494,11 @@ void RecordStore::copyToFile(const QString &target, bool encrypt, const QByteArr
             const qint64 copied = kvr::Count(check, query);
             if (copied < 0 || copied != kvr::Count(m_db, query))
                 throw KeloError(QStringLiteral("the new file differs: ") + QLatin1String(query));
+        }
+        if (m_hasBirthFacts) {
+            const char *facts = "SELECT count(*) FROM BirthFacts";
+            if (kvr::Count(check, facts) != kvr::Count(m_db, facts))
+                throw KeloError(QStringLiteral("the new file differs: ") + QLatin1String(facts));
         }
         kvr::QuickCheck(check);
     } catch (...) {

@@ -13,6 +13,10 @@
 //   INDEX ByName ON Users(Name, Type)
 //   ExtensionData(Slot INTEGER PRIMARY KEY CHECK (Slot = 1),
 //                 Data BLOB CHECK (length(Data) <= 2048))   one row
+//   BirthFacts(ID INTEGER PRIMARY KEY, TrueSolarTime, Longitude, Latitude,
+//              ZiHour, LeapMonth)   a row per record whose facts are not the
+//              defaults (BirthFacts.h); made with the first write to a file
+//              that lacks it, never by opening one
 // Only these objects (and SQLite's own) are accepted in a file (KvrSchema.h).
 // The file keeps no collation of its own, so any SQLite tool reads and checks
 // it; the list's GBK order lives in memory (NameOrder.h). Files made before
@@ -186,6 +190,8 @@ private:
     void requireOpen() const;
     void requireWritable() const;
     void written(const UsersRecord &record);
+    void storeBirthFacts(const UsersRecord &record);
+    void birthFactsCommitted();
     void copyToFile(const QString &target, bool encrypt, const QByteArray &key);
     bool reopen(bool enciphered, const QString &password);
 
@@ -193,6 +199,7 @@ private:
     kvr::FileLock m_lock;
     std::unique_ptr<QTemporaryDir> m_privateCopy;  // a logged file opened read-only
     bool m_readOnly = false;
+    bool m_hasBirthFacts = false;  // the file has the table BirthFacts
     bool m_enciphered = false;
     int m_kdfIterations = 0;
     QString m_fileName;

@@ -20,7 +20,26 @@ RecordId insertRow(sqlite3 *db, UsersRecord &r)
     return r.ID;
 }
 
+bool HasBirthFactsTable(sqlite3 *db)
+{
+    sql::Statement s(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'BirthFacts'");
+    return s.step() && s.int64(0) > 0;
+}
+
 }  // namespace
+
+// Inside a write's transaction: the facts of a record stored beside it. A
+// file made before the table existed gets it with its first such write, in
+// the same transaction; the store knows it has it once that commits
+// (birthFactsCommitted).
+void RecordStore::storeBirthFacts(const UsersRecord &r)
+{
+    if (!m_hasBirthFacts && !HasBirthFactsTable(m_db))
+        sql::Exec(m_db, kvr::CreateBirthFactsSql());
+    kvr::WriteBirthFacts(m_db, r.ID, r.Facts);
+}
+
+void RecordStore::birthFactsCommitted() { m_hasBirthFacts = true; }
 
 // ---------------------------------------------------------------------------
 // Key fields and reading
@@ -41,6 +60,7 @@ void RecordStore::loadKeys()
     }
     m_keys.Load(std::move(entries));
     m_cache.clear();
+    m_hasBirthFacts = HasBirthFactsTable(m_db);
 }
 
 std::vector<RecordId> RecordStore::IdsById() const
@@ -72,6 +92,8 @@ UsersRecord RecordStore::ReadRecord(RecordId id) const
     if (!s.step())
         throw KeloError(QStringLiteral("Record not found"));
     UsersRecord r = UsersTable::ReadRow(s);
+    if (m_hasBirthFacts)
+        r.Facts = kvr::ReadBirthFacts(m_db, id);
     if (m_cache.size() > 4096)
         m_cache.clear();
     m_cache.insert(id, r);
@@ -130,8 +152,10 @@ RecordId RecordStore::InsertRecord(UsersRecord &record, const QObject *origin)
     {
         sql::Transaction t(m_db);
         insertRow(m_db, r);
+        storeBirthFacts(r);
         t.commit();
     }
+    birthFactsCommitted();
     record = r;
     written(r);
     emit tableChanged(origin);
@@ -151,8 +175,10 @@ void RecordStore::UpdateRecord(UsersRecord &record, const QObject *origin)
         s.step();
         if (sqlite3_changes(m_db) != 1)
             throw KeloError(QStringLiteral("Record not found"));
+        storeBirthFacts(r);
         t.commit();
     }
+    birthFactsCommitted();
     record = r;
     written(r);
     emit tableChanged(origin);
@@ -168,6 +194,8 @@ void RecordStore::DeleteRecords(const std::vector<RecordId> &ids, const QObject 
             s.bind(1, id);
             s.step();
             s.reset();
+            if (m_hasBirthFacts)
+                kvr::DeleteBirthFacts(m_db, id);
         }
         t.commit();
     }
@@ -193,6 +221,7 @@ RecordId RecordStore::CopySubtree(RecordId id, RecordId newParentId,
             UsersTable::Normalise(r);
             const RecordId oldId = r.ID;
             const RecordId newId = insertRow(m_db, r);
+            storeBirthFacts(r);
             made.push_back(r);
             for (RecordId child : m_keys.ChildrenOf(oldId))
                 if (!include || include(child))
@@ -200,6 +229,7 @@ RecordId RecordStore::CopySubtree(RecordId id, RecordId newParentId,
         }
         t.commit();
     }
+    birthFactsCommitted();
     for (const UsersRecord &r : made)
         written(r);
     emit tableChanged(origin);

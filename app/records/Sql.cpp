@@ -79,6 +79,8 @@ void Statement::reset()
 void Statement::bind(int i, qint64 v) { sqlite3_bind_int64(m_statement, i, v); }
 void Statement::bind(int i, double v) { sqlite3_bind_double(m_statement, i, v); }
 
+void Statement::bindNull(int i) { sqlite3_bind_null(m_statement, i); }
+
 void Statement::bind(int i, const QByteArray &utf8)
 {
     sqlite3_bind_text(m_statement, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
@@ -105,6 +107,8 @@ void Statement::bindVariant(int i, const QVariant &v)
 
 qint64 Statement::int64(int column) const { return sqlite3_column_int64(m_statement, column); }
 double Statement::real(int column) const { return sqlite3_column_double(m_statement, column); }
+
+bool Statement::isNull(int column) const { return sqlite3_column_type(m_statement, column) == SQLITE_NULL; }
 
 QString Statement::text(int column) const
 {

@@ -59,12 +59,14 @@ public:
     void bind(int i, double v);
     void bind(int i, const QByteArray &utf8);
     void bindBlob(int i, const QByteArray &bytes);
+    void bindNull(int i);
     // A Boolean or integer as an integer, a double as a real, anything else
     // as text.
     void bindVariant(int i, const QVariant &v);
 
     qint64 int64(int column) const;
     double real(int column) const;
+    bool isNull(int column) const;
     QString text(int column) const;
     QByteArray blob(int column) const;
 

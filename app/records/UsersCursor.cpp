@@ -380,12 +380,24 @@ void UsersCursor::SetFieldValue(UsersField field, const QVariant &value)
     emit bufferChanged();
 }
 
+void UsersCursor::SetFacts(const BirthFacts &facts)
+{
+    if (!Editing())
+        throw KeloError(QStringLiteral("Dataset not in edit or insert mode"));
+    if (m_buffer.Facts == facts)
+        return;
+    m_buffer.Facts = facts;
+    m_modified = true;
+    emit bufferChanged();
+}
+
 void UsersCursor::Append()
 {
     requireActive();
     leavePendingEdit();
     m_insertReturnRow = m_row;
     m_buffer = FreshUsersRecord();
+    m_buffer.Facts = m_freshFacts;
     m_modified = false;
     setState(State::Insert);
     emit bufferChanged();

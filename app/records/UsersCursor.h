@@ -82,6 +82,12 @@ public:
     const UsersRecord &Current() const;
     RecordId CurrentID() const { return Current().ID; }
     void SetFieldValue(UsersField field, const QVariant &value);  // editing only
+    // The birth facts of the edit buffer (editing only); a change counts as
+    // a modification, setting the same facts again does not.
+    void SetFacts(const BirthFacts &facts);
+    // The facts a record made by Append starts with (the user's default
+    // conventions); the defaults until set.
+    void SetFreshFacts(const BirthFacts &facts) { m_freshFacts = facts; }
 
     // --- rows for views
     RecordId IdAt(int row) const;         // -1 outside the rows
@@ -129,6 +135,7 @@ signals:
     void bufferChanged();  // a field of the edit buffer changed
 
 private:
+    BirthFacts m_freshFacts;
     void rebuild(RecordId keepId);
     void requireActive() const;
     void setCurrentRow(int row);

@@ -2,6 +2,7 @@
 // One record of the table Users: groups and members share its shape.
 // Type 0 member (a person), 1 group, 2 the root group "显示全部".
 
+#include "BirthFacts.h"
 #include "BirthInstant.h"
 
 #include <QString>
@@ -90,6 +91,8 @@ struct UsersRecord {
     bool Privacy = false;  // the member is private
     double Fee = 0;        // currency, four decimals
     QString Memo;
+    // Beside the 25 fields, in the table BirthFacts.
+    BirthFacts Facts;
 
     // Generic access by field, for bound controls and list columns:
     // qint64 for ID and ParentID, int for the other integer fields, double for date/time and currency, bool,

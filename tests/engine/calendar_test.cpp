@@ -147,13 +147,15 @@ TEST(SolarTerms, PrecisionOfEachSpan)
         int offTheMinute = 0;
         for (int t = 0; t < 24; ++t) {
             const std::int64_t s = SolarTermSeconds(y, t);
-            if (y < 2000)
+            if (y < 2000) {
                 EXPECT_EQ(s % 60, 0) << y << " " << t;
+            }
             if (s % 60 != 0)
                 ++offTheMinute;
         }
-        if (y >= 2000)
+        if (y >= 2000) {
             EXPECT_GT(offTheMinute, 0) << y;
+        }
     }
 }
 

@@ -1,0 +1,56 @@
+#pragma once
+// The birth facts a member carries beside the Users table: whether the chart
+// is cast by true solar time, the birthplace's coordinates when they are not
+// those of the member's province and city, and the 子-hour and leap-month
+// conventions of the cast. Kept in the table BirthFacts, one row per record
+// whose facts differ from the defaults, so that the Users table keeps its
+// shape and older programs still read the file.
+
+#include <QByteArray>
+#include <QString>
+
+struct sqlite3;
+
+// The 子 hour (23:00-23:59): the system's rule opens the next day with it.
+enum class ZiHourRule : int { NextDay = 0, SameDay = 1 };
+// A leap month's placement: as the following month (the system's rule), split
+// at the 15th, or as its own number.
+enum class LeapMonthRule : int { Next = 0, Split = 1, Own = 2 };
+
+struct BirthFacts {
+    bool TrueSolarTime = false;  // cast by local apparent solar time
+    bool HasPlace = false;       // coordinates given here, not by Province/City
+    double Longitude = 0;        // degrees east, -180..180, when HasPlace
+    double Latitude = 0;         // degrees north, -90..90, when HasPlace
+    ZiHourRule ZiHour = ZiHourRule::NextDay;
+    LeapMonthRule LeapMonth = LeapMonthRule::Next;
+
+    bool IsDefault() const { return *this == BirthFacts{}; }
+    bool operator==(const BirthFacts &) const = default;
+};
+
+// The conventions as exchanged and shown in settings: "next-day"/"same-day",
+// "next"/"split"/"own"; false for other texts.
+QString ZiHourText(ZiHourRule rule);
+QString LeapMonthText(LeapMonthRule rule);
+bool ZiHourFromText(const QString &text, ZiHourRule *rule);
+bool LeapMonthFromText(const QString &text, LeapMonthRule *rule);
+
+// A coordinate is in range (and a number).
+bool IsLongitude(double degrees);
+bool IsLatitude(double degrees);
+
+namespace kvr {
+
+QByteArray CreateBirthFactsSql();
+
+// The facts of a record (the defaults when it has no row). Values out of
+// their range, which only another tool could have written, read as the
+// defaults.
+BirthFacts ReadBirthFacts(sqlite3 *db, qint64 id);
+// Stores the facts of a record: a row when they differ from the defaults,
+// none otherwise.
+void WriteBirthFacts(sqlite3 *db, qint64 id, const BirthFacts &facts);
+void DeleteBirthFacts(sqlite3 *db, qint64 id);
+
+}  // namespace kvr

@@ -1,0 +1,177 @@
+// The birth facts a member carries beside Users (true solar time, the
+// birthplace's coordinates, the 子-hour and leap-month conventions): stored
+// with the record, copied and deleted with it, kept through a protection
+// change; the table comes to an older file with its first write and never
+// with an open; values only another tool could write read as the defaults.
+
+#include "StoreFixtures.h"
+
+#include <QTemporaryDir>
+
+class TestBirthFacts : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString path(const char *name) const { return m_dir.filePath(QLatin1String(name)); }
+
+    static BirthFacts Kashgar()
+    {
+        BirthFacts f;
+        f.TrueSolarTime = true;
+        f.HasPlace = true;
+        f.Longitude = 75.99;
+        f.Latitude = 39.47;
+        f.ZiHour = ZiHourRule::SameDay;
+        f.LeapMonth = LeapMonthRule::Split;
+        return f;
+    }
+
+    static RecordId addWithFacts(RecordSession &records, RecordId parent, const QString &name,
+                                 const BirthFacts &facts)
+    {
+        records.tblGrid.Append();
+        records.tblGrid.SetFieldValue(UsersField::ParentID, parent);
+        records.tblGrid.SetFieldValue(UsersField::Type, int(TypeMember));
+        records.tblGrid.SetFieldValue(UsersField::Name, name);
+        records.tblGrid.SetFacts(facts);
+        records.SaveRecord();
+        return records.tblGrid.LastPostedID();
+    }
+
+    static qint64 factRows(const QString &file)
+    {
+        sqlite3 *db = nullptr;
+        sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        const QString n = sqlText(db, "SELECT count(*) FROM BirthFacts");
+        sqlite3_close(db);
+        return n.isEmpty() ? -1 : n.toLongLong();  // -1: no such table
+    }
+
+    // A file as the program made it before the facts had a table.
+    void makeOlderFile(const QString &file)
+    {
+        QVERIFY(RecordStore::NewDatabase(file));
+        QVERIFY(rawExec(file, "DROP TABLE BirthFacts"));
+        QCOMPARE(factRows(file), qint64(-1));
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    void factsTravelWithTheRecord()
+    {
+        const QString file = path("travel.kvr");
+        RecordSession records;
+        makeSample(records, file);
+        const RecordId plain = addMember(records, 2, QStringLiteral("张三"));
+        const RecordId kashgar = addWithFacts(records, 2, QStringLiteral("李四"), Kashgar());
+        // Only facts that differ from the defaults take a row.
+        QCOMPARE(factRows(file), qint64(1));
+
+        records.CloseDatabase();
+        QVERIFY(records.OpenDatabase(file, QString()));
+        QCOMPARE(records.tdbMain.ReadRecord(kashgar).Facts, Kashgar());
+        QVERIFY(records.tdbMain.ReadRecord(plain).Facts.IsDefault());
+
+        // A copy of the group copies the member's facts.
+        const RecordId copy = records.tdbMain.CopySubtree(2, 1, nullptr);
+        RecordId copiedKashgar = 0;
+        for (RecordId child : records.tdbMain.Keys().ChildrenOf(copy))
+            if (records.tdbMain.Key(child)->name == QStringLiteral("李四"))
+                copiedKashgar = child;
+        QVERIFY(copiedKashgar != 0 && copiedKashgar != kashgar);
+        QCOMPARE(records.tdbMain.ReadRecord(copiedKashgar).Facts, Kashgar());
+        QCOMPARE(factRows(file), qint64(2));
+
+        // Facts set back to the defaults leave no row; a delete takes the row.
+        UsersRecord r = records.tdbMain.ReadRecord(copiedKashgar);
+        r.Facts = BirthFacts{};
+        records.tdbMain.UpdateRecord(r);
+        QCOMPARE(factRows(file), qint64(1));
+        records.tdbMain.DeleteRecords({kashgar});
+        QCOMPARE(factRows(file), qint64(0));
+    }
+
+    void olderFileGetsTheTableAtItsFirstWriteOnly()
+    {
+        const QString file = path("older.kvr");
+        makeOlderFile(file);
+        const QByteArray before = fileBytes(file);
+        {
+            RecordSession records;
+            QVERIFY(records.OpenDatabase(file, QString(), RecordStore::OpenMode::ReadOnly));
+            QVERIFY(records.tdbMain.ReadRecord(2).Facts.IsDefault());
+        }
+        {
+            // Opened for writing, and closed without a write: the file is as it was.
+            RecordSession records;
+            QVERIFY(records.OpenDatabase(file, QString()));
+            records.ApplyGridFilter();
+            records.ApplyTreeFilter();
+        }
+        QCOMPARE(fileBytes(file), before);
+
+        RecordSession records;
+        QVERIFY(records.OpenDatabase(file, QString()));
+        records.ApplyGridFilter();
+        records.ApplyTreeFilter();
+        const RecordId id = addWithFacts(records, 2, QStringLiteral("王五"), Kashgar());
+        QCOMPARE(factRows(file), qint64(1));
+        QCOMPARE(records.tdbMain.ReadRecord(id).Facts, Kashgar());
+    }
+
+    void protectionChangeKeepsTheFacts()
+    {
+        const QString file = path("protected.kvr");
+        RecordSession records;
+        makeSample(records, file);
+        const RecordId id = addWithFacts(records, 3, QStringLiteral("赵六"), Kashgar());
+        QVERIFY(records.tdbMain.ChangeEncryption(true, QStringLiteral("秘密")));
+        records.CloseDatabase();
+        QVERIFY(records.OpenDatabase(file, QStringLiteral("秘密")));
+        QCOMPARE(records.tdbMain.ReadRecord(id).Facts, Kashgar());
+        QVERIFY(records.tdbMain.ChangeEncryption(false, QString()));
+        QCOMPARE(factRows(file), qint64(1));
+    }
+
+    // Values the table's checks keep out, written by a tool that switched
+    // the checks off, read as the defaults; the rest of the row stands.
+    void valuesOutOfRangeReadAsDefaults()
+    {
+        const QString file = path("strange.kvr");
+        QVERIFY(RecordStore::NewDatabase(file));
+        QVERIFY(rawExec(file, "PRAGMA ignore_check_constraints = 1;"
+                              "INSERT INTO BirthFacts VALUES (2, 1, 999, 39.5, 7, 1);"
+                              "INSERT INTO BirthFacts VALUES (3, 5, 75.9, -95, 1, 9);"));
+        RecordSession records;
+        QVERIFY(records.OpenDatabase(file, QString(), RecordStore::OpenMode::ReadOnly));
+        const BirthFacts two = records.tdbMain.ReadRecord(2).Facts;
+        QVERIFY(two.TrueSolarTime);
+        QVERIFY(!two.HasPlace);
+        QCOMPARE(two.ZiHour, ZiHourRule::NextDay);
+        QCOMPARE(two.LeapMonth, LeapMonthRule::Split);
+        const BirthFacts three = records.tdbMain.ReadRecord(3).Facts;
+        QVERIFY(!three.TrueSolarTime);
+        QVERIFY(!three.HasPlace);
+        QCOMPARE(three.ZiHour, ZiHourRule::SameDay);
+        QCOMPARE(three.LeapMonth, LeapMonthRule::Next);
+    }
+
+    // A table of that name in another shape is not the program's.
+    void anotherBirthFactsTableIsRefused()
+    {
+        const QString file = path("shaped.kvr");
+        makeOlderFile(file);
+        QVERIFY(rawExec(file, "CREATE TABLE BirthFacts (ID INTEGER PRIMARY KEY, Script TEXT)"));
+        const QByteArray before = fileBytes(file);
+        RecordSession records;
+        StoreError error;
+        QVERIFY(!records.OpenDatabase(file, QString(), RecordStore::OpenMode::ReadWrite, &error));
+        QCOMPARE(error.kind, StoreError::Kind::NotKelo);
+        QCOMPARE(fileBytes(file), before);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBirthFacts)
+#include "tst_birth_facts.moc"
