@@ -22,6 +22,24 @@ std::vector<UsersField> exchangedFields()
 
 QString columnOf(UsersField field) { return QLatin1String(FieldInfo(field).name); }
 
+// The birth facts' columns, after Group.
+const QString TrueSolarTimeColumn = QStringLiteral("TrueSolarTime");
+const QString LongitudeColumn = QStringLiteral("Longitude");
+const QString LatitudeColumn = QStringLiteral("Latitude");
+const QString ZiHourColumn = QStringLiteral("ZiHour");
+const QString LeapMonthColumn = QStringLiteral("LeapMonth");
+
+QString degreesText(double degrees) { return QString::number(degrees, 'f', 4); }
+
+// The facts as texts in the order of their columns.
+QStringList factTexts(const BirthFacts &f)
+{
+    return {f.TrueSolarTime ? QStringLiteral("1") : QStringLiteral("0"),
+            f.HasPlace ? degreesText(f.Longitude) : QString(),
+            f.HasPlace ? degreesText(f.Latitude) : QString(), ZiHourText(f.ZiHour),
+            LeapMonthText(f.LeapMonth)};
+}
+
 bool readFlag(const QString &column, const QString &text, const QString &meaning)
 {
     if (text == u'1')
@@ -54,7 +72,8 @@ QStringList ExchangeColumns()
     QStringList columns;
     for (UsersField f : exchangedFields())
         columns << columnOf(f);
-    return columns << GroupColumn;
+    return columns << GroupColumn << TrueSolarTimeColumn << LongitudeColumn << LatitudeColumn << ZiHourColumn
+                   << LeapMonthColumn;
 }
 
 QStringList ExchangeValues(const UsersRecord &member, const QString &groupPath)
@@ -72,7 +91,7 @@ QStringList ExchangeValues(const UsersRecord &member, const QString &groupPath)
         default: values << v.toString(); break;
         }
     }
-    return values << groupPath;
+    return values << groupPath << factTexts(member.Facts);
 }
 
 QString ExchangeJson(const UsersRecord &member, const QString &groupPath)
@@ -91,6 +110,12 @@ QString ExchangeJson(const UsersRecord &member, const QString &groupPath)
         members.emplace_back(columnOf(f), json);
     }
     members.emplace_back(GroupColumn, JsonString(groupPath));
+    const BirthFacts &f = member.Facts;
+    members.emplace_back(TrueSolarTimeColumn, JsonBool(f.TrueSolarTime));
+    members.emplace_back(LongitudeColumn, f.HasPlace ? degreesText(f.Longitude) : QStringLiteral("null"));
+    members.emplace_back(LatitudeColumn, f.HasPlace ? degreesText(f.Latitude) : QStringLiteral("null"));
+    members.emplace_back(ZiHourColumn, JsonString(ZiHourText(f.ZiHour)));
+    members.emplace_back(LeapMonthColumn, JsonString(LeapMonthText(f.LeapMonth)));
     return JsonObject(members);
 }
 
@@ -107,6 +132,34 @@ QString ExchangeHeader::cell(const CsvRow &row, const QString &column) const
 {
     const qsizetype at = m_columns.value(column, -1);
     return at >= 0 && at < row.fields.size() ? row.fields[at] : QString();
+}
+
+BirthFacts ExchangeHeader::readFacts(const CsvRow &row) const
+{
+    BirthFacts f;
+    const QString solar = cell(row, TrueSolarTimeColumn).trimmed();
+    if (!solar.isEmpty())
+        f.TrueSolarTime = readFlag(TrueSolarTimeColumn, solar, QStringLiteral("1 或 0"));
+    const QString longitude = cell(row, LongitudeColumn).trimmed();
+    const QString latitude = cell(row, LatitudeColumn).trimmed();
+    if (longitude.isEmpty() != latitude.isEmpty())
+        throw KeloError(QStringLiteral("Longitude 和 Latitude 应同时填写或同时留空"));
+    if (!longitude.isEmpty()) {
+        f.HasPlace = true;
+        f.Longitude = readDecimal(LongitudeColumn, longitude);
+        f.Latitude = readDecimal(LatitudeColumn, latitude);
+        if (!IsLongitude(f.Longitude))
+            throw KeloError(QStringLiteral("Longitude 应在 -180 到 180 度之间，而不是“%1”").arg(longitude));
+        if (!IsLatitude(f.Latitude))
+            throw KeloError(QStringLiteral("Latitude 应在 -90 到 90 度之间，而不是“%1”").arg(latitude));
+    }
+    const QString zi = cell(row, ZiHourColumn).trimmed();
+    if (!zi.isEmpty() && !ZiHourFromText(zi, &f.ZiHour))
+        throw KeloError(QStringLiteral("ZiHour 应为 next-day 或 same-day，而不是“%1”").arg(zi));
+    const QString leap = cell(row, LeapMonthColumn).trimmed();
+    if (!leap.isEmpty() && !LeapMonthFromText(leap, &f.LeapMonth))
+        throw KeloError(QStringLiteral("LeapMonth 应为 next、split 或 own，而不是“%1”").arg(leap));
+    return f;
 }
 
 ImportedMember ExchangeHeader::read(const CsvRow &row) const
@@ -158,6 +211,7 @@ ImportedMember ExchangeHeader::read(const CsvRow &row) const
         }
     }
     CheckStorable(r);
+    r.Facts = readFacts(row);
 
     const int nameSize = FieldInfo(UsersField::Name).size;
     for (const QString &name : SplitGroupPath(cell(row, GroupColumn))) {

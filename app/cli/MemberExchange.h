@@ -1,9 +1,11 @@
 #pragma once
 // Members exchanged as CSV or JSON lines: the fields of a member (those of
-// Users but ID, ParentID, Type and Color) and Group, the path of the member's
-// group from the root. Dates are "YYYY-MM-DD HH:MM" (Birthday) and
-// "YYYY-MM-DD" (Come), Booleans 0/1 (Sex 1 male, 0 female), Fee a decimal
-// number.
+// Users but ID, ParentID, Type and Color), Group, the path of the member's
+// group from the root, and the birth facts: TrueSolarTime 0/1, Longitude and
+// Latitude in degrees (both empty when the place is the member's province and
+// city), ZiHour "next-day" or "same-day", LeapMonth "next", "split" or "own".
+// Dates are "YYYY-MM-DD HH:MM" (Birthday) and "YYYY-MM-DD" (Come), Booleans
+// 0/1 (Sex 1 male, 0 female), Fee a decimal number.
 //
 // Reading a row takes its columns by their header names in any order,
 // ignores columns it does not know, gives a column that is missing or empty
@@ -42,6 +44,7 @@ public:
 private:
     // The text of a column in row, or empty when the header lacks it.
     QString cell(const CsvRow &row, const QString &column) const;
+    BirthFacts readFacts(const CsvRow &row) const;
     bool has(const QString &column) const { return m_columns.contains(column); }
 
     QHash<QString, qsizetype> m_columns;

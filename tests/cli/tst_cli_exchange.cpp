@@ -11,7 +11,8 @@
 namespace {
 
 const QString Header = QStringLiteral("Name,Nickname,Corporation,Job,Birthday,Sex,Province,City,Addr,Zip,Tel,"
-                                      "HandTel,Fax,QQ,MSN,Email1,Email2,Come,Privacy,Fee,Memo,Group");
+                                      "HandTel,Fax,QQ,MSN,Email1,Email2,Come,Privacy,Fee,Memo,Group,"
+                                      "TrueSolarTime,Longitude,Latitude,ZiHour,LeapMonth");
 
 double instant(int year, int month, int day, int hour = 0, int minute = 0)
 {
@@ -118,6 +119,12 @@ class TestCliExchange : public QObject {
         bob.Privacy = true;
         bob.Fee = 12.5;
         bob.Memo = "第一行\n第二行";
+        bob.Facts.TrueSolarTime = true;
+        bob.Facts.HasPlace = true;
+        bob.Facts.Longitude = 75.99;
+        bob.Facts.Latitude = 39.47;
+        bob.Facts.ZiHour = ZiHourRule::SameDay;
+        bob.Facts.LeapMonth = LeapMonthRule::Own;
         store.InsertRecord(bob);
         UsersRecord wang = member("王五", 1, instant(2001, 12, 31, 0, 5));
         wang.Come = KeloDate(QDate(2024, 1, 1));
@@ -133,11 +140,13 @@ private slots:
         const CliRun run = runCli({"export", knownMembers(), "--csv"});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.err, QString());
-        const QString expected = Header + "\r\n"
-                                 + "\"Li, \"\"Bob\"\"\",bobby,公司,经理,1990-01-27 "
-                                   "10:30,1,北京,北京,\"一号\r\n二楼\",100000,010-1,138,,"
-                                   "12345,m@x,a@b,,2024-03-05,1,12.5,\"第一行\n第二行\",朋友/大学\r\n"
-                                 + "王五,,,,2001-12-31 00:05,0,,,,,,,,,,,,2024-01-01,0,0,,\r\n";
+        const QString expected =
+            Header + "\r\n"
+            + "\"Li, \"\"Bob\"\"\",bobby,公司,经理,1990-01-27 "
+              "10:30,1,北京,北京,\"一号\r\n二楼\",100000,010-1,138,,"
+              "12345,m@x,a@b,,2024-03-05,1,12.5,\"第一行\n第二行\",朋友/大学,"
+              "1,75.9900,39.4700,same-day,own\r\n"
+            + "王五,,,,2001-12-31 00:05,0,,,,,,,,,,,,2024-01-01,0,0,,,0,,,next-day,next\r\n";
         QCOMPARE(run.out, expected);
     }
 
@@ -159,6 +168,13 @@ private slots:
         QCOMPARE(members[0]["Group"].toString(), QStringLiteral("朋友/大学"));
         QCOMPARE(members[1]["Group"].toString(), QString());
         QCOMPARE(members[1]["Sex"], QJsonValue(false));
+        QCOMPARE(members[0]["TrueSolarTime"], QJsonValue(true));
+        QCOMPARE(members[0]["Longitude"], QJsonValue(75.99));
+        QCOMPARE(members[0]["Latitude"], QJsonValue(39.47));
+        QCOMPARE(members[0]["ZiHour"].toString(), QStringLiteral("same-day"));
+        QCOMPARE(members[0]["LeapMonth"].toString(), QStringLiteral("own"));
+        QCOMPARE(members[1]["Longitude"], QJsonValue(QJsonValue::Null));
+        QCOMPARE(members[1]["ZiHour"].toString(), QStringLiteral("next-day"));
     }
 
     void roundTripGivesTheSameMembers()
@@ -194,6 +210,10 @@ private slots:
             quoted.Sex = true;
             quoted.Fee = 0.0001;
             quoted.Come = KeloDate(QDate(2023, 12, 31));
+            quoted.Facts.HasPlace = true;  // abroad: west and south
+            quoted.Facts.Longitude = -58.3816;
+            quoted.Facts.Latitude = -34.6037;
+            quoted.Facts.LeapMonth = LeapMonthRule::Split;
             store.InsertRecord(quoted);
             UsersRecord full = member("全", town.ID, instant(2050, 12, 31, 23, 59));
             for (UsersField f :
@@ -328,6 +348,38 @@ private slots:
         const QString file = newFile();
         const QString csv = path(QStringLiteral("csv"));
         writeFile(csv, "Name,Birthday,Come,Fee,Privacy,Group\r\n" + row + "\r\n");
+        const CliRun run = runCli({"import", file, csv});
+        QCOMPARE(run.exitCode, 2);
+        QCOMPARE(linesOf(run.err).value(0), "第2行：" + reason);
+        QCOMPARE(storedRecords(file).size(), 8);
+    }
+
+    void importRefusesBadBirthFacts_data()
+    {
+        QTest::addColumn<QByteArray>("facts");  // TrueSolarTime,Longitude,Latitude,ZiHour,LeapMonth
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("correction yes") << QByteArray("yes,,,,") << "TrueSolarTime 应为 1 或 0，而不是“yes”";
+        QTest::newRow("longitude alone")
+            << QByteArray("1,116.4,,,") << "Longitude 和 Latitude 应同时填写或同时留空";
+        QTest::newRow("longitude 400")
+            << QByteArray("1,400,39.9,,") << "Longitude 应在 -180 到 180 度之间，而不是“400”";
+        QTest::newRow("longitude NaN") << QByteArray("1,nan,39.9,,") << "Longitude 应为十进制数，而不是“nan”";
+        QTest::newRow("latitude 91") << QByteArray("0,116.4,91,,")
+                                     << "Latitude 应在 -90 到 90 度之间，而不是“91”";
+        QTest::newRow("zi hour") << QByteArray("0,,,tomorrow,")
+                                 << "ZiHour 应为 next-day 或 same-day，而不是“tomorrow”";
+        QTest::newRow("leap month") << QByteArray("0,,,,half")
+                                    << "LeapMonth 应为 next、split 或 own，而不是“half”";
+    }
+    void importRefusesBadBirthFacts()
+    {
+        QFETCH(QByteArray, facts);
+        QFETCH(QString, reason);
+        const QString file = newFile();
+        const QString csv = path(QStringLiteral("csv"));
+        writeFile(csv,
+                  "Name,Birthday,TrueSolarTime,Longitude,Latitude,ZiHour,LeapMonth\r\n甲,1990-01-01 00:00,"
+                      + facts + "\r\n");
         const CliRun run = runCli({"import", file, csv});
         QCOMPARE(run.exitCode, 2);
         QCOMPARE(linesOf(run.err).value(0), "第2行：" + reason);
