@@ -198,7 +198,29 @@ void TfrmMain::applySetting(const SettingKey &key, const SettingsValues &v)
         break;
     case Setting::ShowSearch: ShowSearch = v.ShowSearch; break;
     case Setting::ShowTutorial: tsMing->ShowTutorial = v.ShowTutorial; break;
+    case Setting::NewTrueSolarTime:
+    case Setting::NewZiHour:
+    case Setting::NewLeapMonth: {
+        // Values out of range (edited by hand) keep the system's rule.
+        BirthFacts facts;
+        facts.TrueSolarTime = v.NewTrueSolarTime;
+        if (v.NewZiHour == int(ZiHourRule::SameDay))
+            facts.ZiHour = ZiHourRule::SameDay;
+        if (v.NewLeapMonth == int(LeapMonthRule::Split) || v.NewLeapMonth == int(LeapMonthRule::Own))
+            facts.LeapMonth = LeapMonthRule(v.NewLeapMonth);
+        SetNewMemberFacts(facts);
+        break;
     }
+    }
+}
+
+void TfrmMain::SetNewMemberFacts(const BirthFacts &facts)
+{
+    m_newMemberFacts = BirthFacts{};
+    m_newMemberFacts.TrueSolarTime = facts.TrueSolarTime;
+    m_newMemberFacts.ZiHour = facts.ZiHour;
+    m_newMemberFacts.LeapMonth = facts.LeapMonth;
+    m_records.tblGrid.SetFreshFacts(m_newMemberFacts);
 }
 
 void TfrmMain::LoadSettings()
@@ -221,6 +243,9 @@ void TfrmMain::SaveSettings()
     v.TreeWidth = treeWidth();
     v.ShowSearch = ShowSearch;
     v.ShowTutorial = tsMing->ShowTutorial;
+    v.NewTrueSolarTime = m_newMemberFacts.TrueSolarTime;
+    v.NewZiHour = int(m_newMemberFacts.ZiHour);
+    v.NewLeapMonth = int(m_newMemberFacts.LeapMonth);
     QSettings settings = ProgramFiles::Settings();
     ::SaveSettings(settings, v);
 }

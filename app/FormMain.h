@@ -131,6 +131,11 @@ public:
     // The current member of tblGrid as the chart is made for it; nothing
     // when the list holds no record.
     std::optional<ChartSubject> CurrentSubject() const;
+    static CastSettings CastSettingsOf(const UsersRecord &record);
+    // The casting choices new members start with (kept in the settings); the
+    // place is never part of them.
+    void SetNewMemberFacts(const BirthFacts &facts);
+    const BirthFacts &NewMemberFacts() const { return m_newMemberFacts; }
     // Printing and picture export, handed to the chart page.
     void actPrintExecute();
     void N31Click();
@@ -215,6 +220,7 @@ private:
     QString m_startDBFile;
     StoreError m_lastOpenError;
     int m_treeWidth = 185;
+    BirthFacts m_newMemberFacts;  // what a new member starts with
     bool m_shown = false;
     bool m_startFailed = false;
     int m_syncing = 0;    // the tree and the cursor follow each other

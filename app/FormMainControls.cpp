@@ -200,6 +200,10 @@ void TfrmMain::buildClient()
     PageControl1->addTab(tsInfo, QStringLiteral("资料"));
     PageControl1->addTab(tsMing, QStringLiteral("命盘"));
     InfoPage = new TInfoPage(m_records.tblGrid, m_dialogs, tsInfo);
+    connect(InfoPage, &TInfoPage::newMemberDefaultsChosen, this, [this](const BirthFacts &facts) {
+        SetNewMemberFacts(facts);
+        m_dialogs.message(QStringLiteral("新增成员将采用这些真太阳时、子时和闰月设置。"));
+    });
     auto *infoLayout = new QVBoxLayout(tsInfo);
     infoLayout->setContentsMargins(0, 0, 0, 0);
     infoLayout->addWidget(InfoPage);

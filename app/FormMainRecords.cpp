@@ -354,20 +354,44 @@ void TfrmMain::setPageBySystem(QWidget *page)
 // ---------------------------------------------------------------------------
 // The chart page, the details page, the search box and the password
 
+// The records keep the conventions by the engine's codes.
+static_assert(int(ZiHourRule::NextDay) == STAR_ZI_HOUR_NEXT_DAY
+              && int(ZiHourRule::SameDay) == STAR_ZI_HOUR_SAME_DAY);
+static_assert(int(LeapMonthRule::Next) == STAR_LEAP_MONTH_NEXT
+              && int(LeapMonthRule::Split) == STAR_LEAP_MONTH_SPLIT
+              && int(LeapMonthRule::Own) == STAR_LEAP_MONTH_OWN);
+
+// How the chart of a record is cast: its conventions and, for true solar
+// time, its birthplace.
+CastSettings TfrmMain::CastSettingsOf(const UsersRecord &r)
+{
+    CastSettings cast;
+    cast.trueSolarTime = r.Facts.TrueSolarTime;
+    cast.ziHour = int(r.Facts.ZiHour);
+    cast.leapMonth = int(r.Facts.LeapMonth);
+    if (cast.trueSolarTime) {
+        const BirthPlace place = PlaceOf(r.Facts, r.Province, r.City);
+        cast.placeKnown = place.known;
+        cast.longitude = place.longitude;
+        cast.placeName = place.name;
+    }
+    return cast;
+}
+
 std::optional<ChartSubject> TfrmMain::CurrentSubject() const
 {
     const UsersCursor &grid = m_records.tblGrid;
     if (!grid.Active() || grid.RecordCount() < 1)
         return std::nullopt;
     const UsersRecord &r = grid.Current();
-    return ChartSubject{r.Birthday, r.Sex, r.Name};
+    return ChartSubject{r.Birthday, r.Sex, r.Name, CastSettingsOf(r)};
 }
 
 void TfrmMain::ShowChart()
 {
     // With no current record the picture keeps what it showed.
     if (const auto subject = CurrentSubject())
-        tsMing->ShowChart(subject->Birthday, subject->Sex, subject->Name);
+        tsMing->ShowChart(subject->Birthday, subject->Sex, subject->Name, subject->Cast);
 }
 
 void TfrmMain::actPrintExecute() { tsMing->Printing.actPrintExecute(CurrentSubject()); }

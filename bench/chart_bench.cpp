@@ -59,7 +59,7 @@ void BM_PrintPdf(benchmark::State &state)
         return true;
     };
     for (auto _ : state)
-        page.Printing.actPrintExecute(ChartSubject{kBirth, true, QStringLiteral("张三")});
+        page.Printing.actPrintExecute(ChartSubject{kBirth, true, QStringLiteral("张三"), {}});
     QFile::remove(pdf);
 }
 BENCHMARK(BM_PrintPdf)->Unit(benchmark::kMillisecond);

@@ -5,11 +5,14 @@
 #include "Gbk.h"
 #include "QtCanvas.h"
 #include "ShowTutorialFrm.h"
+#include "TrueSolarTime.h"
 
 #include <QCheckBox>
+#include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QPushButton>
 #include <cstring>
 
 void ChartPicture::mousePressEvent(QMouseEvent *event)
@@ -29,6 +32,23 @@ ChartPage::ChartPage(Dialogs &dialogs, TfrmDBStar &explanation, QWidget *parent)
     setMinimumSize(8 + kPictureWidth, 8 + kPictureHeight);
     connect(imgDisk, &ChartPicture::pressed, this,
             [this](Qt::MouseButton button, QPoint at) { imgDiskMouseDown(button, at.x(), at.y()); });
+
+    // Below the picture, shown only when there is something to say.
+    lblCastNote = new QLabel(this);
+    lblCastNote->setObjectName(QStringLiteral("lblCastNote"));
+    lblCastNote->setGeometry(8, 8 + kPictureHeight + 4, kPictureWidth, 20);
+    lblCastNote->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblCastNote->hide();
+    lblBoundary = new QLabel(this);
+    lblBoundary->setObjectName(QStringLiteral("lblBoundary"));
+    lblBoundary->setStyleSheet(QStringLiteral("color: #b00000"));
+    lblBoundary->setGeometry(8, 8 + kPictureHeight + 28, kPictureWidth - 110, 24);
+    lblBoundary->hide();
+    btnOtherChart = new QPushButton(QStringLiteral("显示另一盘"), this);
+    btnOtherChart->setObjectName(QStringLiteral("btnOtherChart"));
+    btnOtherChart->setGeometry(8 + kPictureWidth - 100, 8 + kPictureHeight + 28, 100, 24);
+    btnOtherChart->hide();
+    connect(btnOtherChart, &QPushButton::clicked, this, &ChartPage::ToggleOtherChart);
 }
 
 QImage &ChartPage::Picture()
@@ -85,13 +105,80 @@ void ChartPage::UpdatePicture()
     imgDisk->setPixmap(QPixmap::fromImage(shown));
 }
 
-void ChartPage::ShowChart(double birth, bool male, const QString &name)
+void ChartPage::ShowChart(double birth, bool male, const QString &name, const CastSettings &cast)
 {
     Birthday = birth;
     Sex = male;
     Name = name;
+    m_cast = cast;
+    m_plan = PlanCast(birth, cast);
+    m_boundary = FindBoundary(m_plan, male);
+    m_showingOther = false;
+    DrawPlan(m_plan);
+    ShowCastLines();
+    if (ShowTutorial)
+        ShowHint();
+}
+
+void ChartPage::ToggleOtherChart()
+{
+    if (m_boundary.text.isEmpty())
+        return;
+    m_showingOther = !m_showingOther;
+    CastPlan plan = m_plan;
+    if (m_showingOther)
+        plan.instant = m_boundary.otherInstant;
+    DrawPlan(plan);
+    ShowCastLines();
+}
+
+QString ChartPage::CastNote() const { return lblCastNote->isHidden() ? QString() : lblCastNote->text(); }
+
+QString ChartPage::BoundaryText() const { return lblBoundary->isHidden() ? QString() : lblBoundary->text(); }
+
+void ChartPage::ShowCastLines()
+{
+    QString note = m_plan.note;
+    if (m_showingOther)
+        note = QStringLiteral("另一盘：按 %1 排盘（出生时间在交接的另一侧时的命盘）")
+                   .arg(InstantMinuteText(m_boundary.otherInstant));
+    lblCastNote->setText(note);
+    lblCastNote->setVisible(!note.isEmpty());
+    lblBoundary->setText(m_boundary.text);
+    lblBoundary->setToolTip(m_boundary.text);
+    lblBoundary->setVisible(!m_boundary.text.isEmpty());
+    btnOtherChart->setText(m_showingOther ? QStringLiteral("显示原盘") : QStringLiteral("显示另一盘"));
+    btnOtherChart->setVisible(!m_boundary.text.isEmpty());
+    const int below = lblBoundary->isVisible() ? 56 : lblCastNote->isVisible() ? 28 : 0;
+    setMinimumSize(8 + kPictureWidth, 8 + kPictureHeight + below);
+}
+
+QImage ChartPage::ExportedPicture() const
+{
+    QImage board = PictureOrBlank();
+    const QString note = CastNote();
+    if (note.isEmpty())
+        return board;
+    QImage out(board.width(), board.height() + 24, QImage::Format_RGB32);
+    out.fill(Qt::white);
+    QPainter painter(&out);
+    painter.drawImage(0, 0, board);
+    QtCanvas canvas(painter, QtCanvas::kScreenPpi);
+    canvas.setFontCharset(kGb2312Charset);
+    canvas.setFontName(kSongTi);
+    canvas.setFontHeight(-12);
+    canvas.setFontColor(Qt::black);
+    canvas.textOut(4, board.height() + 4, note);
+    return out;
+}
+
+void ChartPage::DrawPlan(const CastPlan &plan)
+{
     PutNameIntoTextBlock(Name);
-    Pan(Birthday, Sex ? 1 : 0, 1, PalaceBlock, HeaderBlock(), PillarBlock(), LuckBlock());
+    if (m_cast.IsDefault() && plan.instant == Birthday)
+        Pan(Birthday, Sex ? 1 : 0, 1, PalaceBlock, HeaderBlock(), PillarBlock(), LuckBlock());
+    else
+        CastBlocks(plan, Sex, PalaceBlock, HeaderBlock(), PillarBlock(), LuckBlock());
 
     QImage &picture = Picture();
     {
@@ -115,8 +202,6 @@ void ChartPage::ShowChart(double birth, bool male, const QString &name)
     }
     UpdatePicture();
     emit chartDrawn();
-    if (ShowTutorial)
-        ShowHint();
 }
 
 void ChartPage::ShowHint()

@@ -15,6 +15,8 @@
 #include "DBStarFrm.h"
 #include "KvrDraw.h"
 
+#include "ChartCast.h"
+
 #include <QImage>
 #include <QLabel>
 #include <QWidget>
@@ -23,6 +25,7 @@
 
 class Dialogs;
 class QAction;
+class QPushButton;
 
 // The picture control: a label holding the chart bitmap that reports every
 // mouse button pressed on it.
@@ -67,6 +70,9 @@ public:
     ChartPrint Printing;
 
     ChartPicture *imgDisk;
+    QLabel *lblCastNote;  // how the chart was cast, below the picture
+    QLabel *lblBoundary;  // the boundary notice
+    QPushButton *btnOtherChart;
 
     char *HeaderBlock() { return TextBlock; }
     char *PillarBlock() { return TextBlock + STAR_HEADER_BLOCK_SIZE; }
@@ -80,8 +86,20 @@ public:
     // Computes and draws the chart of one birth: the name into header line 0,
     // one engine call, the drawing at 14 pixels from (1, 1), and the hint
     // window while ShowTutorial holds. The caller checks first that there is
-    // a current record.
-    void ShowChart(double birth, bool male, const QString &name);
+    // a current record. Cast by `cast` (the system's own way by default, the
+    // very call and picture of before); below the picture, the line that
+    // tells how the chart was cast when that is not the system's own way,
+    // and the notice of a birth close to a change of 节, 时辰 or day.
+    void ShowChart(double birth, bool male, const QString &name, const CastSettings &cast = {});
+    // The chart across the change the notice names, or back to the birth's
+    // own (btnOtherChart).
+    void ToggleOtherChart();
+    // The line below the picture and the boundary notice, as shown.
+    QString CastNote() const;
+    QString BoundaryText() const;
+    // The picture as exported: the board, with a strip holding the line that
+    // tells how the chart was cast when that is not the system's own way.
+    QImage ExportedPicture() const;
     // A mouse button pressed on the picture at (x, y).
     void imgDiskMouseDown(Qt::MouseButton button, int x, int y);
     // Shows the explanation window on name.
@@ -99,6 +117,13 @@ signals:
 
 private:
     void ShowHint();
+    void DrawPlan(const CastPlan &plan);
+    void ShowCastLines();
+
+    CastSettings m_cast;
+    CastPlan m_plan;
+    BoundaryNotice m_boundary;
+    bool m_showingOther = false;
 
     Dialogs &m_dialogs;
     TfrmDBStar &m_explanation;

@@ -92,8 +92,13 @@ void ChartPrint::PrintChart(const ChartSubject &record)
 
     m_page.Birthday = record.Birthday;
     m_page.Sex = record.Sex;
-    m_page.Pan(m_page.Birthday, m_page.Sex ? 1 : 0, 1, m_page.PalaceBlock, m_page.HeaderBlock(),
-               m_page.PillarBlock(), m_page.LuckBlock());
+    const CastPlan plan = PlanCast(record.Birthday, record.Cast);
+    if (record.Cast.IsDefault())
+        m_page.Pan(m_page.Birthday, m_page.Sex ? 1 : 0, 1, m_page.PalaceBlock, m_page.HeaderBlock(),
+                   m_page.PillarBlock(), m_page.LuckBlock());
+    else
+        CastBlocks(plan, m_page.Sex, m_page.PalaceBlock, m_page.HeaderBlock(), m_page.PillarBlock(),
+                   m_page.LuckBlock());
 
     draw.SetCanvas(&canvas);
     draw.SetChartData(m_page.PalaceBlock, m_page.HeaderBlock(), m_page.PillarBlock(), m_page.LuckBlock());
@@ -101,6 +106,13 @@ void ChartPrint::PrintChart(const ChartSubject &record)
     if (origin != QPoint(draw.OriginX, draw.OriginY))
         draw.SetOrigin(origin.x(), origin.y());
     draw.Draw();
+    if (!plan.note.isEmpty()) {
+        // Below the board, in the board's font, so the page shows how the
+        // chart was cast.
+        canvas.setFontColor(Qt::black);
+        canvas.textOut(draw.OriginX, draw.OriginY + draw.ChartHeight + canvas.textHeight(plan.note) / 2,
+                       plan.note);
+    }
     guard.done = true;
     draw.canvas = nullptr;
     if (!painter.end())
@@ -117,7 +129,7 @@ void ChartPrint::actGifExportExecute()
         return;
     const QString fileName = chosen + QStringLiteral(".gif");
     try {
-        WriteChartGif(m_page.PictureOrBlank(), fileName);
+        WriteChartGif(m_page.ExportedPicture(), fileName);
     } catch (const std::exception &e) {
         Fail(lcChart, QStringLiteral("exporting the chart picture to %1").arg(fileName), CauseOf(e), nullptr);
         m_page.dialogs().error(ErrorBoxText(MessageOf(e)));

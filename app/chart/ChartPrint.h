@@ -1,9 +1,12 @@
 #pragma once
 // Printing and picture export of the chart page: actPrintExecute prints the
 // current member's chart on one page, computed afresh at the printer's
-// resolution and centred; N31Click is the printer setup; actGifExportExecute
+// resolution and centred, with the line that tells how it was cast below the
+// board when that is not the system's own way; N31Click is the printer setup; actGifExportExecute
 // saves the chart picture as a GIF file. The print, setup and file dialogs
 // are the page's Dialogs.
+
+#include "ChartCast.h"
 
 #include <QPrinter>
 #include <QString>
@@ -16,6 +19,7 @@ struct ChartSubject {
     double Birthday = 0;
     bool Sex = true;
     QString Name;
+    CastSettings Cast;  // how it is cast; the system's own way by default
 };
 
 class ChartPrint {

@@ -1,5 +1,6 @@
 #include "BirthFacts.h"
 
+#include "JingWeiData.h"
 #include "Sql.h"
 
 #include <sqlite3.h>
@@ -38,6 +39,30 @@ bool LeapMonthFromText(const QString &text, LeapMonthRule *rule)
             return true;
         }
     return false;
+}
+
+BirthPlace PlaceOf(const BirthFacts &facts, const QString &province, const QString &city)
+{
+    BirthPlace place;
+    if (facts.HasPlace) {
+        place.known = IsLongitude(facts.Longitude) && IsLatitude(facts.Latitude);
+        place.longitude = facts.Longitude;
+        place.latitude = facts.Latitude;
+        place.name = QStringLiteral("%1°%2 %3°%4")
+                         .arg(qAbs(facts.Longitude), 0, 'f', 2)
+                         .arg(facts.Longitude < 0 ? u'W' : u'E')
+                         .arg(qAbs(facts.Latitude), 0, 'f', 2)
+                         .arg(facts.Latitude < 0 ? u'S' : u'N');
+        return place;
+    }
+    if (const JingWei::PlaceRecord *row = JingWei::FindPlace(province.trimmed().toUtf8().constData(),
+                                                             city.trimmed().toUtf8().constData())) {
+        place.known = true;
+        place.longitude = row->Longitude;
+        place.latitude = row->Latitude;
+        place.name = QString::fromUtf8(row->Province) + u'/' + QString::fromUtf8(row->City);
+    }
+    return place;
 }
 
 bool IsLongitude(double degrees) { return degrees >= -180.0 && degrees <= 180.0; }

@@ -29,6 +29,16 @@ struct BirthFacts {
     bool operator==(const BirthFacts &) const = default;
 };
 
+// The place a member's true solar time goes by: the coordinates given with
+// the facts, else the member's province and city in the place table.
+struct BirthPlace {
+    bool known = false;
+    double longitude = 0;  // degrees east
+    double latitude = 0;   // degrees north
+    QString name;          // "北京/北京", or "75.99°E 39.47°N"
+};
+BirthPlace PlaceOf(const BirthFacts &facts, const QString &province, const QString &city);
+
 // The conventions as exchanged and shown in settings: "next-day"/"same-day",
 // "next"/"split"/"own"; false for other texts.
 QString ZiHourText(ZiHourRule rule);

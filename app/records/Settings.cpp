@@ -5,7 +5,7 @@
 
 namespace {
 
-const std::array<SettingKey, 7> kKeys{{
+const std::array<SettingKey, 10> kKeys{{
     {Setting::DisplayPrivacy, "DisplayPrivacy", &SettingsValues::DisplayPrivacy, false, false},
     {Setting::DBFileName, "DBFileName", &SettingsValues::DBFileName, QString(), true},
     {Setting::DisplayTree, "DisplayTree", &SettingsValues::DisplayTree, true, false},
@@ -13,6 +13,10 @@ const std::array<SettingKey, 7> kKeys{{
     {Setting::DisplayTools, "DisplayTools", &SettingsValues::DisplayTools, true, false},
     {Setting::ShowSearch, "ShowSearch", &SettingsValues::ShowSearch, true, false},
     {Setting::ShowTutorial, "ShowTutorial", &SettingsValues::ShowTutorial, true, false},
+    // Kept beside the values above; files of earlier versions lack them.
+    {Setting::NewTrueSolarTime, "NewTrueSolarTime", &SettingsValues::NewTrueSolarTime, false, true},
+    {Setting::NewZiHour, "NewZiHour", &SettingsValues::NewZiHour, 0, true},
+    {Setting::NewLeapMonth, "NewLeapMonth", &SettingsValues::NewLeapMonth, 0, true},
 }};
 
 // The registry keeps each value with its type: a Boolean or an integer

@@ -20,6 +20,10 @@ struct SettingsValues {
     bool DisplayTools;    // the main tool bar is shown
     bool ShowSearch;      // the search hint is shown
     bool ShowTutorial;    // the hint after a chart is shown
+    // The casting choices a new member starts with (BirthFacts.h).
+    bool NewTrueSolarTime;  // cast by true solar time
+    int NewZiHour;          // ZiHourRule
+    int NewLeapMonth;       // LeapMonthRule
 
     // Every value at its default (a first run).
     static SettingsValues Defaults();
@@ -35,7 +39,10 @@ enum class Setting {
     TreeWidth,
     DisplayTools,
     ShowSearch,
-    ShowTutorial
+    ShowTutorial,
+    NewTrueSolarTime,
+    NewZiHour,
+    NewLeapMonth
 };
 
 struct SettingKey {

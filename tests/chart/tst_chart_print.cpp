@@ -134,7 +134,7 @@ void TestChartPrint::printsOnePageToPdf()
         used = &p;
         return base(p);
     };
-    page->Printing.actPrintExecute(ChartSubject{kBirth, false, QStringLiteral("王芳")});
+    page->Printing.actPrintExecute(ChartSubject{kBirth, false, QStringLiteral("王芳"), {}});
     QVERIFY2(dialogs.calls.isEmpty(), qPrintable(dialogs.texts("message").join(',')));
     QCOMPARE(panCalls, 1);
     QVERIFY(used);
@@ -182,7 +182,7 @@ void TestChartPrint::oddSpareWidthsOnARealPage()
         p.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
         return true;
     };
-    page->Printing.actPrintExecute(ChartSubject{kBirth, true, QStringLiteral("甲")});
+    page->Printing.actPrintExecute(ChartSubject{kBirth, true, QStringLiteral("甲"), {}});
     QVERIFY(dialogs.calls.isEmpty());
     QCOMPARE(page->KeloDraw.ChartWidth, 528);
     QCOMPARE(page->KeloDraw.ChartHeight, 396);
@@ -198,7 +198,7 @@ void TestChartPrint::pageSmallerThanTheBoard()
         p.setPageSize(QPageSize(QSizeF(150, 100), QPageSize::Millimeter));  // 3543 px wide at 600 dpi
         return true;
     };
-    page->Printing.actPrintExecute(ChartSubject{kBirth, true, QStringLiteral("甲")});
+    page->Printing.actPrintExecute(ChartSubject{kBirth, true, QStringLiteral("甲"), {}});
     QVERIFY(dialogs.calls.isEmpty());
     QVERIFY(page->Printing.printer.width() < 4732);
     QCOMPARE(QPoint(page->KeloDraw.OriginX, page->KeloDraw.OriginY), QPoint(13, 10));
@@ -221,7 +221,7 @@ void TestChartPrint::nothingToPrint()
 void TestChartPrint::cancelledPrintDialogPrintsNothing()
 {
     setup = [](QPrinter &) { return false; };
-    page->Printing.actPrintExecute(ChartSubject{kBirth, true, QStringLiteral("甲")});
+    page->Printing.actPrintExecute(ChartSubject{kBirth, true, QStringLiteral("甲"), {}});
     QVERIFY(dialogs.calls.isEmpty());
     QCOMPARE(panCalls, 0);
     QVERIFY(!QFile::exists(pdf));
@@ -235,7 +235,7 @@ void TestChartPrint::failuresReportNoPrinterAndEndTheJob()
         Dll_Pan(b, m, r, p, h, pi, l);
         std::memcpy(l, "?\0", 2);
     };
-    page->Printing.actPrintExecute(ChartSubject{kBirth, true, QStringLiteral("甲")});
+    page->Printing.actPrintExecute(ChartSubject{kBirth, true, QStringLiteral("甲"), {}});
     QCOMPARE(dialogs.texts("message"), QStringList{"没有打印机！"});
     QVERIFY(!page->KeloDraw.canvas);
     QVERIFY2(!QFile::exists(pdf) || QFileInfo(pdf).size() == 0, "the abandoned page was printed");
@@ -247,14 +247,14 @@ void TestChartPrint::failuresReportNoPrinterAndEndTheJob()
         p.setOutputFileName(QStringLiteral("/nonexistent-dir/chart.pdf"));
         return true;
     };
-    page->Printing.actPrintExecute(ChartSubject{kBirth, true, QStringLiteral("甲")});
+    page->Printing.actPrintExecute(ChartSubject{kBirth, true, QStringLiteral("甲"), {}});
     QCOMPARE(dialogs.texts("message"), QStringList{"没有打印机！"});
 
     // The next job prints normally.
     dialogs.clear();
     page->Pan = Dll_Pan;
     init();
-    page->Printing.actPrintExecute(ChartSubject{kBirth, true, QStringLiteral("甲")});
+    page->Printing.actPrintExecute(ChartSubject{kBirth, true, QStringLiteral("甲"), {}});
     QVERIFY(dialogs.calls.isEmpty());
     QVERIFY(QFileInfo(pdf).size() > 1000);
 }
@@ -266,7 +266,7 @@ void TestChartPrint::printingLeavesTheScreenChart()
     const TKeloDraw &draw = page->KeloDraw;
     const HitRegion region = draw.HitRegions[draw.HitCount - 1];
     const QPoint inside((region.Left + region.Right) / 2, (region.Top + region.Bottom) / 2);
-    page->Printing.actPrintExecute(ChartSubject{kBirth + 1000, false, QStringLiteral("乙")});
+    page->Printing.actPrintExecute(ChartSubject{kBirth + 1000, false, QStringLiteral("乙"), {}});
     QVERIFY(dialogs.calls.isEmpty());
     QCOMPARE(page->Picture(), screen);
     QString name;

@@ -1,5 +1,7 @@
 #include "InfoPageFrm.h"
 
+#include "TrueSolarGroup.h"
+
 #include "ErrorPath.h"
 #include "JingWei.h"
 #include "RecordStore.h"
@@ -165,6 +167,7 @@ void TInfoPage::buildControls()
     memMemo->setObjectName(QStringLiteral("memMemo"));
     memMemo->setTabChangesFocus(true);
     memMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    grpTrueSolar = new TrueSolarGroup(this);
 
     m_tabOrder = {edtName,    edtNickname, cbSex,      edtCorporation, edtJob,    dtpCome,  edtFee,
                   cbDateType, cbYear,      cbMonth,    cbDay,          cbHour,    cbMinute, cbLeap,
@@ -189,6 +192,11 @@ void TInfoPage::buildControls()
     }
     for (int i = 1; i < m_tabOrder.size(); ++i)
         setTabOrder(m_tabOrder[i - 1], m_tabOrder[i]);
+    QWidget *previous = m_tabOrder.last();
+    for (QWidget *w : grpTrueSolar->TabOrder()) {
+        setTabOrder(previous, w);
+        previous = w;
+    }
 
     // Left: the person and the birth; right: the address and contacts; the
     // notes across the bottom.
@@ -217,6 +225,7 @@ void TInfoPage::buildControls()
     birth->addStretch();
     grid->addLayout(birth, 8, 0, 1, 2);
     place(cbPrivacy, 9, 0);
+    grid->addWidget(grpTrueSolar, 10, 0, 3, 2, Qt::AlignTop);
 
     place(edtZip, 0, 2);
     place(cbProvince, 1, 2);
@@ -229,9 +238,9 @@ void TInfoPage::buildControls()
     place(edtMSN, 9, 2);
     place(edtEmail1, 10, 2);
     place(edtEmail2, 11, 2);
-    grid->addWidget(LabelOf(memMemo), 12, 0, Qt::AlignRight | Qt::AlignTop);
-    grid->addWidget(memMemo, 12, 1, 1, 3);
-    grid->setRowStretch(12, 1);
+    grid->addWidget(LabelOf(memMemo), 13, 0, Qt::AlignRight | Qt::AlignTop);
+    grid->addWidget(memMemo, 13, 1, 1, 3);
+    grid->setRowStretch(13, 1);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
 
@@ -278,6 +287,26 @@ void TInfoPage::connectControls()
         connect(box->lineEdit(), &QLineEdit::textEdited, this, &TInfoPage::BirthdayChange);
     }
     connect(cbLeap, &QCheckBox::clicked, this, &TInfoPage::BirthdayChange);
+    for (QComboBox *box : {cbDateType, cbYear, cbMonth, cbDay, cbHour, cbMinute, cbProvince, cbCity})
+        connect(box, &QComboBox::currentTextChanged, this, [this] {
+            if (!m_filling)
+                updateCastTime();
+        });
+    connect(cbLeap, &QCheckBox::toggled, this, [this] {
+        if (!m_filling)
+            updateCastTime();
+    });
+
+    // True solar time and the conventions: stored with the record.
+    connect(grpTrueSolar, &TrueSolarGroup::factsEdited, this, [this](const BirthFacts &facts) {
+        if (!m_filling && ensureEditing()) {
+            ++m_writing;
+            RunGuarded(m_dialogs, [&] { m_grid.SetFacts(facts); });
+            --m_writing;
+        }
+        updateCastTime();
+    });
+    connect(grpTrueSolar, &TrueSolarGroup::makeDefault, this, &TInfoPage::newMemberDefaultsChosen);
 
     // Province and city: typed or picked.
     auto provinceChosen = [this](const QString &text) {
@@ -390,7 +419,21 @@ void TInfoPage::showFields()
         memAddr->setPlainText(r.Addr);
     if (memMemo->toPlainText() != r.Memo)
         memMemo->setPlainText(r.Memo);
+    if (grpTrueSolar->Facts() != r.Facts)
+        grpTrueSolar->ShowFacts(r.Facts);
     --m_filling;
+    updateCastTime();
+}
+
+void TInfoPage::updateCastTime()
+{
+    std::optional<double> civil;
+    try {
+        civil = CombineBirthday(Birth(), &Dll_LunarToSolar);
+    } catch (const std::exception &) {
+        // Not a date yet: nothing to cast.
+    }
+    grpTrueSolar->ShowCastTime(civil, cbProvince->currentText(), cbCity->currentText());
 }
 
 void TInfoPage::showCities(const QStringList &cities, const QString &shown)
@@ -487,6 +530,7 @@ void TInfoPage::showBirthEntry(const BirthEntry &e)
     cbLeap->setChecked(e.leap);
     m_birthCalendar = e.calendar;
     --m_filling;
+    updateCastTime();
 }
 
 void TInfoPage::cbDateTypeChange(int index)

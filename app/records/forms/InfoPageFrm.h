@@ -25,6 +25,7 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class TrueSolarGroup;
 class UsersCursor;
 
 class TInfoPage : public QWidget {
@@ -64,6 +65,8 @@ public:
     QLineEdit *edtEmail1;
     QLineEdit *edtEmail2;
     QPlainTextEdit *memMemo;
+    // After the 27: true solar time and the conventions of the cast.
+    TrueSolarGroup *grpTrueSolar;
 
     // The 27 controls in tab order.
     QList<QWidget *> TabOrder() const;
@@ -96,7 +99,13 @@ public:
     void cbCityChange(const QString &city);
     void edtZipChange(const QString &zip);
 
+signals:
+    // The user chose the casting choices shown as those of new members.
+    void newMemberDefaultsChosen(const BirthFacts &facts);
+
 private:
+    // The time the chart will be cast for, from what the controls hold.
+    void updateCastTime();
     void buildControls();
     void connectControls();
     void connectCursor();

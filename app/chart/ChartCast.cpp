@@ -1,0 +1,145 @@
+#include "ChartCast.h"
+
+#include "Gbk.h"
+#include "TrueSolarTime.h"
+
+#include <QStringList>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr double kSecond = 1.0 / 86400.0;
+constexpr double kBoundaryWindow = 10.0 / 1440.0;  // ten minutes
+
+QString MinutesText(double minutes)
+{
+    return QString::number(minutes, 'f', 1).replace(QLatin1Char('-'), QChar(0x2212));
+}
+
+// The parts of a cast a boundary can change, as the blocks show them.
+struct CastFacts {
+    QString pillar[4];  // year, month, day, hour: stem and branch
+    QString dates;      // the lunar and Gregorian date lines
+
+    bool operator==(const CastFacts &) const = default;
+};
+
+CastFacts FactsAt(double instant, const StarOptions &options, bool male)
+{
+    static char palaces[STAR_PALACE_BLOCK_SIZE], header[STAR_HEADER_BLOCK_SIZE],
+        pillars[STAR_PILLAR_BLOCK_SIZE], luck[STAR_LUCK_BLOCK_SIZE];
+    std::memset(header, 0, sizeof header);
+    Dll_PanEx(instant, male ? 1 : 0, &options, palaces, header, pillars, luck);
+    auto text = [](const char *cell, int size) { return FromGbk(cell, qsizetype(strnlen(cell, size))); };
+    CastFacts facts;
+    for (int column = 0; column < 4; ++column)
+        facts.pillar[column] =
+            text(pillars + STAR_PILLAR_ROW_SIZE * STAR_PILLAR_STEM + STAR_PILLAR_CELL_SIZE * column,
+                 STAR_PILLAR_CELL_SIZE)
+            + text(pillars + STAR_PILLAR_ROW_SIZE * STAR_PILLAR_BRANCH + STAR_PILLAR_CELL_SIZE * column,
+                   STAR_PILLAR_CELL_SIZE);
+    facts.dates = text(header + STAR_HEADER_LINE_SIZE * STAR_HEADER_LUNAR, STAR_HEADER_LINE_SIZE)
+                  + text(header + STAR_HEADER_LINE_SIZE * STAR_HEADER_SOLAR, STAR_HEADER_LINE_SIZE);
+    return facts;
+}
+
+// The last instant (to the second) from `from` toward `to` whose facts are
+// still those of `from`, given that `to`'s differ.
+double LastAlike(double from, double to, const CastFacts &start, const StarOptions &options, bool male)
+{
+    double alike = from, other = to;
+    while (std::fabs(other - alike) > kSecond * 1.5) {
+        const double mid = std::round((alike + other) / 2 / kSecond) * kSecond;
+        if (FactsAt(mid, options, male) == start)
+            alike = mid;
+        else
+            other = mid;
+    }
+    return alike;
+}
+
+}  // namespace
+
+CastPlan PlanCast(double civil, const CastSettings &settings)
+{
+    CastPlan plan;
+    plan.instant = civil;
+    plan.options.ziHour = settings.ziHour;
+    plan.options.leapMonth = settings.leapMonth;
+    QStringList parts;
+    if (settings.trueSolarTime) {
+        const TrueSolarTime solar =
+            settings.placeKnown ? ToTrueSolarTime(civil, settings.longitude) : TrueSolarTime{};
+        if (solar.ok) {
+            plan.instant = solar.instant;
+            QStringList terms;
+            if (solar.summer.minutes != 0)
+                terms << QStringLiteral("夏令时 %1 分").arg(MinutesText(solar.summer.minutes));
+            terms << QStringLiteral("经度 %1 分").arg(MinutesText(solar.longitudeMinutes))
+                  << QStringLiteral("均时差 %1 分").arg(MinutesText(solar.equationMinutes));
+            parts << QStringLiteral("真太阳时 %1（%2：%3）")
+                         .arg(InstantMinuteText(solar.instant), settings.placeName,
+                              terms.join(QStringLiteral("，")));
+        } else {
+            parts << QStringLiteral("真太阳时：出生地经度不明，按钟表时间排盘");
+        }
+    }
+    if (settings.ziHour == STAR_ZI_HOUR_SAME_DAY)
+        parts << QStringLiteral("子时：23 点后仍为当日");
+    if (settings.leapMonth == STAR_LEAP_MONTH_SPLIT)
+        parts << QStringLiteral("闰月：十五日前按本月，十六日起按下月");
+    else if (settings.leapMonth == STAR_LEAP_MONTH_OWN)
+        parts << QStringLiteral("闰月：按本月");
+    if (!parts.isEmpty())
+        plan.note = QStringLiteral("排盘：") + parts.join(QStringLiteral("；"));
+    return plan;
+}
+
+void CastBlocks(const CastPlan &plan, bool male, char *palaces, char *header, char *pillars, char *luck)
+{
+    Dll_PanEx(plan.instant, male ? 1 : 0, &plan.options, palaces, header, pillars, luck);
+}
+
+BoundaryNotice FindBoundary(const CastPlan &plan, bool male)
+{
+    BoundaryNotice notice;
+    const CastFacts here = FactsAt(plan.instant, plan.options, male);
+    double nearest = 1e9;
+    QStringList parts;
+    for (int direction : {-1, +1}) {
+        const double edge = plan.instant + direction * kBoundaryWindow;
+        const CastFacts there = FactsAt(edge, plan.options, male);
+        if (there == here)
+            continue;
+        const double alike = LastAlike(plan.instant, edge, here, plan.options, male);
+        const double across = alike + direction * kSecond;
+        const CastFacts other = FactsAt(across, plan.options, male);
+        // Minutes from the birth to the change, whole minutes shown.
+        const double seconds = std::round(std::fabs(across - plan.instant) / kSecond);
+        const int minutes = int(seconds / 60);
+        const QString distance =
+            minutes < 1 ? QStringLiteral("不到 1 分钟") : QStringLiteral("%1 分钟").arg(minutes);
+        if (other.pillar[1] != here.pillar[1]) {
+            QString part =
+                QStringLiteral("出生时间距节气交接仅 %1：月柱可能为%2").arg(distance, other.pillar[1]);
+            if (other.pillar[0] != here.pillar[0])
+                part += QStringLiteral("，年柱可能为%1").arg(other.pillar[0]);
+            parts << part;
+        }
+        if (other.pillar[3] != here.pillar[3] && other.pillar[3].right(1) != here.pillar[3].right(1))
+            parts << QStringLiteral("出生时间距时辰交接仅 %1：时柱可能为%2").arg(distance, other.pillar[3]);
+        if (other.pillar[2] != here.pillar[2])
+            parts << QStringLiteral("出生时间距换日仅 %1：日柱可能为%2").arg(distance, other.pillar[2]);
+        else if (other.dates != here.dates)
+            parts << QStringLiteral("出生时间距零点仅 %1：日期可能为%2")
+                         .arg(distance, direction > 0 ? QStringLiteral("次日") : QStringLiteral("前一日"));
+        if (std::fabs(across - plan.instant) < nearest) {
+            nearest = std::fabs(across - plan.instant);
+            notice.otherInstant = across;
+        }
+    }
+    notice.text = parts.join(QStringLiteral("；"));
+    return notice;
+}

@@ -1,0 +1,50 @@
+#pragma once
+// How a chart is cast: the instant the engine is given (the clock time, or
+// the true solar time at the birthplace), the conventions of the 子 hour and
+// the leap month, the line that tells how the chart was cast when that is
+// not the system's own way, and the notice of a birth within ten minutes of
+// a change of 节, 时辰 or day, with the instant of the chart across it.
+
+#include <QString>
+#include <star.h>
+
+// The member's casting choices, as the window gathers them.
+struct CastSettings {
+    bool trueSolarTime = false;
+    bool placeKnown = false;  // a longitude to correct by
+    double longitude = 0;     // degrees east
+    QString placeName;        // "北京/北京", or the coordinates typed
+    int ziHour = STAR_ZI_HOUR_NEXT_DAY;
+    int leapMonth = STAR_LEAP_MONTH_NEXT;
+
+    // The system's own way: the clock time and the system's conventions.
+    bool IsDefault() const
+    {
+        return !trueSolarTime && ziHour == STAR_ZI_HOUR_NEXT_DAY && leapMonth == STAR_LEAP_MONTH_NEXT;
+    }
+};
+
+struct CastPlan {
+    double instant = 0;  // what the engine casts
+    StarOptions options{STAR_OPTIONS_VERSION, STAR_ZI_HOUR_NEXT_DAY, STAR_LEAP_MONTH_NEXT};
+    // The line outside the board telling how the chart was cast; empty at
+    // the defaults.
+    QString note;
+};
+
+// The plan for a birth entered at `civil` (clock time, day count).
+CastPlan PlanCast(double civil, const CastSettings &settings);
+
+// The four blocks of a plan (Dll_PanEx). Header line 0 holds the name on
+// entry, as for Dll_Pan.
+void CastBlocks(const CastPlan &plan, bool male, char *palaces, char *header, char *pillars, char *luck);
+
+struct BoundaryNotice {
+    QString text;             // one line; empty when no change lies within ten minutes
+    double otherInstant = 0;  // an instant just across the nearest change
+};
+
+// Looks ten minutes either side of the plan's instant for a change of the
+// month pillar (a 节; the year pillar with 立春), the hour pillar, the day
+// pillar (23:00, or 00:00 under the same-day rule) or the civil date.
+BoundaryNotice FindBoundary(const CastPlan &plan, bool male);

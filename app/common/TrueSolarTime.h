@@ -1,0 +1,34 @@
+#pragma once
+// True solar time of a birth in China: the clock time taken back to China's
+// standard time (UTC+8) by the time-zone database's rules for Asia/Shanghai,
+// which hold the summer times of 1919, 1940-1949 and 1986-1991, then turned
+// into local apparent solar time at the birthplace's longitude by the chart
+// engine (4 minutes a degree from 120°E and the equation of time).
+
+#include <QString>
+
+struct SummerTime {
+    double minutes = 0;     // 0, or -60 when the clocks ran an hour ahead
+    bool repeated = false;  // the clock showed this time twice (summer time ending)
+    bool skipped = false;   // the clock never showed it (summer time beginning)
+};
+
+// The summer time of a clock time (day count) in China. A time shown twice
+// is read as the first, still summer time; a time never shown as standard
+// time. Nothing is taken off when the system has no time-zone data.
+SummerTime SummerTimeAt(double civil);
+
+struct TrueSolarTime {
+    bool ok = false;     // false: no longitude in range, or an instant out of range
+    double instant = 0;  // local apparent solar time, day count, seconds kept
+    SummerTime summer;
+    double longitudeMinutes = 0;  // 4 minutes a degree from 120°E
+    double equationMinutes = 0;   // equation of time
+    double totalMinutes() const { return summer.minutes + longitudeMinutes + equationMinutes; }
+};
+
+TrueSolarTime ToTrueSolarTime(double civil, double longitude);
+
+// "1990-01-27 11:38" of an instant, to the minute (seconds dropped, as a
+// clock shows them).
+QString InstantMinuteText(double instant);
