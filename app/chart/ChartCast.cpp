@@ -13,9 +13,9 @@ namespace {
 constexpr double kSecond = 1.0 / 86400.0;
 constexpr double kBoundaryWindow = 10.0 / 1440.0;  // ten minutes
 
-QString MinutesText(double minutes)
+QString MinutesText(double minutes, int decimals = 1)
 {
-    return QString::number(minutes, 'f', 1).replace(QLatin1Char('-'), QChar(0x2212));
+    return QString::number(minutes, 'f', decimals).replace(QLatin1Char('-'), QChar(0x2212));
 }
 
 // The parts of a cast a boundary can change, as the blocks show them.
@@ -76,7 +76,7 @@ CastPlan PlanCast(double civil, const CastSettings &settings)
             plan.instant = solar.instant;
             QStringList terms;
             if (solar.summer.minutes != 0)
-                terms << QStringLiteral("夏令时 %1 分").arg(MinutesText(solar.summer.minutes));
+                terms << QStringLiteral("夏令时 %1 分").arg(MinutesText(solar.summer.minutes, 0));
             terms << QStringLiteral("经度 %1 分").arg(MinutesText(solar.longitudeMinutes))
                   << QStringLiteral("均时差 %1 分").arg(MinutesText(solar.equationMinutes));
             parts << QStringLiteral("真太阳时 %1（%2：%3）")

@@ -41,6 +41,8 @@ private slots:
     void pageLayout();
     void showChartCallsTheEngineOnceAndDrawsOnce();
     void pictureIsMadeOnceAndKept();
+    void castingChoicesAreToldBelowTheBoard();
+    void birthCloseToAChangeOffersTheOtherChart();
     void hintAfterEveryChartUntilTicked();
     void hintWindow();
     void clickWithAnyButtonOpensTheExplanation_data();
@@ -123,6 +125,67 @@ void TestChartPage::showChartCallsTheEngineOnceAndDrawsOnce()
     QVERIFY(modals.isEmpty());
     // The header line 0 now holds the name line written by the engine.
     QVERIFY(FromGbk(page->TextBlock, 31).contains(QStringLiteral("王芳")));
+}
+
+void TestChartPage::castingChoicesAreToldBelowTheBoard()
+{
+    page->ShowTutorial = false;
+    const double lateZi = 30756.0 + 23.5 / 24;  // 1984-03-15 23:30
+    // The system's own way: the engine's first entry, nothing below the
+    // board, and the exported picture is the board itself.
+    page->ShowChart(lateZi, true, QStringLiteral("甲"));
+    QCOMPARE(panCalls, 1);
+    QCOMPARE(page->CastNote(), QString());
+    QVERIFY(page->lblCastNote->isHidden());
+    QCOMPARE(page->minimumSize(), QSize(8 + 723, 8 + 515));
+    const QImage own = page->Picture().copy();
+    QCOMPARE(page->ExportedPicture(), own);
+
+    // The same-day rule keeps 23:30 on 03-15: another day pillar, told below.
+    CastSettings sameDay;
+    sameDay.ziHour = STAR_ZI_HOUR_SAME_DAY;
+    page->ShowChart(lateZi, true, QStringLiteral("甲"), sameDay);
+    QCOMPARE(panCalls, 1);  // cast through Dll_PanEx
+    QCOMPARE(page->CastNote(), QStringLiteral("排盘：子时：23 点后仍为当日"));
+    QVERIFY(page->lblCastNote->isVisible() || !page->isVisible());
+    QVERIFY(page->Picture() != own);
+    const QImage exported = page->ExportedPicture();
+    QCOMPARE(exported.size(), QSize(723, 515 + 24));
+    QCOMPARE(exported.copy(0, 0, 723, 515), page->Picture().convertToFormat(exported.format()));
+    // Some ink in the strip below the board: the line itself.
+    bool ink = false;
+    for (int y = 515; y < exported.height() && !ink; ++y)
+        for (int x = 0; x < exported.width() && !ink; ++x)
+            ink = exported.pixel(x, y) != qRgb(255, 255, 255);
+    QVERIFY(ink);
+}
+
+void TestChartPage::birthCloseToAChangeOffersTheOtherChart()
+{
+    page->ShowTutorial = false;
+    page->show();
+    const double before = 30716.0 + (23 * 60 + 15) / 1440.0;  // 1984-02-04 23:15, 立春 at 23:19
+    page->ShowChart(before, true, QStringLiteral("甲"));
+    QCOMPARE(page->BoundaryText(),
+             QStringLiteral("出生时间距节气交接仅 4 分钟：月柱可能为丙寅，年柱可能为甲子"));
+    QVERIFY(page->btnOtherChart->isVisible());
+    QCOMPARE(page->btnOtherChart->text(), QStringLiteral("显示另一盘"));
+    const QImage own = page->Picture().copy();
+    QTest::mouseClick(page->btnOtherChart, Qt::LeftButton);
+    QVERIFY(page->Picture() != own);
+    QVERIFY(page->CastNote().startsWith(QStringLiteral("另一盘：按 1984-02-04 23:19 排盘")));
+    QCOMPARE(FromGbk(page->PillarBlock() + 36 * 1 + 9 * 1, 2)
+                 + FromGbk(page->PillarBlock() + 36 * 2 + 9 * 1, 2),
+             QStringLiteral("丙寅"));
+    QCOMPARE(page->btnOtherChart->text(), QStringLiteral("显示原盘"));
+    QTest::mouseClick(page->btnOtherChart, Qt::LeftButton);
+    QCOMPARE(page->Picture(), own);
+    QCOMPARE(page->CastNote(), QString());
+
+    // Far from every change: no notice, no button.
+    page->ShowChart(kBirth, true, QStringLiteral("甲"));
+    QCOMPARE(page->BoundaryText(), QString());
+    QVERIFY(page->btnOtherChart->isHidden());
 }
 
 void TestChartPage::pictureIsMadeOnceAndKept()

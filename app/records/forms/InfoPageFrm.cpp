@@ -312,6 +312,7 @@ void TInfoPage::connectControls()
     auto provinceChosen = [this](const QString &text) {
         writeField(UsersField::Province, text);
         cbProvinceChange(text);
+        updateCastTime();
     };
     connect(cbProvince->lineEdit(), &QLineEdit::textEdited, this,
             [this, provinceChosen](const QString &text) {
@@ -321,6 +322,7 @@ void TInfoPage::connectControls()
     auto cityChosen = [this](const QString &text) {
         writeField(UsersField::City, text);
         cbCityChange(text);
+        updateCastTime();
     };
     connect(cbCity->lineEdit(), &QLineEdit::textEdited, this, [this, cityChosen](const QString &text) {
         cityChosen(keepStorable(cbCity, cbCity->lineEdit(), text));
@@ -433,7 +435,10 @@ void TInfoPage::updateCastTime()
     } catch (const std::exception &) {
         // Not a date yet: nothing to cast.
     }
-    grpTrueSolar->ShowCastTime(civil, cbProvince->currentText(), cbCity->currentText());
+    // The place as it will be stored: a city only shown in its box is not
+    // the member's until picked or typed.
+    const UsersRecord &r = m_grid.Current();
+    grpTrueSolar->ShowCastTime(civil, r.Province, r.City);
 }
 
 void TInfoPage::showCities(const QStringList &cities, const QString &shown)

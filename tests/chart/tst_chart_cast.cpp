@@ -1,0 +1,180 @@
+// How a chart is cast: summer time by tzdata's Asia/Shanghai, true solar
+// time, the line that tells how the chart was cast, and the notice of a birth
+// close to a change of 节, 时辰 or day.
+//
+// Summer-time spans as tzdata's rules give them (zone Asia/Shanghai, rules
+// Shang and PRC): 1919-04-13 00:00 to 10-01 00:00; 1941-03-15 to 11-02;
+// 1949-05-01 to 05-28 (clocks back at 24:00 summer time); 1986-05-04 02:00 to
+// 09-14 02:00 (back to 01:00); 1987-1991 from the Sunday on or after 11 April
+// 02:00 to the Sunday on or after 11 September 02:00 (1988: 04-17 and 09-11).
+//
+// Day pillars counted from 2000-01-01 (戊午): 1990-01-27 壬辰, 1990-01-28
+// 癸巳; hour pillars by 五鼠遁: 乙巳 and 丙午 on a 壬 day, 壬子 on a 癸 day.
+// 立春 1984 falls at 23:19 Beijing time.
+
+#include "ChartCast.h"
+#include "TrueSolarTime.h"
+
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+
+double At(int y, int m, int d, int hh, int mm, int ss = 0)
+{
+    return QDate(1899, 12, 30).daysTo(QDate(y, m, d)) + (hh * 3600 + mm * 60 + ss) / 86400.0;
+}
+
+CastSettings Beijing()
+{
+    CastSettings s;
+    s.trueSolarTime = true;
+    s.placeKnown = true;
+    s.longitude = 116.30;
+    s.placeName = QStringLiteral("北京/北京");
+    return s;
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(CastSettings)
+
+class TestChartCast : public QObject {
+    Q_OBJECT
+
+private slots:
+    void summerTimeByTheTimeZoneDatabase_data()
+    {
+        QTest::addColumn<double>("clock");
+        QTest::addColumn<double>("minutes");
+        QTest::addColumn<bool>("repeated");
+        QTest::addColumn<bool>("skipped");
+        QTest::newRow("1988 summer") << At(1988, 7, 1, 12, 0) << -60.0 << false << false;
+        QTest::newRow("1988 winter") << At(1988, 1, 1, 12, 0) << 0.0 << false << false;
+        QTest::newRow("1988-04-17 01:59, before") << At(1988, 4, 17, 1, 59) << 0.0 << false << false;
+        QTest::newRow("1988-04-17 02:30, never shown") << At(1988, 4, 17, 2, 30) << 0.0 << false << true;
+        QTest::newRow("1988-04-17 03:00, begun") << At(1988, 4, 17, 3, 0) << -60.0 << false << false;
+        QTest::newRow("1988-09-11 00:30") << At(1988, 9, 11, 0, 30) << -60.0 << false << false;
+        QTest::newRow("1988-09-11 01:30, shown twice") << At(1988, 9, 11, 1, 30) << -60.0 << true << false;
+        QTest::newRow("1988-09-11 02:00, ended") << At(1988, 9, 11, 2, 0) << 0.0 << false << false;
+        QTest::newRow("1986-07-01") << At(1986, 7, 1, 8, 0) << -60.0 << false << false;
+        QTest::newRow("1991-08-01") << At(1991, 8, 1, 8, 0) << -60.0 << false << false;
+        QTest::newRow("1992-07-01, none after 1991") << At(1992, 7, 1, 8, 0) << 0.0 << false << false;
+        QTest::newRow("1941-06-01") << At(1941, 6, 1, 12, 0) << -60.0 << false << false;
+        QTest::newRow("1949-05-28 12:00, ended") << At(1949, 5, 28, 12, 0) << 0.0 << false << false;
+        QTest::newRow("1919-06-01") << At(1919, 6, 1, 12, 0) << -60.0 << false << false;
+        QTest::newRow("1960-07-01, none") << At(1960, 7, 1, 12, 0) << 0.0 << false << false;
+    }
+    void summerTimeByTheTimeZoneDatabase()
+    {
+        QFETCH(double, clock);
+        QFETCH(double, minutes);
+        QFETCH(bool, repeated);
+        QFETCH(bool, skipped);
+        const SummerTime summer = SummerTimeAt(clock);
+        QCOMPARE(summer.minutes, minutes);
+        QCOMPARE(summer.repeated, repeated);
+        QCOMPARE(summer.skipped, skipped);
+    }
+
+    // The clock time less summer time, then the engine's turn by longitude
+    // and equation of time; 1 July 1988 at Beijing 116.30°E: -60, -14.8 and
+    // about -3.8 minutes (almanac: -3m47s), so 10:41.
+    void trueSolarTimeTakesOffSummerTimeFirst()
+    {
+        const double clock = At(1988, 7, 1, 12, 0);
+        const TrueSolarTime t = ToTrueSolarTime(clock, 116.30);
+        QVERIFY(t.ok);
+        QCOMPARE(t.summer.minutes, -60.0);
+        QVERIFY(std::fabs(t.longitudeMinutes - -14.8) < 1e-9);
+        QVERIFY(std::fabs(t.equationMinutes - -3.78) < 0.05);
+        StarSolarTime parts{};
+        QCOMPARE(Dll_TrueSolarTime(clock - 60.0 / 1440, 116.30, &parts), 1);
+        QCOMPARE(t.instant, parts.apparent);
+        QCOMPARE(InstantMinuteText(t.instant), QStringLiteral("1988-07-01 10:41"));
+        QVERIFY(!ToTrueSolarTime(clock, 400).ok);
+        QVERIFY(!ToTrueSolarTime(clock, std::nan("")).ok);
+    }
+
+    void theLineTellsHowTheChartWasCast_data()
+    {
+        QTest::addColumn<CastSettings>("settings");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("the system's own way") << CastSettings{} << QString();
+        QTest::newRow("true solar time")
+            << Beijing()
+            << QStringLiteral("排盘：真太阳时 1988-07-01 10:41（北京/北京：夏令时 −60 分，"
+                              "经度 −14.8 分，均时差 −3.8 分）");
+        CastSettings unknown;
+        unknown.trueSolarTime = true;
+        QTest::newRow("no place") << unknown
+                                  << QStringLiteral("排盘：真太阳时：出生地经度不明，按钟表时间排盘");
+        CastSettings conventions;
+        conventions.ziHour = STAR_ZI_HOUR_SAME_DAY;
+        conventions.leapMonth = STAR_LEAP_MONTH_OWN;
+        QTest::newRow("conventions") << conventions
+                                     << QStringLiteral("排盘：子时：23 点后仍为当日；闰月：按本月");
+    }
+    void theLineTellsHowTheChartWasCast()
+    {
+        QFETCH(CastSettings, settings);
+        QFETCH(QString, note);
+        const double clock = At(1988, 7, 1, 12, 0);
+        const CastPlan plan = PlanCast(clock, settings);
+        QCOMPARE(plan.note, note);
+        QCOMPARE(plan.options.ziHour, settings.ziHour);
+        QCOMPARE(plan.options.leapMonth, settings.leapMonth);
+        if (!settings.trueSolarTime || !settings.placeKnown)
+            QCOMPARE(plan.instant, clock);
+    }
+
+    void birthsCloseToAChange_data()
+    {
+        QTest::addColumn<double>("birth");
+        QTest::addColumn<int>("ziHour");
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<double>("other");  // an instant across the nearest change; 0 for none
+        QTest::newRow("4 minutes before 立春 1984")
+            << At(1984, 2, 4, 23, 15) << int(STAR_ZI_HOUR_NEXT_DAY)
+            << QStringLiteral("出生时间距节气交接仅 4 分钟：月柱可能为丙寅，年柱可能为甲子")
+            << At(1984, 2, 4, 23, 19);
+        QTest::newRow("6 minutes after 立春 1984")
+            << At(1984, 2, 4, 23, 25) << int(STAR_ZI_HOUR_NEXT_DAY)
+            << QStringLiteral("出生时间距节气交接仅 6 分钟：月柱可能为乙丑，年柱可能为癸亥")
+            << At(1984, 2, 4, 23, 18, 59);
+        QTest::newRow("5 minutes before 午 hour")
+            << At(1990, 1, 27, 10, 55) << int(STAR_ZI_HOUR_NEXT_DAY)
+            << QStringLiteral("出生时间距时辰交接仅 5 分钟：时柱可能为丙午") << At(1990, 1, 27, 11, 0);
+        QTest::newRow("2 minutes before 23:00")
+            << At(1990, 1, 27, 22, 58) << int(STAR_ZI_HOUR_NEXT_DAY)
+            << QStringLiteral(
+                   "出生时间距时辰交接仅 2 分钟：时柱可能为壬子；出生时间距换日仅 2 分钟：日柱可能为癸巳")
+            << At(1990, 1, 27, 23, 0);
+        QTest::newRow("4 minutes before 00:00")
+            << At(1990, 1, 27, 23, 56) << int(STAR_ZI_HOUR_NEXT_DAY)
+            << QStringLiteral("出生时间距零点仅 4 分钟：日期可能为次日") << At(1990, 1, 28, 0, 0);
+        QTest::newRow("4 minutes before 00:00, same-day rule")
+            << At(1990, 1, 27, 23, 56) << int(STAR_ZI_HOUR_SAME_DAY)
+            << QStringLiteral("出生时间距换日仅 4 分钟：日柱可能为癸巳") << At(1990, 1, 28, 0, 0);
+        QTest::newRow("noon, far from every change")
+            << At(1990, 1, 27, 12, 0) << int(STAR_ZI_HOUR_NEXT_DAY) << QString() << 0.0;
+    }
+    void birthsCloseToAChange()
+    {
+        QFETCH(double, birth);
+        QFETCH(int, ziHour);
+        QFETCH(QString, notice);
+        QFETCH(double, other);
+        CastSettings settings;
+        settings.ziHour = ziHour;
+        const BoundaryNotice found = FindBoundary(PlanCast(birth, settings), true);
+        QCOMPARE(found.text, notice);
+        if (other != 0)
+            QVERIFY2(std::fabs(found.otherInstant - other) < 0.5 / 86400,
+                     qPrintable(InstantMinuteText(found.otherInstant)));
+    }
+};
+
+QTEST_MAIN(TestChartCast)
+#include "tst_chart_cast.moc"

@@ -1,0 +1,125 @@
+// The "真太阳时" group of the details page: the user's choices go into the
+// record and are stored with it, the time the chart will be cast for follows
+// the birth and the place, and a record's facts are shown when the cursor
+// moves to it.
+//
+// 1988-07-01 12:00 at 北京 (116.30°E in the place table): summer time -60
+// minutes (tzdata, 1988-04-17 to 09-11), longitude -14.8 minutes, equation of
+// time about -3.8 minutes: 10:41. At 75.99°E (喀什) the longitude alone is
+// -176.04 minutes.
+
+#include "InfoPageFixture.h"
+#include "TrueSolarGroup.h"
+
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+
+class TestTrueSolarGroup : public QObject {
+    Q_OBJECT
+
+private slots:
+    void choicesAreStoredWithTheRecord()
+    {
+        InfoPageFixture f;
+        const RecordId id = f.addMember(QStringLiteral("张三"), InstantOf(1988, 7, 1, 12, 0));
+        TInfoPage &page = f.show(id);
+        TrueSolarGroup &g = *page.grpTrueSolar;
+        QCOMPARE(g.lblCastTime->text(), QStringLiteral("按钟表时间排盘"));
+        QVERIFY(!g.cbPlaceSource->isEnabled());
+
+        QTest::mouseClick(g.chkCorrect, Qt::LeftButton);
+        QVERIFY(f.grid().Editing());
+        QCOMPARE(g.lblCastTime->text(), QStringLiteral("地名表中没有该省/城市，请输入经纬度"));
+        Pick(page.cbProvince, page.cbProvince->findText(QStringLiteral("北京")));
+        Pick(page.cbCity, page.cbCity->findText(QStringLiteral("北京")));
+        QCOMPARE(g.lblCastTime->text(), QStringLiteral("真太阳时 1988-07-01 10:41"));
+        Pick(g.cbZiHour, 1);
+        Pick(g.cbLeapMonth, 2);
+        QVERIFY(f.save());
+
+        const BirthFacts stored = f.store.tdbMain.ReadRecord(id).Facts;
+        QVERIFY(stored.TrueSolarTime);
+        QVERIFY(!stored.HasPlace);
+        QCOMPARE(stored.ZiHour, ZiHourRule::SameDay);
+        QCOMPARE(stored.LeapMonth, LeapMonthRule::Own);
+    }
+
+    void typedCoordinatesGoWithTheRecord()
+    {
+        InfoPageFixture f;
+        const RecordId id = f.addMember(QStringLiteral("李四"), InstantOf(1990, 1, 27, 12, 0));
+        TInfoPage &page = f.show(id);
+        TrueSolarGroup &g = *page.grpTrueSolar;
+        QTest::mouseClick(g.chkCorrect, Qt::LeftButton);
+        Pick(g.cbPlaceSource, 1);
+        QVERIFY(g.spnLongitude->isEnabled());
+        g.spnLongitude->setValue(75.99);
+        g.spnLatitude->setValue(39.47);
+        QVERIFY(f.save());
+        BirthFacts stored = f.store.tdbMain.ReadRecord(id).Facts;
+        QVERIFY(stored.HasPlace);
+        QCOMPARE(stored.Longitude, 75.99);
+        QCOMPARE(stored.Latitude, 39.47);
+        // 12:00 less 176.04 minutes and the equation of time (about -12.7
+        // minutes on 27 January): 08:51.
+        QCOMPARE(g.lblCastTime->text(), QStringLiteral("真太阳时 1990-01-27 08:51"));
+    }
+
+    void aRecordsFactsAreShownWhenTheCursorComesToIt()
+    {
+        InfoPageFixture f;
+        const RecordId plain = f.addMember(QStringLiteral("甲"), InstantOf(1988, 7, 1, 12, 0));
+        const RecordId corrected = f.addMember(QStringLiteral("乙"), InstantOf(1988, 7, 1, 12, 0));
+        UsersRecord r = f.store.tdbMain.ReadRecord(corrected);
+        r.Facts.TrueSolarTime = true;
+        r.Facts.HasPlace = true;
+        r.Facts.Longitude = 116.30;
+        r.Facts.Latitude = 39.9;
+        r.Facts.ZiHour = ZiHourRule::SameDay;
+        f.store.tdbMain.UpdateRecord(r);
+        f.grid().Refresh();
+
+        TInfoPage &page = f.show(corrected);
+        TrueSolarGroup &g = *page.grpTrueSolar;
+        QVERIFY(g.chkCorrect->isChecked());
+        QCOMPARE(g.cbPlaceSource->currentIndex(), 1);
+        QCOMPARE(g.spnLongitude->value(), 116.30);
+        QCOMPARE(g.cbZiHour->currentIndex(), 1);
+        QCOMPARE(g.lblCastTime->text(), QStringLiteral("真太阳时 1988-07-01 10:41"));
+        QVERIFY(!f.grid().Editing());  // showing is not editing
+
+        f.grid().Locate(UsersField::ID, plain);
+        QVERIFY(!g.chkCorrect->isChecked());
+        QCOMPARE(g.cbZiHour->currentIndex(), 0);
+        QCOMPARE(g.lblCastTime->text(), QStringLiteral("按钟表时间排盘"));
+    }
+
+    // New members start with the choices the user made the default.
+    void newMembersStartWithTheChosenDefaults()
+    {
+        InfoPageFixture f;
+        const RecordId id = f.addMember(QStringLiteral("甲"), InstantOf(1988, 7, 1, 12, 0));
+        TInfoPage &page = f.show(id);
+        TrueSolarGroup &g = *page.grpTrueSolar;
+        QSignalSpy chosen(&page, &TInfoPage::newMemberDefaultsChosen);
+        QTest::mouseClick(g.chkCorrect, Qt::LeftButton);
+        Pick(g.cbLeapMonth, 1);
+        QTest::mouseClick(g.btnMakeDefault, Qt::LeftButton);
+        QCOMPARE(chosen.count(), 1);
+        const BirthFacts defaults = chosen.at(0).at(0).value<BirthFacts>();
+        QVERIFY(defaults.TrueSolarTime);
+        QCOMPARE(defaults.LeapMonth, LeapMonthRule::Split);
+        f.grid().Cancel();
+
+        f.grid().SetFreshFacts(defaults);
+        f.grid().Append();
+        QVERIFY(g.chkCorrect->isChecked());
+        QCOMPARE(g.cbLeapMonth->currentIndex(), 1);
+        QVERIFY(!f.grid().Modified());
+    }
+};
+
+QTEST_MAIN(TestTrueSolarGroup)
+#include "tst_true_solar_group.moc"
