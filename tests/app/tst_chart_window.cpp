@@ -338,6 +338,47 @@ private slots:
         QVERIFY(f.h.dialogs.calls.isEmpty());
     }
 
+    // A member cast by true solar time at the place of its address: the
+    // chart page tells how, the print and the picture go by the same plan.
+    void aMembersChoicesCastItsChart()
+    {
+        Fixture f;
+        {
+            UsersRecord r = f.h.records().tdbMain.ReadRecord(f.li);
+            r.Province = QStringLiteral("北京");
+            r.City = QStringLiteral("北京");
+            r.Facts.TrueSolarTime = true;
+            r.Facts.ZiHour = ZiHourRule::SameDay;
+            f.h.records().tdbMain.UpdateRecord(r);
+            f.h.records().tblGrid.Refresh();
+        }
+        f.showChartOf(f.li);
+        QCOMPARE(f.panCalls, 0);  // cast through Dll_PanEx
+        QVERIFY(f.page().CastNote().startsWith(QStringLiteral("排盘：真太阳时 ")));
+        // 1990-05-07 fell in the summer time of 1990 (04-15 to 09-16).
+        QVERIFY(f.page().CastNote().contains(QStringLiteral("（北京/北京：夏令时 −60 分，经度 −14.8 分")));
+        QVERIFY(f.page().CastNote().endsWith(QStringLiteral("；子时：23 点后仍为当日")));
+        const QImage corrected = f.shownPicture();
+
+        QTemporaryDir out;
+        const QString pdf = out.filePath(QStringLiteral("chart.pdf"));
+        f.h.printDialog = [&](QPrinter &p) {
+            p.setOutputFormat(QPrinter::PdfFormat);
+            p.setOutputFileName(pdf);
+            return true;
+        };
+        f.w().actPrint->trigger();
+        QCOMPARE(f.panCalls, 0);
+        QCOMPARE(FileHead(pdf, 5), QByteArray("%PDF-"));
+        QVERIFY(f.h.dialogs.calls.isEmpty());
+
+        // Another member, cast the system's way: no line, Dll_Pan as before.
+        f.showChartOf(f.zhang);
+        QCOMPARE(f.panCalls, 1);
+        QCOMPARE(f.page().CastNote(), QString());
+        QVERIFY(f.shownPicture() != corrected);
+    }
+
     void printingLeavesTheScreenChartAndItsClicks()
     {
         Fixture f;

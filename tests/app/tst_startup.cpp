@@ -55,6 +55,47 @@ private slots:
         QCOMPARE(s.value("DisplayPrivacy").toInt(), 0);
     }
 
+    // The casting choices of new members are kept beside the other values;
+    // values out of range keep the system's rule.
+    void newMemberChoicesAreKeptInTheSettings()
+    {
+        {
+            Harness h;
+            {
+                QSettings s = KeloSettings();
+                // The values of an earlier run, read in their order.
+                for (const char *key : {"DisplayPrivacy", "DisplayTree", "TreeWidth", "DisplayTools",
+                                        "ShowSearch", "ShowTutorial"})
+                    s.setValue(key, QByteArray(key) == "TreeWidth" ? 185 : 1);
+                s.setValue("NewTrueSolarTime", 1);
+                s.setValue("NewZiHour", 1);
+                s.setValue("NewLeapMonth", 7);
+            }
+            h.start();
+            QVERIFY(h.window->NewMemberFacts().TrueSolarTime);
+            QCOMPARE(h.window->NewMemberFacts().ZiHour, ZiHourRule::SameDay);
+            QCOMPARE(h.window->NewMemberFacts().LeapMonth, LeapMonthRule::Next);
+            h.window->actNewMember->trigger();
+            QVERIFY(h.records().tblGrid.Current().Facts.TrueSolarTime);
+            QCOMPARE(h.records().tblGrid.Current().Facts.ZiHour, ZiHourRule::SameDay);
+            h.records().tblGrid.Cancel();
+            BirthFacts chosen;
+            chosen.LeapMonth = LeapMonthRule::Split;
+            chosen.HasPlace = true;  // a place is never a default
+            chosen.Longitude = 100;
+            h.window->SetNewMemberFacts(chosen);
+            h.close();
+        }
+        QSettings s = KeloSettings();
+        QCOMPARE(s.value("NewTrueSolarTime").toInt(), 0);
+        QCOMPARE(s.value("NewZiHour").toInt(), 0);
+        QCOMPARE(s.value("NewLeapMonth").toInt(), int(LeapMonthRule::Split));
+        Harness again;
+        again.start();
+        QCOMPARE(again.window->NewMemberFacts().LeapMonth, LeapMonthRule::Split);
+        QVERIFY(!again.window->NewMemberFacts().HasPlace);
+    }
+
     void settingsNamingADeletedFileOpenTheSample()
     {
         Harness h;
