@@ -3,6 +3,7 @@
 #include "Gbk.h"
 #include "TrueSolarTime.h"
 
+#include <QDate>
 #include <QStringList>
 
 #include <cmath>
@@ -72,7 +73,13 @@ CastPlan PlanCast(double civil, const CastSettings &settings)
     if (settings.trueSolarTime) {
         const TrueSolarTime solar =
             settings.placeKnown ? ToTrueSolarTime(civil, settings.longitude) : TrueSolarTime{};
-        if (solar.ok) {
+        // The engine casts births from 1902-01-01 00:00 to 2051-12-31 22:59.
+        const double first = QDate(1899, 12, 30).daysTo(QDate(1902, 1, 1));
+        const double last = QDate(1899, 12, 30).daysTo(QDate(2051, 12, 31)) + 23.0 / 24;
+        if (solar.ok && (solar.instant < first || solar.instant >= last)) {
+            parts << QStringLiteral("真太阳时 %1 超出 1902-2051 年，按钟表时间排盘")
+                         .arg(InstantMinuteText(solar.instant));
+        } else if (solar.ok) {
             plan.instant = solar.instant;
             QStringList terms;
             if (solar.summer.minutes != 0)

@@ -129,6 +129,18 @@ private slots:
             QCOMPARE(plan.instant, clock);
     }
 
+    // A correction that would leave the engine's span is not made.
+    void trueSolarTimeBeforeTheSpanIsNotCast()
+    {
+        CastSettings far = Beijing();
+        far.longitude = 80.0;  // 160 minutes behind Beijing time
+        const double clock = At(1902, 1, 1, 1, 0);
+        const CastPlan plan = PlanCast(clock, far);
+        QCOMPARE(plan.instant, clock);
+        QVERIFY2(plan.note.startsWith(QStringLiteral("排盘：真太阳时 1901-12-31 ")), qPrintable(plan.note));
+        QVERIFY(plan.note.endsWith(QStringLiteral("超出 1902-2051 年，按钟表时间排盘")));
+    }
+
     void birthsCloseToAChange_data()
     {
         QTest::addColumn<double>("birth");
