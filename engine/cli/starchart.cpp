@@ -182,6 +182,24 @@ struct CastRequest {
     std::string place;  // "省/城市" when the longitude came from the place table
 };
 
+// The names of the conventions, by the engine's codes (STAR_ZI_HOUR_*,
+// STAR_LEAP_MONTH_*).
+constexpr const char *kZiHourRules[] = {"next-day", "same-day"};
+constexpr const char *kLeapMonthRules[] = {"next", "split", "own"};
+
+// The code of a rule's name given to an option.
+template <size_t N>
+int32_t RuleCode(const std::string &option, const std::string &name, const char *const (&rules)[N])
+{
+    std::string known;
+    for (size_t i = 0; i < N; ++i) {
+        if (name == rules[i])
+            return static_cast<int32_t>(i);
+        known += (i == 0 ? "" : i + 1 == N ? " or " : ", ") + std::string(rules[i]);
+    }
+    Fail(option + " '" + name + "' is unknown: give " + known);
+}
+
 // "116.41" as degrees east between -180 and 180.
 double ParseLongitude(const std::string &text)
 {
@@ -330,10 +348,8 @@ void PrintJson(const Chart &chart, const std::string &birth, bool male, const st
     out += std::string("  \"sex\": \"") + (male ? "M" : "F") + "\",\n";
     out += "  \"name\": " + JsonString(name) + ",\n";
     if (request.conventionsGiven || request.trueSolarTime) {
-        static const char *const kZiHour[] = {"next-day", "same-day"};
-        static const char *const kLeapMonth[] = {"next", "split", "own"};
-        out += std::string("  \"zi_hour\": \"") + kZiHour[request.options.ziHour] + "\",\n";
-        out += std::string("  \"leap_month\": \"") + kLeapMonth[request.options.leapMonth] + "\",\n";
+        out += std::string("  \"zi_hour\": \"") + kZiHourRules[request.options.ziHour] + "\",\n";
+        out += std::string("  \"leap_month\": \"") + kLeapMonthRules[request.options.leapMonth] + "\",\n";
     }
     if (request.trueSolarTime) {
         out += "  \"cast_time\": " + JsonString(InstantText(cast.instant)) + ",\n";
@@ -629,24 +645,10 @@ int Run(int argc, char **argv)
             request.longitude = PlaceLongitude(request.place);
             havePlace = true;
         } else if (arg == "--zi-hour") {
-            const std::string rule = value();
-            if (rule == "next-day")
-                request.options.ziHour = STAR_ZI_HOUR_NEXT_DAY;
-            else if (rule == "same-day")
-                request.options.ziHour = STAR_ZI_HOUR_SAME_DAY;
-            else
-                Fail("--zi-hour '" + rule + "' is unknown: give next-day or same-day");
+            request.options.ziHour = RuleCode(arg, value(), kZiHourRules);
             request.conventionsGiven = true;
         } else if (arg == "--leap-month") {
-            const std::string rule = value();
-            if (rule == "next")
-                request.options.leapMonth = STAR_LEAP_MONTH_NEXT;
-            else if (rule == "split")
-                request.options.leapMonth = STAR_LEAP_MONTH_SPLIT;
-            else if (rule == "own")
-                request.options.leapMonth = STAR_LEAP_MONTH_OWN;
-            else
-                Fail("--leap-month '" + rule + "' is unknown: give next, split or own");
+            request.options.leapMonth = RuleCode(arg, value(), kLeapMonthRules);
             request.conventionsGiven = true;
         } else if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
