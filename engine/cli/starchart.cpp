@@ -186,6 +186,8 @@ struct CastRequest {
 // STAR_LEAP_MONTH_*).
 constexpr const char *kZiHourRules[] = {"next-day", "same-day"};
 constexpr const char *kLeapMonthRules[] = {"next", "split", "own"};
+static_assert(STAR_ZI_HOUR_NEXT_DAY == 0 && STAR_ZI_HOUR_SAME_DAY == 1);
+static_assert(STAR_LEAP_MONTH_NEXT == 0 && STAR_LEAP_MONTH_SPLIT == 1 && STAR_LEAP_MONTH_OWN == 2);
 
 // The code of a rule's name given to an option.
 template <size_t N>
