@@ -44,4 +44,31 @@ void BM_PanSpreadBirths(benchmark::State &state) {
 }
 BENCHMARK(BM_PanSpreadBirths);
 
+// Dll_PanEx under conventions other than the defaults, and the turn into
+// true solar time, as a chart cast by a member's choices takes them.
+void BM_PanExSameDayOwnLeap(benchmark::State &state) {
+    Blocks b{};
+    const StarOptions options{STAR_OPTIONS_VERSION, STAR_ZI_HOUR_SAME_DAY, STAR_LEAP_MONTH_OWN};
+    const double birth = star::DayCount(2020, 6, 1) + 23.5 / 24;
+    for (auto _ : state) {
+        std::memcpy(b.header, "\xD5\xC5\xC8\xFD", 5);
+        Dll_PanEx(birth, 0, &options, b.palaces, b.header, b.pillars, b.luck);
+        benchmark::DoNotOptimize(b.palaces[0]);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_PanExSameDayOwnLeap);
+
+void BM_TrueSolarTime(benchmark::State &state) {
+    StarSolarTime t{};
+    const double first = star::DayCount(1902, 1, 1);
+    double offset = 0;
+    for (auto _ : state) {
+        offset = offset > 50000 ? 0 : offset + 0.37;  // within the span of births
+        Dll_TrueSolarTime(first + offset, 116.3, &t);
+        benchmark::DoNotOptimize(t.apparent);
+    }
+}
+BENCHMARK(BM_TrueSolarTime);
+
 }  // namespace
