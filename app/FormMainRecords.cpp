@@ -374,6 +374,7 @@ CastSettings TfrmMain::CastSettingsOf(const UsersRecord &r)
         cast.placeKnown = place.known;
         cast.longitude = place.longitude;
         cast.placeName = place.name;
+        cast.zone = place.zone;
     }
     return cast;
 }

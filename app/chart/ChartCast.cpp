@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -13,6 +14,9 @@ namespace {
 
 constexpr double kSecond = 1.0 / 86400.0;
 constexpr double kBoundaryWindow = 10.0 / 1440.0;  // ten minutes
+// The engine casts births from 1902-01-01 00:00 to 2051-12-31 22:59:59.
+constexpr double kFirstCastDay = 732;                                   // 1902-01-01
+constexpr double kLastCastInstant = 55518 + (23 * 3600 - 1) / 86400.0;  // 2051-12-31 22:59:59
 
 QString MinutesText(double minutes, int decimals = 1)
 {
@@ -72,17 +76,17 @@ CastPlan PlanCast(double civil, const CastSettings &settings)
     QStringList parts;
     if (settings.trueSolarTime) {
         const TrueSolarTime solar =
-            settings.placeKnown ? ToTrueSolarTime(civil, settings.longitude) : TrueSolarTime{};
-        // The engine casts births from 1902-01-01 00:00 to 2051-12-31 22:59.
-        const double first = QDate(1899, 12, 30).daysTo(QDate(1902, 1, 1));
-        const double last = QDate(1899, 12, 30).daysTo(QDate(2051, 12, 31)) + 23.0 / 24;
-        if (solar.ok && (solar.instant < first || solar.instant >= last)) {
+            settings.placeKnown ? ToTrueSolarTime(civil, settings.longitude, settings.zone.constData())
+                                : TrueSolarTime{};
+        if (solar.ok && (solar.instant < kFirstCastDay || solar.instant > kLastCastInstant)) {
             parts << QStringLiteral("真太阳时 %1 超出 1902-2051 年，按钟表时间排盘")
                          .arg(InstantMinuteText(solar.instant));
         } else if (solar.ok) {
             plan.instant = solar.instant;
             QStringList terms;
-            if (solar.summer.minutes != 0)
+            if (solar.summer.zoneMissing)
+                terms << QStringLiteral("系统缺少时区数据，未扣除夏令时");
+            else if (solar.summer.minutes != 0)
                 terms << QStringLiteral("夏令时 %1 分").arg(MinutesText(solar.summer.minutes, 0));
             terms << QStringLiteral("经度 %1 分").arg(MinutesText(solar.longitudeMinutes))
                   << QStringLiteral("均时差 %1 分").arg(MinutesText(solar.equationMinutes));
@@ -116,37 +120,78 @@ BoundaryNotice FindBoundary(const CastPlan &plan, bool male)
     double nearest = 1e9;
     QStringList parts;
     for (int direction : {-1, +1}) {
-        const double edge = plan.instant + direction * kBoundaryWindow;
-        const CastFacts there = FactsAt(edge, plan.options, male);
-        if (there == here)
-            continue;
-        const double alike = LastAlike(plan.instant, edge, here, plan.options, male);
-        const double across = alike + direction * kSecond;
-        const CastFacts other = FactsAt(across, plan.options, male);
-        // Minutes from the birth to the change, whole minutes shown.
-        const double seconds = std::round(std::fabs(across - plan.instant) / kSecond);
-        const int minutes = int(seconds / 60);
-        const QString distance =
-            minutes < 1 ? QStringLiteral("不到 1 分钟") : QStringLiteral("%1 分钟").arg(minutes);
-        if (other.pillar[1] != here.pillar[1]) {
-            QString part =
-                QStringLiteral("出生时间距节气交接仅 %1：月柱可能为%2").arg(distance, other.pillar[1]);
-            if (other.pillar[0] != here.pillar[0])
-                part += QStringLiteral("，年柱可能为%1").arg(other.pillar[0]);
-            parts << part;
-        }
-        if (other.pillar[3] != here.pillar[3] && other.pillar[3].right(1) != here.pillar[3].right(1))
-            parts << QStringLiteral("出生时间距时辰交接仅 %1：时柱可能为%2").arg(distance, other.pillar[3]);
-        if (other.pillar[2] != here.pillar[2])
-            parts << QStringLiteral("出生时间距换日仅 %1：日柱可能为%2").arg(distance, other.pillar[2]);
-        else if (other.dates != here.dates)
-            parts << QStringLiteral("出生时间距零点仅 %1：日期可能为%2")
-                         .arg(distance, direction > 0 ? QStringLiteral("次日") : QStringLiteral("前一日"));
-        if (std::fabs(across - plan.instant) < nearest) {
-            nearest = std::fabs(across - plan.instant);
-            notice.otherInstant = across;
+        // Every change up to ten minutes away, the engine's span permitting;
+        // each is told against the side of it nearer the birth.
+        const double edge =
+            std::clamp(plan.instant + direction * kBoundaryWindow, kFirstCastDay, kLastCastInstant);
+        double from = plan.instant;
+        CastFacts before = here;
+        for (int changes = 0; changes < 8 && FactsAt(edge, plan.options, male) != before; ++changes) {
+            const double across = LastAlike(from, edge, before, plan.options, male) + direction * kSecond;
+            const CastFacts after = FactsAt(across, plan.options, male);
+            // Minutes from the birth to the change, whole minutes shown.
+            const int minutes = int(std::round(std::fabs(across - plan.instant) / kSecond) / 60);
+            const QString distance =
+                minutes < 1 ? QStringLiteral("不到 1 分钟") : QStringLiteral("%1 分钟").arg(minutes);
+            if (after.pillar[1] != before.pillar[1]) {
+                QString part =
+                    QStringLiteral("出生时间距节气交接仅 %1：月柱可能为%2").arg(distance, after.pillar[1]);
+                if (after.pillar[0] != before.pillar[0])
+                    part += QStringLiteral("，年柱可能为%1").arg(after.pillar[0]);
+                parts << part;
+            }
+            if (after.pillar[3].right(1) != before.pillar[3].right(1))
+                parts
+                    << QStringLiteral("出生时间距时辰交接仅 %1：时柱可能为%2").arg(distance, after.pillar[3]);
+            if (after.pillar[2] != before.pillar[2])
+                parts << QStringLiteral("出生时间距换日仅 %1：日柱可能为%2").arg(distance, after.pillar[2]);
+            else if (after.dates != before.dates)
+                parts << QStringLiteral("出生时间距零点仅 %1：日期可能为%2")
+                             .arg(distance,
+                                  direction > 0 ? QStringLiteral("次日") : QStringLiteral("前一日"));
+            if (std::fabs(across - plan.instant) < nearest) {
+                nearest = std::fabs(across - plan.instant);
+                notice.otherInstant = across;
+            }
+            before = after;
+            from = across;
         }
     }
     notice.text = parts.join(QStringLiteral("；"));
     return notice;
+}
+
+QStringList WrapNote(const QString &note, int width, const std::function<int(const QString &)> &measure)
+{
+    // Breaks after "；" and "，" where a line would grow too wide, and within
+    // a piece that is wider than a line by itself.
+    QStringList pieces;
+    QString piece;
+    for (const QChar c : note) {
+        piece += c;
+        if (c == QChar(0xFF1B) || c == QChar(0xFF0C)) {
+            pieces << piece;
+            piece.clear();
+        }
+    }
+    if (!piece.isEmpty())
+        pieces << piece;
+    QStringList lines;
+    QString line;
+    for (const QString &p : std::as_const(pieces)) {
+        if (!line.isEmpty() && measure(line + p) > width) {
+            lines << line;
+            line.clear();
+        }
+        for (const QChar c : p) {
+            if (!line.isEmpty() && measure(line + c) > width) {
+                lines << line;
+                line.clear();
+            }
+            line += c;
+        }
+    }
+    if (!line.isEmpty())
+        lines << line;
+    return lines;
 }

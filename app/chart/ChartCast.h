@@ -6,14 +6,17 @@
 // a change of 节, 时辰 or day, with the instant of the chart across it.
 
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <star.h>
 
 // The member's casting choices, as the window gathers them.
 struct CastSettings {
     bool trueSolarTime = false;
-    bool placeKnown = false;  // a longitude to correct by
-    double longitude = 0;     // degrees east
-    QString placeName;        // "北京/北京", or the coordinates typed
+    bool placeKnown = false;            // a longitude to correct by
+    double longitude = 0;               // degrees east
+    QString placeName;                  // "北京/北京", or the coordinates typed
+    QByteArray zone = "Asia/Shanghai";  // whose summer times the clock followed
     int ziHour = STAR_ZI_HOUR_NEXT_DAY;
     int leapMonth = STAR_LEAP_MONTH_NEXT;
 
@@ -48,3 +51,8 @@ struct BoundaryNotice {
 // month pillar (a 节; the year pillar with 立春), the hour pillar, the day
 // pillar (23:00, or 00:00 under the same-day rule) or the civil date.
 BoundaryNotice FindBoundary(const CastPlan &plan, bool male);
+
+// The line telling how a chart was cast, broken into lines no wider than
+// `width` as `measure` counts: after "；" or "，" where it can, within a piece
+// wider than a line by itself.
+QStringList WrapNote(const QString &note, int width, const std::function<int(const QString &)> &measure);

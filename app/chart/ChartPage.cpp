@@ -12,7 +12,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+
 #include <QPushButton>
+#include <algorithm>
 #include <cstring>
 
 void ChartPicture::mousePressEvent(QMouseEvent *event)
@@ -36,17 +38,19 @@ ChartPage::ChartPage(Dialogs &dialogs, TfrmDBStar &explanation, QWidget *parent)
     // Below the picture, shown only when there is something to say.
     lblCastNote = new QLabel(this);
     lblCastNote->setObjectName(QStringLiteral("lblCastNote"));
-    lblCastNote->setGeometry(8, 8 + kPictureHeight + 4, kPictureWidth, 20);
+    lblCastNote->setWordWrap(true);
+    lblCastNote->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblCastNote->setTextInteractionFlags(Qt::TextSelectableByMouse);
     lblCastNote->hide();
     lblBoundary = new QLabel(this);
     lblBoundary->setObjectName(QStringLiteral("lblBoundary"));
     lblBoundary->setStyleSheet(QStringLiteral("color: #b00000"));
-    lblBoundary->setGeometry(8, 8 + kPictureHeight + 28, kPictureWidth - 110, 24);
+    lblBoundary->setWordWrap(true);
+    lblBoundary->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblBoundary->hide();
     btnOtherChart = new QPushButton(QStringLiteral("显示另一盘"), this);
     btnOtherChart->setObjectName(QStringLiteral("btnOtherChart"));
-    btnOtherChart->setGeometry(8 + kPictureWidth - 100, 8 + kPictureHeight + 28, 100, 24);
+    btnOtherChart->resize(100, 24);
     btnOtherChart->hide();
     connect(btnOtherChart, &QPushButton::clicked, this, &ChartPage::ToggleOtherChart);
 }
@@ -139,18 +143,35 @@ QString ChartPage::BoundaryText() const { return lblBoundary->isHidden() ? QStri
 void ChartPage::ShowCastLines()
 {
     QString note = m_plan.note;
-    if (m_showingOther)
-        note = QStringLiteral("另一盘：按 %1 排盘（出生时间在交接的另一侧时的命盘）")
-                   .arg(InstantMinuteText(m_boundary.otherInstant));
+    if (m_showingOther) {
+        // The instant across the change, as cast (a true solar time when
+        // the chart is cast by one), then how the birth's own chart was cast.
+        note = QStringLiteral("另一盘：按 %1%2 排盘（出生时间在交接的另一侧时的命盘）")
+                   .arg(m_plan.instant != Birthday ? QStringLiteral("真太阳时 ") : QString(),
+                        InstantMinuteText(m_boundary.otherInstant));
+        if (!m_plan.note.isEmpty())
+            note += QStringLiteral("；原盘") + m_plan.note;
+    }
+    // Below the picture, each line as high as its wrapped text.
+    int y = 8 + kPictureHeight;
     lblCastNote->setText(note);
     lblCastNote->setVisible(!note.isEmpty());
+    if (!note.isEmpty()) {
+        lblCastNote->setGeometry(8, y + 4, kPictureWidth, lblCastNote->heightForWidth(kPictureWidth));
+        y += 4 + lblCastNote->height();
+    }
     lblBoundary->setText(m_boundary.text);
     lblBoundary->setToolTip(m_boundary.text);
     lblBoundary->setVisible(!m_boundary.text.isEmpty());
     btnOtherChart->setText(m_showingOther ? QStringLiteral("显示原盘") : QStringLiteral("显示另一盘"));
     btnOtherChart->setVisible(!m_boundary.text.isEmpty());
-    const int below = lblBoundary->isVisible() ? 56 : lblCastNote->isVisible() ? 28 : 0;
-    setMinimumSize(8 + kPictureWidth, 8 + kPictureHeight + below);
+    if (!m_boundary.text.isEmpty()) {
+        const int width = kPictureWidth - btnOtherChart->width() - 8;
+        lblBoundary->setGeometry(8, y + 4, width, std::max(24, lblBoundary->heightForWidth(width)));
+        btnOtherChart->move(8 + kPictureWidth - btnOtherChart->width(), y + 4);
+        y += 4 + lblBoundary->height();
+    }
+    setMinimumSize(8 + kPictureWidth, y);
 }
 
 QImage ChartPage::ExportedPicture() const
@@ -159,7 +180,21 @@ QImage ChartPage::ExportedPicture() const
     const QString note = CastNote();
     if (note.isEmpty())
         return board;
-    QImage out(board.width(), board.height() + 24, QImage::Format_RGB32);
+    // A strip below the board, as high as the wrapped line needs.
+    QImage measureOn(1, 1, QImage::Format_RGB32);
+    QStringList lines;
+    int lineHeight = 0;
+    {
+        QPainter painter(&measureOn);
+        QtCanvas canvas(painter, QtCanvas::kScreenPpi);
+        canvas.setFontCharset(kGb2312Charset);
+        canvas.setFontName(kSongTi);
+        canvas.setFontHeight(-12);
+        lines =
+            WrapNote(note, board.width() - 8, [&](const QString &text) { return canvas.textWidth(text); });
+        lineHeight = canvas.textHeight(note) + 2;
+    }
+    QImage out(board.width(), board.height() + 8 + lineHeight * int(lines.size()), QImage::Format_RGB32);
     out.fill(Qt::white);
     QPainter painter(&out);
     painter.drawImage(0, 0, board);
@@ -168,7 +203,8 @@ QImage ChartPage::ExportedPicture() const
     canvas.setFontName(kSongTi);
     canvas.setFontHeight(-12);
     canvas.setFontColor(Qt::black);
-    canvas.textOut(4, board.height() + 4, note);
+    for (int i = 0; i < lines.size(); ++i)
+        canvas.textOut(4, board.height() + 4 + i * lineHeight, lines[i]);
     return out;
 }
 

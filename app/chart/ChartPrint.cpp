@@ -102,17 +102,25 @@ void ChartPrint::PrintChart(const ChartSubject &record)
 
     draw.SetCanvas(&canvas);
     draw.SetChartData(m_page.PalaceBlock, m_page.HeaderBlock(), m_page.PillarBlock(), m_page.LuckBlock());
-    const QPoint origin = CentredOrigin(printer.width(), printer.height(), draw.ChartWidth, draw.ChartHeight);
+    // The line telling how the chart was cast goes below the board, in the
+    // board's font and as wide; board and line are centred together.
+    QStringList noteLines;
+    int lineHeight = 0;
+    if (!plan.note.isEmpty()) {
+        lineHeight = canvas.textHeight(plan.note) * 6 / 5;
+        noteLines =
+            WrapNote(plan.note, draw.ChartWidth, [&](const QString &text) { return canvas.textWidth(text); });
+    }
+    const int noteHeight = noteLines.isEmpty() ? 0 : lineHeight / 2 + lineHeight * int(noteLines.size());
+    const QPoint origin =
+        CentredOrigin(printer.width(), printer.height(), draw.ChartWidth, draw.ChartHeight + noteHeight);
     if (origin != QPoint(draw.OriginX, draw.OriginY))
         draw.SetOrigin(origin.x(), origin.y());
     draw.Draw();
-    if (!plan.note.isEmpty()) {
-        // Below the board, in the board's font, so the page shows how the
-        // chart was cast.
-        canvas.setFontColor(Qt::black);
-        canvas.textOut(draw.OriginX, draw.OriginY + draw.ChartHeight + canvas.textHeight(plan.note) / 2,
-                       plan.note);
-    }
+    canvas.setFontColor(Qt::black);
+    for (int i = 0; i < noteLines.size(); ++i)
+        canvas.textOut(draw.OriginX, draw.OriginY + draw.ChartHeight + lineHeight / 2 + i * lineHeight,
+                       noteLines[i]);
     guard.done = true;
     draw.canvas = nullptr;
     if (!painter.end())

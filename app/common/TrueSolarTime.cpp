@@ -5,6 +5,7 @@
 
 #include <star.h>
 
+#include <QHash>
 #include <QTimeZone>
 
 #include <cmath>
@@ -14,26 +15,31 @@ namespace {
 constexpr qint64 kUnixEpochDay = 25569;  // 1970-01-01 as a day count
 constexpr int kStandardOffset = 8 * 3600;
 
-const QTimeZone &China()
+const QTimeZone &ZoneNamed(const char *name)
 {
-    static const QTimeZone zone(QByteArrayLiteral("Asia/Shanghai"));
-    return zone;
+    static QHash<QByteArray, QTimeZone> zones;
+    const QByteArray id(name);
+    auto it = zones.find(id);
+    if (it == zones.end())
+        it = zones.insert(id, QTimeZone(id));
+    return *it;
 }
 
 }  // namespace
 
-SummerTime SummerTimeAt(double civil)
+SummerTime SummerTimeAt(double civil, const char *zoneName)
 {
     SummerTime summer;
     if (!std::isfinite(civil))
         return summer;
-    const QTimeZone &zone = China();
+    const QTimeZone &zone = ZoneNamed(zoneName);
     if (!zone.isValid()) {
         static bool told = false;
         if (!told)
-            Fail(lcChart, QStringLiteral("reading the time zone Asia/Shanghai"),
+            Fail(lcChart, QStringLiteral("reading the time zone %1").arg(QLatin1String(zoneName)),
                  QStringLiteral("the system has no time-zone data; summer time is not taken off"), nullptr);
         told = true;
+        summer.zoneMissing = true;
         return summer;
     }
     // The UTC instants at which the clock showed this time: the offset in
@@ -52,10 +58,10 @@ SummerTime SummerTimeAt(double civil)
     return summer;
 }
 
-TrueSolarTime ToTrueSolarTime(double civil, double longitude)
+TrueSolarTime ToTrueSolarTime(double civil, double longitude, const char *zone)
 {
     TrueSolarTime t;
-    t.summer = SummerTimeAt(civil);
+    t.summer = SummerTimeAt(civil, zone);
     StarSolarTime parts{};
     if (Dll_TrueSolarTime(civil + t.summer.minutes / 1440.0, longitude, &parts) != 1)
         return t;

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <cstring>
 
 QString ZiHourText(ZiHourRule rule)
 {
@@ -41,6 +42,14 @@ bool LeapMonthFromText(const QString &text, LeapMonthRule *rule)
     return false;
 }
 
+QByteArray ZoneOfProvince(const char *province)
+{
+    // 台湾 kept its own summer times (tzdata's Asia/Taipei); the rest of the
+    // table is Asia/Shanghai.
+    return std::strcmp(province, "台湾") == 0 ? QByteArrayLiteral("Asia/Taipei")
+                                              : QByteArrayLiteral("Asia/Shanghai");
+}
+
 BirthPlace PlaceOf(const BirthFacts &facts, const QString &province, const QString &city)
 {
     BirthPlace place;
@@ -50,9 +59,9 @@ BirthPlace PlaceOf(const BirthFacts &facts, const QString &province, const QStri
         place.latitude = facts.Latitude;
         place.name = QStringLiteral("%1°%2 %3°%4")
                          .arg(qAbs(facts.Longitude), 0, 'f', 2)
-                         .arg(facts.Longitude < 0 ? u'W' : u'E')
+                         .arg(QChar(facts.Longitude < 0 ? u'W' : u'E'))
                          .arg(qAbs(facts.Latitude), 0, 'f', 2)
-                         .arg(facts.Latitude < 0 ? u'S' : u'N');
+                         .arg(QChar(facts.Latitude < 0 ? u'S' : u'N'));
         return place;
     }
     if (const JingWei::PlaceRecord *row = JingWei::FindPlace(province.trimmed().toUtf8().constData(),
@@ -61,6 +70,7 @@ BirthPlace PlaceOf(const BirthFacts &facts, const QString &province, const QStri
         place.longitude = row->Longitude;
         place.latitude = row->Latitude;
         place.name = QString::fromUtf8(row->Province) + u'/' + QString::fromUtf8(row->City);
+        place.zone = ZoneOfProvince(row->Province);
     }
     return place;
 }

@@ -4,7 +4,8 @@
 // those of the member's province and city, and the 子-hour and leap-month
 // conventions of the cast. Kept in the table BirthFacts, one row per record
 // whose facts differ from the defaults, so that the Users table keeps its
-// shape and older programs still read the file.
+// shape. The table is made only when a record's facts first differ from the
+// defaults: until then a file stays readable by programs made before it.
 
 #include <QByteArray>
 #include <QString>
@@ -36,7 +37,12 @@ struct BirthPlace {
     double longitude = 0;  // degrees east
     double latitude = 0;   // degrees north
     QString name;          // "北京/北京", or "75.99°E 39.47°N"
+    // The time zone whose summer times the clock time of the birth followed:
+    // "Asia/Taipei" for a place in 台湾, else "Asia/Shanghai" (also for
+    // coordinates typed: the time entered is China's clock time).
+    QByteArray zone = "Asia/Shanghai";
 };
+QByteArray ZoneOfProvince(const char *province);
 BirthPlace PlaceOf(const BirthFacts &facts, const QString &province, const QString &city);
 
 // The conventions as exchanged and shown in settings: "next-day"/"same-day",

@@ -126,7 +126,6 @@ bool RecordStore::NewDatabase(const QString &fileName, StoreError *error)
             }
             sql::Exec(db, UsersTable::CreateSql());
             sql::Exec(db, UsersTable::CreateByNameSql());
-            sql::Exec(db, kvr::CreateBirthFactsSql());
             struct Default {
                 const char *name;
                 int parent;

@@ -15,8 +15,8 @@
 //                 Data BLOB CHECK (length(Data) <= 2048))   one row
 //   BirthFacts(ID INTEGER PRIMARY KEY, TrueSolarTime, Longitude, Latitude,
 //              ZiHour, LeapMonth)   a row per record whose facts are not the
-//              defaults (BirthFacts.h); made with the first write to a file
-//              that lacks it, never by opening one
+//              defaults (BirthFacts.h); made when a record's facts first
+//              differ from the defaults, never by opening a file
 // Only these objects (and SQLite's own) are accepted in a file (KvrSchema.h).
 // The file keeps no collation of its own, so any SQLite tool reads and checks
 // it; the list's GBK order lives in memory (NameOrder.h). Files made before

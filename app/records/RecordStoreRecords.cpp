@@ -28,18 +28,22 @@ bool HasBirthFactsTable(sqlite3 *db)
 
 }  // namespace
 
-// Inside a write's transaction: the facts of a record stored beside it. A
-// file made before the table existed gets it with its first such write, in
-// the same transaction; the store knows it has it once that commits
-// (birthFactsCommitted).
+// Inside a write's transaction: the facts of a record stored beside it. The
+// table is made, in the same transaction, when a record's facts first differ
+// from the defaults, so that a file stays readable by programs made before it
+// until a member uses them; the store knows it has the table once that
+// commits (birthFactsCommitted).
 void RecordStore::storeBirthFacts(const UsersRecord &r)
 {
-    if (!m_hasBirthFacts && !HasBirthFactsTable(m_db))
+    if (!m_hasBirthFacts && !HasBirthFactsTable(m_db)) {
+        if (r.Facts.IsDefault())
+            return;
         sql::Exec(m_db, kvr::CreateBirthFactsSql());
+    }
     kvr::WriteBirthFacts(m_db, r.ID, r.Facts);
 }
 
-void RecordStore::birthFactsCommitted() { m_hasBirthFacts = true; }
+void RecordStore::birthFactsCommitted() { m_hasBirthFacts = HasBirthFactsTable(m_db); }
 
 // ---------------------------------------------------------------------------
 // Key fields and reading

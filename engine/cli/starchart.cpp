@@ -12,6 +12,7 @@
 // turns it by the longitude and the equation of time (Dll_TrueSolarTime).
 #include <iconv.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
@@ -179,7 +180,8 @@ struct CastRequest {
     bool conventionsGiven = false;
     bool trueSolarTime = false;
     double longitude = 0;
-    std::string place;  // "省/城市" when the longitude came from the place table
+    std::string place;                   // "省/城市" when the longitude came from the place table
+    std::string zone = "Asia/Shanghai";  // whose summer times the clock followed
 };
 
 // The names of the conventions, by the engine's codes (STAR_ZI_HOUR_*,
@@ -202,20 +204,28 @@ int32_t RuleCode(const std::string &option, const std::string &name, const char 
     Fail(option + " '" + name + "' is unknown: give " + known);
 }
 
-// "116.41" as degrees east between -180 and 180.
+// "116.41" (decimal digits, a sign and a point at most) as degrees east
+// between -180 and 180.
 double ParseLongitude(const std::string &text)
 {
-    char *end = nullptr;
-    errno = 0;
-    const double value = std::strtod(text.c_str(), &end);
-    if (text.empty() || end != text.c_str() + text.size() || errno != 0 || !std::isfinite(value)
-        || value < -180.0 || value > 180.0)
+    const size_t digitsFrom = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    size_t digits = 0, points = 0;
+    for (size_t i = digitsFrom; i < text.size(); ++i) {
+        if (text[i] >= '0' && text[i] <= '9')
+            ++digits;
+        else if (text[i] == '.')
+            ++points;
+        else
+            digits = 0, points = 2;  // any other character: refused below
+    }
+    const double value = digits > 0 && points <= 1 ? std::strtod(text.c_str(), nullptr) : NAN;
+    if (!(value >= -180.0 && value <= 180.0))
         Fail("longitude '" + text + "' is not a number of degrees east between -180 and 180");
     return value;
 }
 
-// "省/城市" as the longitude of that place in the place table.
-double PlaceLongitude(const std::string &text)
+// "省/城市" as that place in the place table.
+const JingWei::PlaceRecord &FindPlace(const std::string &text)
 {
     const size_t slash = text.find('/');
     if (slash == std::string::npos || text.find('/', slash + 1) != std::string::npos)
@@ -223,31 +233,25 @@ double PlaceLongitude(const std::string &text)
     const JingWei::PlaceRecord *place =
         JingWei::FindPlace(text.substr(0, slash).c_str(), text.substr(slash + 1).c_str());
     if (!place)
-        Fail("place '" + text + "' is not in the place table");
-    return place->Longitude;
+        Fail("place '" + text
+             + "' is not in the place table (names as the table writes them, e.g. 广东/广州)");
+    return *place;
 }
 
-// The clock time of a birth in China taken back to standard time (UTC+8) by
-// the time-zone database's rules for Asia/Shanghai: the minutes of summer
-// time taken off (0 or -60). A clock time that occurred twice, as summer time
-// ended, is read as the first (summer-time) one; one that never occurred, as
-// summer time began, as standard time.
-double SummerTimeMinutes(double civil)
+// The clock time of a birth taken back to standard time (UTC+8) by the
+// time-zone database's rules for its zone (Asia/Shanghai, Asia/Taipei for
+// 台湾): the minutes of summer time taken off (0 or -60). A clock time that
+// occurred twice, as summer time ended, is read as the first (summer-time)
+// one; one that never occurred, as summer time began, as standard time.
+double SummerTimeMinutes(double civil, const std::string &zone)
 {
-    static const bool zoneLoaded = [] {
-        setenv("TZ", "Asia/Shanghai", 1);
-        tzset();
-        // 1988-07-01 was summer time and 1988-01-01 was not; a missing zone
-        // file leaves the process on UTC, which this notices.
-        auto offsetAt = [](time_t t) {
-            tm local{};
-            localtime_r(&t, &local);
-            return local.tm_gmtoff;
-        };
-        return offsetAt(583718400) == 9 * 3600 && offsetAt(567993600) == 8 * 3600;
-    }();
-    if (!zoneLoaded)
-        Fail("the time-zone database has no Asia/Shanghai (install tzdata)");
+    // A missing zone file would leave the C library on UTC without a word.
+    const char *dir = std::getenv("TZDIR");
+    const std::string file = std::string(dir && *dir ? dir : "/usr/share/zoneinfo") + "/" + zone;
+    if (access(file.c_str(), R_OK) != 0)
+        Fail("the time-zone database has no " + zone + " (install tzdata)");
+    setenv("TZ", zone.c_str(), 1);
+    tzset();
     constexpr long long kUnixEpochDay = 25569;  // 1970-01-01 as a day count
     const long long wall = std::llround((civil - kUnixEpochDay) * 86400.0);
     for (long long offset : {9LL * 3600, 8LL * 3600}) {
@@ -273,7 +277,7 @@ CastTime ComputeCastTime(double civil, const CastRequest &request)
     cast.instant = civil;
     if (!request.trueSolarTime)
         return cast;
-    cast.summerMinutes = SummerTimeMinutes(civil);
+    cast.summerMinutes = SummerTimeMinutes(civil, request.zone);
     const double standard = civil + cast.summerMinutes / 1440.0;
     if (Dll_TrueSolarTime(standard, request.longitude, &cast.parts) != 1)
         Fail("no true solar time for this birth and longitude");
@@ -644,7 +648,11 @@ int Run(int argc, char **argv)
             haveLongitude = true;
         } else if (arg == "--place") {
             request.place = value();
-            request.longitude = PlaceLongitude(request.place);
+            const JingWei::PlaceRecord &place = FindPlace(request.place);
+            request.longitude = place.Longitude;
+            // 台湾 kept summer times of its own.
+            if (std::strcmp(place.Province, "台湾") == 0)
+                request.zone = "Asia/Taipei";
             havePlace = true;
         } else if (arg == "--zi-hour") {
             request.options.ziHour = RuleCode(arg, value(), kZiHourRules);

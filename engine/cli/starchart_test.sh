@@ -43,6 +43,7 @@ refuse "give one of" --lunar 2020 1 1 --solar 2020-01-01
 refuse "longitude '400' is not" --birth "1990-01-27 10:00" --sex M --true-solar-time 400
 refuse "longitude 'nan' is not" --birth "1990-01-27 10:00" --sex M --true-solar-time nan
 refuse "longitude '116E' is not" --birth "1990-01-27 10:00" --sex M --true-solar-time 116E
+refuse "longitude '0x78' is not" --birth "1990-01-27 10:00" --sex M --true-solar-time 0x78
 refuse "is not in the place table" --birth "1990-01-27 10:00" --sex M --place 北京/伦敦
 refuse "is not of the form PROVINCE/CITY" --birth "1990-01-27 10:00" --sex M --place 北京
 refuse "give one of --true-solar-time or --place" --birth "1990-01-27 10:00" --sex M --place 北京/北京 --true-solar-time 116
@@ -80,6 +81,9 @@ expect '"summer_time": -60.00' --birth "1941-06-01 12:00" --sex F --true-solar-t
 expect '"summer_time": 0.00' --birth "1992-07-01 12:00" --sex F --true-solar-time 120 --json
 # 乌鲁木齐 87.62°E: 4 minutes a degree, -129.52 minutes.
 expect '"longitude": -129.52' --birth "1990-01-27 10:00" --sex M --true-solar-time 87.62 --json
+# 台湾 kept summer time in 1975 (tzdata's Asia/Taipei); the mainland had none.
+expect '"summer_time": -60.00' --birth "1975-07-01 12:00" --sex M --place 台湾/台北 --json
+expect '"summer_time": 0.00' --birth "1975-07-01 12:00" --sex M --place 上海/上海 --json
 expect '"place": "上海/上海"' --birth "1990-01-27 10:00" --sex M --place 上海/上海 --json
 expect "真太阳时 1990-01-27 " --birth "1990-01-27 10:00" --sex M --place 上海/上海
 

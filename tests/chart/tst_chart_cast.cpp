@@ -65,6 +65,10 @@ private slots:
         QTest::newRow("1949-05-28 12:00, ended") << At(1949, 5, 28, 12, 0) << 0.0 << false << false;
         QTest::newRow("1919-06-01") << At(1919, 6, 1, 12, 0) << -60.0 << false << false;
         QTest::newRow("1960-07-01, none") << At(1960, 7, 1, 12, 0) << 0.0 << false << false;
+        // 台湾 kept summer time in 1974-1975 (tzdata's Asia/Taipei, April to
+        // September), when the mainland had none.
+        QTest::newRow("1975-07-01 in Taipei") << At(1975, 7, 1, 12, 0) << -60.0 << false << false;
+        QTest::newRow("1975-07-01") << At(1975, 7, 1, 12, 0) << 0.0 << false << false;
     }
     void summerTimeByTheTimeZoneDatabase()
     {
@@ -72,7 +76,9 @@ private slots:
         QFETCH(double, minutes);
         QFETCH(bool, repeated);
         QFETCH(bool, skipped);
-        const SummerTime summer = SummerTimeAt(clock);
+        const char *zone =
+            QByteArray(QTest::currentDataTag()).contains("Taipei") ? "Asia/Taipei" : kChinaZone;
+        const SummerTime summer = SummerTimeAt(clock, zone);
         QCOMPARE(summer.minutes, minutes);
         QCOMPARE(summer.repeated, repeated);
         QCOMPARE(summer.skipped, skipped);
@@ -129,6 +135,22 @@ private slots:
             QCOMPARE(plan.instant, clock);
     }
 
+    // The line wraps after its pieces, within a piece only when it must.
+    void theLineWrapsAtItsPieces()
+    {
+        const QString note = QStringLiteral(
+            "排盘：真太阳时 1988-07-01 10:41（北京/北京：经度 −14.8 分）；子时：23 点后仍为当日");
+        auto chars = [](const QString &text) { return int(text.size()); };
+        QCOMPARE(WrapNote(note, 200, chars), QStringList{note});
+        QCOMPARE(WrapNote(note, 50, chars),
+                 (QStringList{QStringLiteral("排盘：真太阳时 1988-07-01 10:41（北京/北京：经度 −14.8 分）；"),
+                              QStringLiteral("子时：23 点后仍为当日")}));
+        const QStringList narrow = WrapNote(note, 10, chars);
+        QCOMPARE(narrow.join(QString()), note);
+        for (const QString &line : narrow)
+            QVERIFY(line.size() <= 10);
+    }
+
     // A correction that would leave the engine's span is not made.
     void trueSolarTimeBeforeTheSpanIsNotCast()
     {
@@ -169,6 +191,16 @@ private slots:
         QTest::newRow("4 minutes before 00:00, same-day rule")
             << At(1990, 1, 27, 23, 56) << int(STAR_ZI_HOUR_SAME_DAY)
             << QStringLiteral("出生时间距换日仅 4 分钟：日柱可能为癸巳") << At(1990, 1, 28, 0, 0);
+        // 惊蛰 1909 at 13:01, after the 未 hour begins at 13:00: both are told
+        // (乙丑 day: 未 hour 癸未; 己酉 year: 卯 month 丁卯).
+        QTest::newRow("5 minutes before 未, 6 before 惊蛰")
+            << At(1909, 3, 6, 12, 55) << int(STAR_ZI_HOUR_NEXT_DAY)
+            << QStringLiteral(
+                   "出生时间距时辰交接仅 5 分钟：时柱可能为癸未；出生时间距节气交接仅 6 分钟：月柱可能为丁卯")
+            << At(1909, 3, 6, 13, 0);
+        // The day before 1902 is outside the engine's span: not offered.
+        QTest::newRow("1902-01-01 00:05")
+            << At(1902, 1, 1, 0, 5) << int(STAR_ZI_HOUR_NEXT_DAY) << QString() << 0.0;
         QTest::newRow("noon, far from every change")
             << At(1990, 1, 27, 12, 0) << int(STAR_ZI_HOUR_NEXT_DAY) << QString() << 0.0;
     }

@@ -150,7 +150,8 @@ void TestChartPage::castingChoicesAreToldBelowTheBoard()
     QVERIFY(page->lblCastNote->isVisible() || !page->isVisible());
     QVERIFY(page->Picture() != own);
     const QImage exported = page->ExportedPicture();
-    QCOMPARE(exported.size(), QSize(723, 515 + 24));
+    QCOMPARE(exported.width(), 723);
+    QVERIFY(exported.height() > 515 && exported.height() < 515 + 40);  // one line
     QCOMPARE(exported.copy(0, 0, 723, 515), page->Picture().convertToFormat(exported.format()));
     // Some ink in the strip below the board: the line itself.
     bool ink = false;
@@ -158,6 +159,21 @@ void TestChartPage::castingChoicesAreToldBelowTheBoard()
         for (int x = 0; x < exported.width() && !ink; ++x)
             ink = exported.pixel(x, y) != qRgb(255, 255, 255);
     QVERIFY(ink);
+
+    // A line longer than the board is wrapped, on the page and in the
+    // picture, not cut.
+    CastSettings every = sameDay;
+    every.leapMonth = STAR_LEAP_MONTH_SPLIT;
+    every.trueSolarTime = true;
+    every.placeKnown = true;
+    every.longitude = 87.62;
+    every.placeName = QStringLiteral("87.62°E 43.80°N");
+    page->ShowChart(lateZi, true, QStringLiteral("甲"), every);
+    QVERIFY(page->CastNote().endsWith(QStringLiteral("闰月：十五日前按本月，十六日起按下月")));
+    QVERIFY(page->lblCastNote->wordWrap());
+    QVERIFY(page->lblCastNote->height() >= 2 * page->lblCastNote->fontMetrics().height());
+    QVERIFY(page->minimumSize().height() >= page->lblCastNote->geometry().bottom());
+    QVERIFY(page->ExportedPicture().height() > exported.height() + 8);
 }
 
 void TestChartPage::birthCloseToAChangeOffersTheOtherChart()

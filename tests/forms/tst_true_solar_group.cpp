@@ -31,6 +31,8 @@ private slots:
 
         QTest::mouseClick(g.chkCorrect, Qt::LeftButton);
         QVERIFY(f.grid().Editing());
+        QCOMPARE(g.lblCastTime->text(), QStringLiteral("请填写省/城市，或输入经纬度"));
+        TypeInto(page.cbCity, QStringLiteral("伦敦"));
         QCOMPARE(g.lblCastTime->text(), QStringLiteral("地名表中没有该省/城市，请输入经纬度"));
         Pick(page.cbProvince, page.cbProvince->findText(QStringLiteral("北京")));
         Pick(page.cbCity, page.cbCity->findText(QStringLiteral("北京")));
@@ -65,6 +67,31 @@ private slots:
         // 12:00 less 176.04 minutes and the equation of time (about -12.7
         // minutes on 27 January): 08:51.
         QCOMPARE(g.lblCastTime->text(), QStringLiteral("真太阳时 1990-01-27 08:51"));
+    }
+
+    // The coordinates of one member never show, or are stored, with another.
+    void coordinatesStayWithTheirMember()
+    {
+        InfoPageFixture f;
+        const RecordId typed = f.addMember(QStringLiteral("甲"), InstantOf(1990, 1, 27, 12, 0));
+        const RecordId plain = f.addMember(QStringLiteral("乙"), InstantOf(1990, 1, 27, 12, 0));
+        UsersRecord r = f.store.tdbMain.ReadRecord(typed);
+        r.Facts.TrueSolarTime = r.Facts.HasPlace = true;
+        r.Facts.Longitude = 87.62;
+        r.Facts.Latitude = 43.8;
+        f.store.tdbMain.UpdateRecord(r);
+        f.grid().Refresh();
+        TInfoPage &page = f.show(typed);
+        TrueSolarGroup &g = *page.grpTrueSolar;
+        QCOMPARE(g.spnLongitude->value(), 87.62);
+        QCOMPARE(g.lblCastTime->toolTip().left(15), QStringLiteral("87.62°E 43.80°N"));
+        f.grid().Locate(UsersField::ID, plain);
+        QCOMPARE(g.spnLongitude->value(), 120.0);
+        QCOMPARE(g.lblCastTime->toolTip(), QString());
+        QTest::mouseClick(g.chkCorrect, Qt::LeftButton);
+        Pick(g.cbPlaceSource, 1);
+        QVERIFY(f.save());
+        QCOMPARE(f.store.tdbMain.ReadRecord(plain).Facts.Longitude, 120.0);
     }
 
     void aRecordsFactsAreShownWhenTheCursorComesToIt()

@@ -48,11 +48,11 @@ private:
         return n.isEmpty() ? -1 : n.toLongLong();  // -1: no such table
     }
 
-    // A file as the program made it before the facts had a table.
+    // A file without the table: made before it existed, or whose members
+    // all keep the defaults.
     void makeOlderFile(const QString &file)
     {
         QVERIFY(RecordStore::NewDatabase(file));
-        QVERIFY(rawExec(file, "DROP TABLE BirthFacts"));
         QCOMPARE(factRows(file), qint64(-1));
     }
 
@@ -65,6 +65,7 @@ private slots:
         RecordSession records;
         makeSample(records, file);
         const RecordId plain = addMember(records, 2, QStringLiteral("张三"));
+        QCOMPARE(factRows(file), qint64(-1));
         const RecordId kashgar = addWithFacts(records, 2, QStringLiteral("李四"), Kashgar());
         // Only facts that differ from the defaults take a row.
         QCOMPARE(factRows(file), qint64(1));
@@ -93,7 +94,7 @@ private slots:
         QCOMPARE(factRows(file), qint64(0));
     }
 
-    void olderFileGetsTheTableAtItsFirstWriteOnly()
+    void olderFileGetsTheTableWithTheFirstFactsOnly()
     {
         const QString file = path("older.kvr");
         makeOlderFile(file);
@@ -116,6 +117,10 @@ private slots:
         QVERIFY(records.OpenDatabase(file, QString()));
         records.ApplyGridFilter();
         records.ApplyTreeFilter();
+        // Members with the default facts leave the file as programs made
+        // before the table read it.
+        addMember(records, 2, QStringLiteral("赵六"));
+        QCOMPARE(factRows(file), qint64(-1));
         const RecordId id = addWithFacts(records, 2, QStringLiteral("王五"), Kashgar());
         QCOMPARE(factRows(file), qint64(1));
         QCOMPARE(records.tdbMain.ReadRecord(id).Facts, Kashgar());
@@ -141,6 +146,7 @@ private slots:
     {
         const QString file = path("strange.kvr");
         QVERIFY(RecordStore::NewDatabase(file));
+        QVERIFY(rawExec(file, kvr::CreateBirthFactsSql().constData()));
         QVERIFY(rawExec(file, "PRAGMA ignore_check_constraints = 1;"
                               "INSERT INTO BirthFacts VALUES (2, 1, 999, 39.5, 7, 1);"
                               "INSERT INTO BirthFacts VALUES (3, 5, 75.9, -95, 1, 9);"));
@@ -156,6 +162,35 @@ private slots:
         QVERIFY(!three.HasPlace);
         QCOMPARE(three.ZiHour, ZiHourRule::SameDay);
         QCOMPARE(three.LeapMonth, LeapMonthRule::Next);
+    }
+
+    // The place a member's true solar time goes by, and the zone whose
+    // summer times its clock followed.
+    void placeOfTheFacts()
+    {
+        BirthFacts typed;
+        typed.HasPlace = true;
+        typed.Longitude = 87.62;
+        typed.Latitude = 43.8;
+        BirthPlace p = PlaceOf(typed, QStringLiteral("北京"), QStringLiteral("北京"));
+        QVERIFY(p.known);
+        QCOMPARE(p.longitude, 87.62);
+        QCOMPARE(p.name, QStringLiteral("87.62°E 43.80°N"));
+        QCOMPARE(p.zone, QByteArray("Asia/Shanghai"));
+        typed.Longitude = -58.3816;
+        typed.Latitude = -34.6037;
+        QCOMPARE(PlaceOf(typed, {}, {}).name, QStringLiteral("58.38°W 34.60°S"));
+
+        const BirthFacts address;
+        p = PlaceOf(address, QStringLiteral("北京"), QStringLiteral("北京"));
+        QVERIFY(p.known);
+        QCOMPARE(p.name, QStringLiteral("北京/北京"));
+        QCOMPARE(p.zone, QByteArray("Asia/Shanghai"));
+        p = PlaceOf(address, QStringLiteral("台湾"), QStringLiteral("台北"));
+        QCOMPARE(p.longitude, 121.5);
+        QCOMPARE(p.zone, QByteArray("Asia/Taipei"));
+        QVERIFY(!PlaceOf(address, QStringLiteral("北京"), QStringLiteral("伦敦")).known);
+        QVERIFY(!PlaceOf(address, {}, {}).known);
     }
 
     // A table of that name in another shape is not the program's.

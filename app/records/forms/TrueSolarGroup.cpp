@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDate>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -34,6 +35,8 @@ TrueSolarGroup::TrueSolarGroup(QWidget *parent) : QGroupBox(QStringLiteral("真�
     cbPlaceSource->setObjectName(QStringLiteral("cbPlaceSource"));
     cbPlaceSource->addItems({QStringLiteral("出生地按地址（省/城市）"), QStringLiteral("出生地按经纬度")});
     spnLongitude = degreesBox("spnLongitude", 180, QStringLiteral(" °E"), this);
+    spnLongitude->setToolTip(
+        QStringLiteral("出生地的东经度数（西经为负）。出生时间按中国钟表时间（北京时间）填写。"));
     spnLatitude = degreesBox("spnLatitude", 90, QStringLiteral(" °N"), this);
     cbZiHour = new QComboBox(this);
     cbZiHour->setObjectName(QStringLiteral("cbZiHour"));
@@ -100,10 +103,9 @@ void TrueSolarGroup::ShowFacts(const BirthFacts &facts)
     ++m_filling;
     chkCorrect->setChecked(facts.TrueSolarTime);
     cbPlaceSource->setCurrentIndex(facts.HasPlace ? 1 : 0);
-    if (facts.HasPlace) {
-        m_longitude = facts.Longitude;
-        m_latitude = facts.Latitude;
-    }
+    // Coordinates come with the record shown, never from the one before.
+    m_longitude = facts.HasPlace ? facts.Longitude : 120;
+    m_latitude = facts.HasPlace ? facts.Latitude : 30;
     spnLongitude->setValue(m_longitude);
     spnLatitude->setValue(m_latitude);
     cbZiHour->setCurrentIndex(int(facts.ZiHour));
@@ -148,6 +150,7 @@ void TrueSolarGroup::updateEnabled()
 
 void TrueSolarGroup::ShowCastTime(std::optional<double> civil, const QString &province, const QString &city)
 {
+    lblCastTime->setToolTip(QString());
     const BirthFacts facts = Facts();
     if (!facts.TrueSolarTime) {
         lblCastTime->setText(QStringLiteral("按钟表时间排盘"));
@@ -155,19 +158,32 @@ void TrueSolarGroup::ShowCastTime(std::optional<double> civil, const QString &pr
     }
     const BirthPlace place = PlaceOf(facts, province, city);
     if (!place.known) {
-        lblCastTime->setText(QStringLiteral("地名表中没有该省/城市，请输入经纬度"));
+        lblCastTime->setText(province.trimmed().isEmpty() && city.trimmed().isEmpty()
+                                 ? QStringLiteral("请填写省/城市，或输入经纬度")
+                                 : QStringLiteral("地名表中没有该省/城市，请输入经纬度"));
         return;
     }
     if (!civil) {
         lblCastTime->setText(QStringLiteral("出生时间不完整"));
         return;
     }
-    const TrueSolarTime solar = ToTrueSolarTime(*civil, place.longitude);
+    const TrueSolarTime solar = ToTrueSolarTime(*civil, place.longitude, place.zone.constData());
     if (!solar.ok) {
         lblCastTime->setText(QStringLiteral("无法校正这一出生时间"));
         return;
     }
-    lblCastTime->setText(QStringLiteral("真太阳时 %1").arg(InstantMinuteText(solar.instant)));
+    // The chart engine casts births of 1902 to 2051 only.
+    const double first = QDate(1899, 12, 30).daysTo(QDate(1902, 1, 1));
+    const double last = QDate(1899, 12, 30).daysTo(QDate(2051, 12, 31)) + 23.0 / 24;
+    if (solar.instant < first || solar.instant >= last) {
+        lblCastTime->setText(QStringLiteral("真太阳时 %1 超出 1902-2051 年，将按钟表时间排盘")
+                                 .arg(InstantMinuteText(solar.instant)));
+        return;
+    }
+    QString text = QStringLiteral("真太阳时 %1").arg(InstantMinuteText(solar.instant));
+    if (solar.summer.zoneMissing)
+        text += QStringLiteral("（系统缺少时区数据，未扣除夏令时）");
+    lblCastTime->setText(text);
     lblCastTime->setToolTip(QStringLiteral("%1：夏令时 %2 分，经度 %3 分，均时差 %4 分")
                                 .arg(place.name)
                                 .arg(solar.summer.minutes, 0, 'f', 0)
