@@ -4,11 +4,13 @@
 // in one of the tables by year stem, by month or by year branch.
 #include "Common.h"
 #include "DouShu.h"
+#include "StemTables.h"
 
 namespace star {
 
 using namespace branch;
 using namespace code;
+using namespace stem_tables;
 
 namespace {
 
@@ -37,40 +39,6 @@ static_assert([] {
                 return false;
     return true;
 }());
-
-// ---- Tables by year stem -------------------------------------------------
-
-enum StemRow { KuiRow, YueRow, LuCunRow, GuanRow, FuRow, JieZhengRow, JiePangRow, ChuRow };
-// clang-format off
-constexpr int kByStem[8][10] = {
-    // 甲    乙    丙    丁   戊    己    庚    辛    壬   癸
-    {Chou, Zi,   Hai,  Hai, Chou, Zi,   Chou, Wu,   Mao, Mao},  // 天魁
-    {Wei,  Shen, You,  You, Wei,  Shen, Wei,  Yin,  Si,  Si},   // 天钺
-    {Yin,  Mao,  Si,   Wu,  Si,   Wu,   Shen, You,  Hai, Zi},   // 禄存
-    {Wei,  Chen, Si,   Yin, Mao,  You,  Hai,  You,  Xu,  Wu},   // 天官
-    {You,  Shen, Zi,   Hai, Mao,  Yin,  Wu,   Si,   Wu,  Si},   // 天福
-    {Shen, Wei,  Chen, Mao, Zi,   You,  Wu,   Si,   Yin, Chou}, // 截正
-    {You,  Wu,   Si,   Yin, Chou, Shen, Wei,  Chen, Mao, Zi},   // 截傍
-    {Si,   Wu,   Zi,   Si,  Wu,   Shen, Yin,  Wu,   You, Hai},  // 天厨
-};
-// clang-format on
-
-// The star receiving 禄, 权, 科, 忌 in a year of each stem.
-// clang-format off
-constexpr int kTransformed[10][4] = {
-    //  禄         权          科          忌
-    {LianZhen,  PoJun,     WuQu,      TaiYang},   // 甲
-    {TianJi,    TianLiang, ZiWei,     TaiYin},    // 乙
-    {TianTong,  TianJi,    WenChang,  LianZhen},  // 丙
-    {TaiYin,    TianTong,  TianJi,    JuMen},     // 丁
-    {TanLang,   TaiYin,    YouBi,     TianJi},    // 戊
-    {WuQu,      TanLang,   TianLiang, WenQu},     // 己
-    {TaiYang,   WuQu,      TianTong,  TaiYin},    // 庚
-    {JuMen,     TaiYang,   WenQu,     WenChang},  // 辛
-    {TianLiang, ZiWei,     ZuoFu,     WuQu},      // 壬
-    {PoJun,     JuMen,     TaiYin,    TanLang},   // 癸
-};
-// clang-format on
 
 // ---- Tables by month -----------------------------------------------------
 

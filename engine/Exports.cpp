@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "Calendar.h"
+#include "Horoscope.h"
 #include "Render.h"
 #include "SolarTime.h"
 #include "star.h"
@@ -57,6 +58,24 @@ STAR_API int32_t STAR_CALL Dll_TrueSolarTime(double standardTime, double longitu
     if (!out || !star::TrueSolarTime(standardTime, longitude, &parts))
         return 0;
     *out = StarSolarTime{parts.apparent, parts.longitudeMinutes, parts.equationMinutes};
+    return 1;
+}
+
+STAR_API int32_t STAR_CALL Dll_Horoscope(double birth, uint8_t male, const StarOptions *options, double date,
+                                         StarHoroscope *out)
+{
+    star::CastRules rules;
+    if (!out || out->version != STAR_HOROSCOPE_VERSION || !ReadOptions(options, &rules))
+        return 0;
+    return star::CastHoroscope(birth, male != 0, rules, date, out) ? 1 : 0;
+}
+
+STAR_API int32_t STAR_CALL Dll_MovingStarName(int32_t year, int32_t star, char *text)
+{
+    const char *name = (year == 0 || year == 1) ? star::MovingStarName(year == 1, star) : nullptr;
+    if (!name || !text)
+        return 0;
+    std::strcpy(text, name);
     return 1;
 }
 

@@ -171,6 +171,62 @@ typedef struct StarSolarTime {
  * out, a NaN or out-of-range longitude, or a time outside 1900-2100. */
 STAR_API int32_t STAR_CALL Dll_TrueSolarTime(double standardTime, double longitude, StarSolarTime *out);
 
+/* ---- The chart over time ----------------------------------------------------- */
+
+/* The overlays of a date on a natal chart: the decade (大限), the minor
+ * period (小限), the year (流年), the month (流月), the day (流日) and the hour
+ * (流时). Palaces are numbered by branch ordinal, 1 子 .. 12 亥. */
+enum {
+    STAR_HOROSCOPE_VERSION = 1,
+    /* The moving stars of the decade (运禄 ...) and of the year (流禄 ...), in
+     * the order of StarHoroscopeLayer.movingStars. */
+    STAR_MOVING_LU = 0,   /* 禄: 禄存's palace by the layer's stem */
+    STAR_MOVING_YANG,     /* 羊: one palace forward of 禄 */
+    STAR_MOVING_TUO,      /* 陀: one palace backward of 禄 */
+    STAR_MOVING_KUI,      /* 魁: 天魁's palace by the stem */
+    STAR_MOVING_YUE,      /* 钺: 天钺's palace by the stem */
+    STAR_MOVING_CHANG,    /* 昌 by the stem */
+    STAR_MOVING_QU,       /* 曲 by the stem */
+    STAR_MOVING_MA,       /* 马 by the layer's branch */
+    STAR_MOVING_LUAN,     /* 鸾 by the branch */
+    STAR_MOVING_XI,       /* 喜: opposite 鸾 */
+    STAR_MOVING_STARS = 10
+};
+
+typedef struct StarHoroscopeLayer {
+    int32_t present;         /* 1 when the layer is there: no decade before the first one
+                                starts, no minor period before nominal age 1 */
+    int32_t stem;            /* item code 1..10 of the layer's stem (0 for the minor period) */
+    int32_t branch;          /* item code 11..22 of the layer's branch */
+    int32_t lifePalace;      /* palace 1..12 of the layer's 命宫 */
+    int32_t palaceNames[12]; /* [p - 1]: item code 23..34 of the name the layer gives palace p */
+    int32_t transformed[4];  /* item codes of the stars taking 禄 权 科 忌 by the layer's stem
+                                (0 for the minor period) */
+    int32_t movingStars[STAR_MOVING_STARS]; /* palace 1..12 of each moving star (decade and
+                                               year only; 0 otherwise) */
+} StarHoroscopeLayer;
+
+typedef struct StarHoroscope {
+    int32_t version;    /* the caller sets STAR_HOROSCOPE_VERSION */
+    int32_t nominalAge; /* 虚岁: lunar year of the date - the chart's lunar year + 1 */
+    LunarDate lunarDate; /* of the date's civil day */
+    StarHoroscopeLayer decade, minor, year, month, day, hour;
+} StarHoroscope;
+
+/* The overlays at `date` (a day count; its time of day gives the hour) on the
+ * chart Dll_PanEx casts for `birth`, `male` and `options` (NULL: the
+ * system's own). The date runs from the birth's day to 2051-12-31. Returns 1
+ * and fills *out; 0, *out untouched, for a NULL out, another
+ * version, unknown options or a date outside that range. */
+STAR_API int32_t STAR_CALL Dll_Horoscope(double birth, uint8_t male, const StarOptions *options, double date,
+                                         StarHoroscope *out);
+
+/* The name of a moving star as GBK text into text (8 bytes, NUL-terminated):
+ * "运禄" ... "运喜" for the decade (year = 0), "流禄" ... "流喜" for the year
+ * (year = 1). Returns 1, or 0 (text untouched) for another star or layer or
+ * a NULL text. */
+STAR_API int32_t STAR_CALL Dll_MovingStarName(int32_t year, int32_t star, char *text);
+
 /* Gregorian date (00:00) of a lunar date into *out. Returns 1 when the date
  * exists, 0 otherwise (day 0 or above 30, day 30 of a 29-day month, a leap
  * month the year lacks, month 0 or beyond ±12, a year outside the data);
