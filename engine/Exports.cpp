@@ -3,6 +3,7 @@
 
 #include "Calendar.h"
 #include "Horoscope.h"
+#include "Names.h"
 #include "Render.h"
 #include "SolarTime.h"
 #include "star.h"
@@ -76,6 +77,15 @@ STAR_API int32_t STAR_CALL Dll_MovingStarName(int32_t year, int32_t star, char *
     if (!name || !text)
         return 0;
     std::strcpy(text, name);
+    return 1;
+}
+
+STAR_API int32_t STAR_CALL Dll_ItemName(int32_t code, char *text)
+{
+    if (!text || code < 0 || code >= star::kItemCount)
+        return 0;
+    std::memcpy(text, star::ItemEntry(code), star::kItemNameSize);
+    text[star::kItemNameSize] = '\0';
     return 1;
 }
 

@@ -35,6 +35,7 @@ constexpr int kFirstYear = 1902, kLastYear = 2050;
 const char kUsage[] = "usage: starchart --birth \"YYYY-MM-DD HH:MM\" --sex M|F [--name NAME] [--json]\n"
                       "                 [--true-solar-time LONGITUDE | --place PROVINCE/CITY]\n"
                       "                 [--zi-hour next-day|same-day] [--leap-month next|split|own]\n"
+                      "                 [--at YYYY-MM-DD]   overlays of that date (to 2051-12-31)\n"
                       "       starchart --lunar YEAR MONTH DAY [--leap]\n"
                       "       starchart --solar YYYY-MM-DD\n"
                       "Years 1902 to 2050. Texts are read and written as UTF-8.\n";
@@ -120,20 +121,20 @@ bool ParseInt(std::string_view text, int *out)
     return true;
 }
 
-void CheckYear(int year)
+void CheckYear(int year, int lastYear = kLastYear)
 {
-    if (year < kFirstYear || year > kLastYear)
-        Fail("year " + std::to_string(year) + " is outside 1902-2050");
+    if (year < kFirstYear || year > lastYear)
+        Fail("year " + std::to_string(year) + " is outside 1902-" + std::to_string(lastYear));
 }
 
 // "YYYY-MM-DD" to a checked Gregorian date.
-star::CivilDate ParseDate(std::string_view text)
+star::CivilDate ParseDate(std::string_view text, int lastYear = kLastYear)
 {
     int y, m, d;
     if (text.size() != 10 || text[4] != '-' || text[7] != '-' || !ParseInt(text.substr(0, 4), &y)
         || !ParseInt(text.substr(5, 2), &m) || !ParseInt(text.substr(8, 2), &d) || y < 0 || m < 0 || d < 0)
         Fail("date '" + std::string(text) + "' is not of the form YYYY-MM-DD");
-    CheckYear(y);
+    CheckYear(y, lastYear);
     if (m < 1 || m > 12 || d < 1 || d > star::DaysInMonth(y, m))
         Fail("there is no date " + std::string(text));
     return {y, m, d};
@@ -182,6 +183,7 @@ struct CastRequest {
     double longitude = 0;
     std::string place;                   // "省/城市" when the longitude came from the place table
     std::string zone = "Asia/Shanghai";  // whose summer times the clock followed
+    std::string at;                      // --at: the date of the overlays, "YYYY-MM-DD"
 };
 
 // The names of the conventions, by the engine's codes (STAR_ZI_HOUR_*,
@@ -345,7 +347,7 @@ std::string Minutes(double minutes)
 }
 
 void PrintJson(const Chart &chart, const std::string &birth, bool male, const std::string &name,
-               const CastRequest &request, const CastTime &cast)
+               const CastRequest &request, const CastTime &cast, const std::string &horoscope)
 {
     static const char *const kBranches[12] = {"子", "丑", "寅", "卯", "辰", "巳",
                                               "午", "未", "申", "酉", "戌", "亥"};
@@ -405,7 +407,134 @@ void PrintJson(const Chart &chart, const std::string &birth, bool male, const st
             out += ", ";
         out += JsonString(chart.Luck(c));
     }
-    out += "]\n}\n";
+    out += "]";
+    if (!horoscope.empty())
+        out += ",\n  \"horoscope\": " + horoscope;
+    out += "\n}\n";
+    std::fputs(out.c_str(), stdout);
+}
+
+// ---- The chart over time --------------------------------------------------
+
+// The name of an item code as UTF-8.
+std::string ItemText(int code)
+{
+    char gbk[8] = {};
+    return Dll_ItemName(code, gbk) ? Utf8(gbk, sizeof gbk) : std::string();
+}
+
+std::string MovingStarText(bool year, int star)
+{
+    char gbk[8] = {};
+    return Dll_MovingStarName(year ? 1 : 0, star, gbk) ? Utf8(gbk, sizeof gbk) : std::string();
+}
+
+// The names of the moving stars of a layer, palace by palace (0 = 子).
+std::vector<std::vector<std::string>> MovingStarsByPalace(const StarHoroscopeLayer &layer, bool year)
+{
+    std::vector<std::vector<std::string>> palaces(12);
+    for (int k = 0; k < STAR_MOVING_STARS; ++k)
+        if (layer.movingStars[k] >= 1 && layer.movingStars[k] <= 12)
+            palaces[layer.movingStars[k] - 1].push_back(MovingStarText(year, k));
+    return palaces;
+}
+
+std::string LayerJson(const StarHoroscopeLayer &layer, bool withStem,
+                      int movingStars /* -1 none, 0 decade, 1 year */)
+{
+    if (!layer.present)
+        return "null";
+    std::string out = "{\"branch\": " + JsonString(ItemText(layer.branch));
+    if (withStem)
+        out += ", \"stem\": " + JsonString(ItemText(layer.stem));
+    out += ", \"palaces\": [";
+    for (int p = 0; p < 12; ++p) {
+        if (p)
+            out += ", ";
+        out += JsonString(ItemText(layer.palaceNames[p]));
+    }
+    out += "]";
+    if (withStem) {
+        static const char *const kMarks[4] = {"禄", "权", "科", "忌"};
+        out += ", \"transformations\": {";
+        for (int k = 0; k < 4; ++k)
+            out += std::string(k ? ", " : "") + "\"" + kMarks[k]
+                   + "\": " + JsonString(ItemText(layer.transformed[k]));
+        out += "}";
+    }
+    if (movingStars >= 0) {
+        out += ", \"stars\": [";
+        const auto palaces = MovingStarsByPalace(layer, movingStars == 1);
+        for (int p = 0; p < 12; ++p) {
+            out += p ? ", [" : "[";
+            for (size_t i = 0; i < palaces[p].size(); ++i) {
+                if (i)
+                    out += ", ";
+                out += JsonString(palaces[p][i]);
+            }
+            out += "]";
+        }
+        out += "]";
+    }
+    return out + "}";
+}
+
+std::string HoroscopeJson(const StarHoroscope &h, const std::string &date)
+{
+    std::string out = "{\"date\": " + JsonString(date) + ", \"nominal_age\": " + std::to_string(h.nominalAge);
+    out += ",\n    \"decade\": " + LayerJson(h.decade, true, 0);
+    out += ",\n    \"minor\": " + LayerJson(h.minor, false, -1);
+    out += ",\n    \"year\": " + LayerJson(h.year, true, 1);
+    out += ",\n    \"month\": " + LayerJson(h.month, true, -1);
+    out += ",\n    \"day\": " + LayerJson(h.day, true, -1);
+    return out + "}";
+}
+
+// One line a layer under the text board: its stem and branch, where its 命宫
+// stands, its transformations and its moving stars.
+void PrintHoroscope(const StarHoroscope &h, const std::string &date)
+{
+    std::string out = date + "  虚岁 " + std::to_string(h.nominalAge) + "\n";
+    const struct {
+        const char *label;
+        const StarHoroscopeLayer &layer;
+        int moving;
+    } layers[] = {{"大限", h.decade, 0},
+                  {"小限", h.minor, -1},
+                  {"流年", h.year, 1},
+                  {"流月", h.month, -1},
+                  {"流日", h.day, -1}};
+    for (const auto &l : layers) {
+        out += std::string(l.label) + " ";
+        if (!l.layer.present) {
+            out += "（未起）\n";
+            continue;
+        }
+        if (l.layer.stem)
+            out += ItemText(l.layer.stem);
+        out += ItemText(l.layer.branch);
+        out += " 命宫在";
+        out += ItemText(l.layer.lifePalace + 10);
+        if (l.layer.stem) {
+            static const char *const kMarks[4] = {"禄", "权", "科", "忌"};
+            out += "  ";
+            for (int k = 0; k < 4; ++k) {
+                out += ItemText(l.layer.transformed[k]);
+                out += kMarks[k];
+                if (k < 3)
+                    out += ' ';
+            }
+        }
+        if (l.moving >= 0) {
+            out += " ";
+            for (int k = 0; k < STAR_MOVING_STARS; ++k) {
+                out += ' ';
+                out += MovingStarText(l.moving == 1, k);
+                out += ItemText(l.layer.movingStars[k] + 10);
+            }
+        }
+        out += "\n";
+    }
     std::fputs(out.c_str(), stdout);
 }
 
@@ -560,8 +689,18 @@ int RunChart(const std::string &birthText, const std::string &sexText, const std
                   chart.luck)
         != 1)
         Fail("the engine refused the options");
+    StarHoroscope horoscope{};
+    horoscope.version = STAR_HOROSCOPE_VERSION;
+    if (!request.at.empty()) {
+        const star::CivilDate at = ParseDate(request.at, 2051);
+        if (Dll_Horoscope(cast.instant, male ? 1 : 0, &request.options,
+                          star::DayCount(at.year, at.month, at.day), &horoscope)
+            != 1)
+            Fail("--at " + request.at + " is not between the birth and 2051-12-31");
+    }
     if (json) {
-        PrintJson(chart, birthText, male, name, request, cast);
+        PrintJson(chart, birthText, male, name, request, cast,
+                  request.at.empty() ? std::string() : HoroscopeJson(horoscope, request.at));
         return 0;
     }
     if (request.trueSolarTime)
@@ -570,6 +709,8 @@ int RunChart(const std::string &birthText, const std::string &sexText, const std
                     Minutes(cast.parts.longitudeMinutes).c_str(),
                     Minutes(cast.parts.equationMinutes).c_str());
     PrintBoard(chart);
+    if (!request.at.empty())
+        PrintHoroscope(horoscope, request.at);
     return 0;
 }
 
@@ -643,6 +784,8 @@ int Run(int argc, char **argv)
             haveLunar = true;
             for (int k = 0; k < 3; ++k)
                 lunar.push_back(value());
+        } else if (arg == "--at") {
+            request.at = value();
         } else if (arg == "--true-solar-time") {
             request.longitude = ParseLongitude(value());
             haveLongitude = true;
@@ -679,7 +822,8 @@ int Run(int argc, char **argv)
         request.trueSolarTime = haveLongitude || havePlace;
         return RunChart(birth, sex, name, json, request);
     }
-    if (haveSex || json || !name.empty() || haveLongitude || havePlace || request.conventionsGiven)
+    if (haveSex || json || !name.empty() || haveLongitude || havePlace || request.conventionsGiven
+        || !request.at.empty())
         Fail("--sex, --name, --json and the casting options go with --birth");
     if (haveLunar)
         return RunLunar(lunar, leap);

@@ -93,5 +93,32 @@ expect '["癸", "乙", "乙", "戊"]' --birth "1984-02-01 23:30" --sex M --zi-ho
 expect '["癸", "乙", "丙", "戊"]' --birth "1984-02-01 23:30" --sex M --zi-hour next-day --json
 expect '"leap_month": "own"' --birth "2020-06-01 12:00" --sex M --leap-month own --json
 
+# The overlays of 2020-06-15 (lunar 2020 leap 4-24) on the man born
+# 1990-01-27 10:00, worked by hand: nominal age 31 in the decade of 亥 (丁),
+# 小限 at 戌, 流年 庚子 at 子, 流月 辛巳 at 申 (the leap month as the 4th), 流日
+# 己丑 at 未; 运禄 at 午 (禄存 of 丁), 流禄 at 申 (禄存 of 庚).
+at=$("$bin" --birth "1990-01-27 10:00" --sex M --at 2020-06-15 --json) || { echo "FAIL: --at"; failed=1; }
+for part in '"horoscope": {"date": "2020-06-15", "nominal_age": 31' \
+            '"decade": {"branch": "亥", "stem": "丁", "palaces": ["父母", "福德"' \
+            '"transformations": {"禄": "太阴", "权": "天同", "科": "天机", "忌": "巨门"}' \
+            '"stars": [[], [], [], [], ["运鸾"], ["运陀", "运曲", "运马"], ["运禄"]' \
+            '"minor": {"branch": "戌", "palaces": ["福德"' \
+            '"year": {"branch": "子", "stem": "庚", "palaces": ["命宫", "父母"' \
+            '["流羊", "流喜"]' \
+            '"month": {"branch": "巳", "stem": "辛"' \
+            '"day": {"branch": "丑", "stem": "己"'; do
+  case $at in
+    *"$part"*) ;;
+    *) echo "FAIL: --at JSON lacks $part"; failed=1 ;;
+  esac
+done
+expect '"decade": null' --birth "1990-01-27 10:00" --sex M --at 1990-06-01 --json
+expect "流年 庚子 命宫在子" --birth "1990-01-27 10:00" --sex M --at 2020-06-15
+expect "大限 （未起）" --birth "1990-01-27 10:00" --sex M --at 1990-06-01
+expect '"nominal_age": 62' --birth "1990-01-27 10:00" --sex M --at 2051-12-31 --json
+refuse "--at 1990-01-26 is not between the birth and 2051-12-31" --birth "1990-01-27 10:00" --sex M --at 1990-01-26
+refuse "year 2052 is outside 1902-2051" --birth "1990-01-27 10:00" --sex M --at 2052-01-01
+refuse "not of the form YYYY-MM-DD" --birth "1990-01-27 10:00" --sex M --at 2020-6-15
+
 [ $failed -eq 0 ] && echo "starchart: all checks passed"
 exit $failed

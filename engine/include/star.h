@@ -227,6 +227,12 @@ STAR_API int32_t STAR_CALL Dll_Horoscope(double birth, uint8_t male, const StarO
  * a NULL text. */
 STAR_API int32_t STAR_CALL Dll_MovingStarName(int32_t year, int32_t star, char *text);
 
+/* The name of an item code (0..193: stems, branches, palace names, stars,
+ * transformations, cycle stars) as GBK text into text (8 bytes,
+ * NUL-terminated; empty for 0). Returns 1, or 0 (text untouched) for another
+ * code or a NULL text. */
+STAR_API int32_t STAR_CALL Dll_ItemName(int32_t code, char *text);
+
 /* Gregorian date (00:00) of a lunar date into *out. Returns 1 when the date
  * exists, 0 otherwise (day 0 or above 30, day 30 of a 29-day month, a leap
  * month the year lacks, month 0 or beyond ±12, a year outside the data);
