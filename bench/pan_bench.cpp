@@ -59,6 +59,21 @@ void BM_PanExSameDayOwnLeap(benchmark::State &state) {
 }
 BENCHMARK(BM_PanExSameDayOwnLeap);
 
+// The overlays of a date: the natal chart, the date's calendar and six layers.
+void BM_HoroscopeOfADate(benchmark::State &state) {
+    StarHoroscope h{};
+    h.version = STAR_HOROSCOPE_VERSION;
+    const double birth = star::DayCount(1990, 1, 27) + 10.0 / 24;
+    const int first = star::DayCount(1990, 1, 27);
+    int day = 0;
+    for (auto _ : state) {
+        day = day > 20000 ? 0 : day + 1;
+        Dll_Horoscope(birth, 1, nullptr, first + day, &h);
+        benchmark::DoNotOptimize(h.day.lifePalace);
+    }
+}
+BENCHMARK(BM_HoroscopeOfADate);
+
 void BM_TrueSolarTime(benchmark::State &state) {
     StarSolarTime t{};
     const double first = star::DayCount(1902, 1, 1);
