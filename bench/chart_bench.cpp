@@ -42,6 +42,26 @@ void BM_ShowChart(benchmark::State &state)
 }
 BENCHMARK(BM_ShowChart)->Unit(benchmark::kMillisecond);
 
+// Redrawing the board with a decade, a year and a month overlaid, as a click
+// on a month of the strips does.
+void BM_RedrawWithOverlays(benchmark::State &state)
+{
+    EnsureApplication();
+    ScriptedDialogs dialogs;
+    TfrmDBStar explanation;
+    ChartPage page(dialogs, explanation);
+    page.ShowTutorial = false;
+    page.ShowChart(kBirth, true, QStringLiteral("张三"));
+    const std::vector<OverlayKind> layers{OverlayKind::Decade, OverlayKind::Year, OverlayKind::Month};
+    int n = 0;
+    for (auto _ : state) {
+        page.ShowOverlays(kBirth + 9000 + (n % 3000), layers);  // a day of 2009-2017
+        ++n;
+        benchmark::DoNotOptimize(page.KeloDraw.HitCount);
+    }
+}
+BENCHMARK(BM_RedrawWithOverlays)->Unit(benchmark::kMillisecond);
+
 void BM_PrintPdf(benchmark::State &state)
 {
     EnsureApplication();

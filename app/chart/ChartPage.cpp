@@ -3,17 +3,22 @@
 #include "Dialogs.h"
 
 #include "Gbk.h"
+#include "HoroscopeBar.h"
 #include "QtCanvas.h"
 #include "ShowTutorialFrm.h"
 #include "TrueSolarTime.h"
 
 #include <QCheckBox>
+#include <QDate>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 
 #include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <cstring>
 
@@ -27,32 +32,47 @@ ChartPage::ChartPage(Dialogs &dialogs, TfrmDBStar &explanation, QWidget *parent)
     : QWidget(parent), Printing(*this), m_dialogs(dialogs), m_explanation(explanation)
 {
     setObjectName(QStringLiteral("tsMing"));
-    imgDisk = new ChartPicture(this);
+    // The page scrolls when the board with its overlays, the lines and the
+    // strips below it are taller than the window.
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("scrChart"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    m_content = new QWidget;
+    m_content->setObjectName(QStringLiteral("pnlChart"));
+    scroll->setWidget(m_content);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
+    imgDisk = new ChartPicture(m_content);
     imgDisk->setObjectName(QStringLiteral("imgDisk"));
     imgDisk->setGeometry(8, 8, kPictureWidth, kPictureHeight);
     imgDisk->setAlignment(Qt::AlignCenter);
     setMinimumSize(8 + kPictureWidth, 8 + kPictureHeight);
+    m_content->resize(8 + kPictureWidth, 8 + kPictureHeight);
     connect(imgDisk, &ChartPicture::pressed, this,
             [this](Qt::MouseButton button, QPoint at) { imgDiskMouseDown(button, at.x(), at.y()); });
 
     // Below the picture, shown only when there is something to say.
-    lblCastNote = new QLabel(this);
+    lblCastNote = new QLabel(m_content);
     lblCastNote->setObjectName(QStringLiteral("lblCastNote"));
     lblCastNote->setWordWrap(true);
     lblCastNote->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblCastNote->setTextInteractionFlags(Qt::TextSelectableByMouse);
     lblCastNote->hide();
-    lblBoundary = new QLabel(this);
+    lblBoundary = new QLabel(m_content);
     lblBoundary->setObjectName(QStringLiteral("lblBoundary"));
     lblBoundary->setStyleSheet(QStringLiteral("color: #b00000"));
     lblBoundary->setWordWrap(true);
     lblBoundary->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblBoundary->hide();
-    btnOtherChart = new QPushButton(QStringLiteral("显示另一盘"), this);
+    btnOtherChart = new QPushButton(QStringLiteral("显示另一盘"), m_content);
     btnOtherChart->setObjectName(QStringLiteral("btnOtherChart"));
     btnOtherChart->resize(100, 24);
     btnOtherChart->hide();
     connect(btnOtherChart, &QPushButton::clicked, this, &ChartPage::ToggleOtherChart);
+    barHoroscope = new HoroscopeBar(m_content);
+    barHoroscope->hide();  // until a chart is shown
+    connect(barHoroscope, &HoroscopeBar::overlaysChosen, this, &ChartPage::ShowOverlays);
 }
 
 QImage &ChartPage::Picture()
@@ -118,10 +138,37 @@ void ChartPage::ShowChart(double birth, bool male, const QString &name, const Ca
     m_plan = PlanCast(birth, cast);
     m_boundary = FindBoundary(m_plan, male);
     m_showingOther = false;
+    KeloDraw.Overlays.clear();
+    barHoroscope->SetChart(m_plan.instant, male, m_plan.options,
+                           QDate(1899, 12, 30).daysTo(QDate::currentDate()));
+    barHoroscope->show();
     DrawPlan(m_plan);
     ShowCastLines();
     if (ShowTutorial)
         ShowHint();
+}
+
+void ChartPage::ShowOverlays(double date, const std::vector<OverlayKind> &layers)
+{
+    KeloDraw.Overlays.clear();
+    if (!layers.empty()) {
+        StarHoroscope h{};
+        h.version = STAR_HOROSCOPE_VERSION;
+        if (Dll_Horoscope(m_plan.instant, Sex ? 1 : 0, &m_plan.options, date, &h) == 1)
+            for (OverlayKind kind : layers) {
+                const StarHoroscopeLayer &layer = kind == OverlayKind::Decade  ? h.decade
+                                                  : kind == OverlayKind::Minor ? h.minor
+                                                  : kind == OverlayKind::Year  ? h.year
+                                                  : kind == OverlayKind::Month ? h.month
+                                                                               : h.day;
+                KeloDraw.Overlays.push_back({kind, layer});
+            }
+    }
+    CastPlan plan = m_plan;
+    if (m_showingOther)
+        plan.instant = m_boundary.otherInstant;
+    DrawPlan(plan);
+    ShowCastLines();
 }
 
 void ChartPage::ToggleOtherChart()
@@ -153,7 +200,7 @@ void ChartPage::ShowCastLines()
             note += QStringLiteral("；原盘") + m_plan.note;
     }
     // Below the picture, each line as high as its wrapped text.
-    int y = 8 + kPictureHeight;
+    int y = imgDisk->geometry().bottom() + 1;
     lblCastNote->setText(note);
     lblCastNote->setVisible(!note.isEmpty());
     if (!note.isEmpty()) {
@@ -171,7 +218,13 @@ void ChartPage::ShowCastLines()
         btnOtherChart->move(8 + kPictureWidth - btnOtherChart->width(), y + 4);
         y += 4 + lblBoundary->height();
     }
-    setMinimumSize(8 + kPictureWidth, y);
+    if (!barHoroscope->isHidden()) {
+        // The strips change with each choice: their height is taken anew.
+        barHoroscope->setGeometry(8, y + 4, std::max(kPictureWidth, imgDisk->width()),
+                                  barHoroscope->NeededHeight());
+        y += 4 + barHoroscope->height();
+    }
+    m_content->resize(8 + std::max(kPictureWidth, imgDisk->width()), y + 8);
 }
 
 QImage ChartPage::ExportedPicture() const
@@ -216,6 +269,26 @@ void ChartPage::DrawPlan(const CastPlan &plan)
     else
         CastBlocks(plan, Sex, PalaceBlock, HeaderBlock(), PillarBlock(), LuckBlock());
 
+    // The board's size: the natal board's, or taller with overlays.
+    QSize size(kPictureWidth, kPictureHeight);
+    if (!KeloDraw.Overlays.empty()) {
+        QImage scratch(1, 1, QImage::Format_RGB32);
+        QPainter painter(&scratch);
+        QtCanvas canvas(painter, QtCanvas::kScreenPpi);
+        KeloDraw.SetCanvas(&canvas);
+        canvas.setFontCharset(kGb2312Charset);
+        canvas.setFontName(kSongTi);
+        canvas.setFontHeight(-14);
+        KeloDraw.SetChartData(PalaceBlock, HeaderBlock(), PillarBlock(), LuckBlock());
+        KeloDraw.SetOrigin(1, 1);
+        size = QSize(KeloDraw.ChartWidth + 3, KeloDraw.ChartHeight + 3);
+        KeloDraw.canvas = nullptr;
+    }
+    if (m_picture.size() != size) {
+        m_picture = QImage(size, QImage::Format_RGB32);
+        m_picture.fill(Qt::white);
+        imgDisk->setGeometry(8, 8, size.width(), size.height());
+    }
     QImage &picture = Picture();
     {
         QPainter painter(&picture);
@@ -224,8 +297,9 @@ void ChartPage::DrawPlan(const CastPlan &plan)
         canvas.setFontCharset(kGb2312Charset);
         canvas.setFontName(kSongTi);
         canvas.setFontHeight(-14);
-        KeloDraw.SetOrigin(1, 1);
+        // The data first: the rows of the overlays' tags follow the stars.
         KeloDraw.SetChartData(PalaceBlock, HeaderBlock(), PillarBlock(), LuckBlock());
+        KeloDraw.SetOrigin(1, 1);
         try {
             KeloDraw.Draw();
         } catch (...) {

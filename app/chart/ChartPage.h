@@ -24,6 +24,7 @@
 #include <star.h>
 
 class Dialogs;
+class HoroscopeBar;
 class QAction;
 class QPushButton;
 
@@ -73,6 +74,7 @@ public:
     QLabel *lblCastNote;  // how the chart was cast, below the picture
     QLabel *lblBoundary;  // the boundary notice
     QPushButton *btnOtherChart;
+    HoroscopeBar *barHoroscope;  // the chart over time: decades, years, months
 
     char *HeaderBlock() { return TextBlock; }
     char *PillarBlock() { return TextBlock + STAR_HEADER_BLOCK_SIZE; }
@@ -94,6 +96,9 @@ public:
     // The chart across the change the notice names, or back to the birth's
     // own (btnOtherChart).
     void ToggleOtherChart();
+    // Draws the layers at a date over the chart shown (none: the natal
+    // chart alone, the board of before).
+    void ShowOverlays(double date, const std::vector<OverlayKind> &layers);
     // The line below the picture and the boundary notice, as shown.
     QString CastNote() const;
     QString BoundaryText() const;
@@ -120,6 +125,7 @@ private:
     void DrawPlan(const CastPlan &plan);
     void ShowCastLines();
 
+    QWidget *m_content;  // the scrolled panel holding the picture and what lies below it
     CastSettings m_cast;
     CastPlan m_plan;
     BoundaryNotice m_boundary;

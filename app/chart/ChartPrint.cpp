@@ -57,6 +57,21 @@ void ChartPrint::PrintChart(const ChartSubject &record)
 {
     if (!m_page.dialogs().printDialog(printer))
         return;
+    // The overlays shown go onto the page only with the chart they were
+    // cast for; another member's chart is printed alone.
+    const bool sameChart =
+        m_page.Birthday == record.Birthday && m_page.Sex == record.Sex && m_page.Name == record.Name;
+    std::vector<OverlayLayer> shown;
+    if (!sameChart)
+        shown.swap(m_page.KeloDraw.Overlays);
+    struct RestoreOverlays {
+        std::vector<OverlayLayer> &target, &kept;
+        ~RestoreOverlays()
+        {
+            if (!kept.empty())
+                target.swap(kept);
+        }
+    } restore{m_page.KeloDraw.Overlays, shown};
     m_page.Name = record.Name;
     m_page.PutNameIntoTextBlock(m_page.Name);
     printer.setDocName(QStringLiteral("Kelo-") + m_page.Name);
@@ -102,6 +117,9 @@ void ChartPrint::PrintChart(const ChartSubject &record)
 
     draw.SetCanvas(&canvas);
     draw.SetChartData(m_page.PalaceBlock, m_page.HeaderBlock(), m_page.PillarBlock(), m_page.LuckBlock());
+    // The geometry again with this chart's data: the rows of overlay tags
+    // follow its stars.
+    draw.SetOrigin(draw.OriginX, draw.OriginY);
     // The line telling how the chart was cast goes below the board, in the
     // board's font and as wide; board and line are centred together.
     QStringList noteLines;
@@ -114,8 +132,7 @@ void ChartPrint::PrintChart(const ChartSubject &record)
     const int noteHeight = noteLines.isEmpty() ? 0 : lineHeight / 2 + lineHeight * int(noteLines.size());
     const QPoint origin =
         CentredOrigin(printer.width(), printer.height(), draw.ChartWidth, draw.ChartHeight + noteHeight);
-    if (origin != QPoint(draw.OriginX, draw.OriginY))
-        draw.SetOrigin(origin.x(), origin.y());
+    draw.SetOrigin(origin.x(), origin.y());
     draw.Draw();
     canvas.setFontColor(Qt::black);
     for (int i = 0; i < noteLines.size(); ++i)

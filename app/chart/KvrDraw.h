@@ -19,8 +19,17 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include <star.h>
+
+// A layer of the chart over time drawn over the natal board: which one, and
+// the engine's layer (Dll_Horoscope).
+enum class OverlayKind { Decade, Minor, Year, Month, Day };
+struct OverlayLayer {
+    OverlayKind kind;
+    StarHoroscopeLayer layer;
+};
 
 struct HitRegion {
     QString Name;
@@ -31,8 +40,8 @@ class TKeloDraw {
 public:
     static constexpr int kMaxHitRegions = 200;
 
-    int32_t ChartHeight = 0;   // 4 × CellHeight
-    int32_t ChartWidth = 0;    // 4 × CellWidth
+    int32_t ChartHeight = 0;  // 4 × CellHeight
+    int32_t ChartWidth = 0;   // 4 × CellWidth
     int32_t OriginX = 0, OriginY = 0;
     int32_t CellHeight = 0, CellWidth = 0;
     char HeaderLines[STAR_HEADER_LINES][STAR_HEADER_LINE_SIZE] = {};
@@ -50,14 +59,25 @@ public:
     std::array<HitRegion, kMaxHitRegions> HitRegions{};
     int32_t HitCount = 0;
 
+    // The layers drawn over the natal board; none: the natal board alone.
+    // With layers, each cell grows by a band between its stars and its lower
+    // part: the names the layers give the palace, the moving stars of the
+    // decade and the year, and one row of 四化 tags per layer under the natal
+    // stars they fall on. NatalCellHeight is the cell height without it.
+    std::vector<OverlayLayer> Overlays;
+    int32_t NatalCellHeight = 0;
+
     // Create: no data, no canvas, no hit regions.
     TKeloDraw() = default;
 
     // Keeps canvas for later drawing and sets the origin (13, 10).
     void SetCanvas(Canvas *newCanvas);
     // Sets the board's top-left corner and takes the geometry from the
-    // canvas font as it is now.
+    // canvas font as it is now (and from the overlays and the palace data).
     void SetOrigin(int32_t x, int32_t y);
+    // The colour and the one-character prefix of a layer.
+    static QColor OverlayColor(OverlayKind kind);
+    static QString OverlayPrefix(OverlayKind kind);
     // Copies the four blocks (8640, 248, 396 and 84 bytes).
     void SetChartData(const void *palaces, const void *header, const void *pillars, const void *luck);
     // Draws the whole chart. A luck cell 0 that is not a decimal number stops
@@ -76,7 +96,9 @@ public:
     static int64_t RoundHalfEven(int64_t a, int64_t b);
 
 private:
-    struct Point { int32_t x, y; };
+    struct Point {
+        int32_t x, y;
+    };
     Point PalacePoint(int k, int32_t dx, int32_t dy) const;
     QString SlotText(int k, int slot) const;
     int32_t SlotCode(int k, int slot) const;
@@ -87,8 +109,15 @@ private:
     void DrawPillars(int32_t &pillarX);
     void DrawLuck(int32_t pillarX);
     void DrawLifeTriangle(int lifePalace);
+    void DrawOverlays(int k);
+    int32_t OverlayLineHeight() const;
+    int32_t MovingStarsPerLine() const;
+    int MovingStarLines() const;
+    int TagLines() const;
 };
 
 // Text of a GBK cell of `width` bytes: up to the first NUL; a character cut
 // by the cell's end is dropped.
 QString GbkCellText(const char *cell, int width);
+// The name of an item code of the engine (Dll_ItemName).
+QString ItemNameText(int code);

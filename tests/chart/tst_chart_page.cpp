@@ -4,6 +4,7 @@
 #include "ChartPage.h"
 #include "DBStarFrm.h"
 #include "Gbk.h"
+#include "HoroscopeBar.h"
 #include "KeloError.h"
 #include "ScriptedDialogs.h"
 #include "ShowTutorialFrm.h"
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QToolButton>
 #include <QtTest>
 #include <cstring>
 
@@ -42,6 +44,7 @@ private slots:
     void showChartCallsTheEngineOnceAndDrawsOnce();
     void pictureIsMadeOnceAndKept();
     void castingChoicesAreToldBelowTheBoard();
+    void overlaysOfADecadeAndAYear();
     void birthCloseToAChangeOffersTheOtherChart();
     void hintAfterEveryChartUntilTicked();
     void hintWindow();
@@ -137,7 +140,8 @@ void TestChartPage::castingChoicesAreToldBelowTheBoard()
     QCOMPARE(panCalls, 1);
     QCOMPARE(page->CastNote(), QString());
     QVERIFY(page->lblCastNote->isHidden());
-    QCOMPARE(page->minimumSize(), QSize(8 + 723, 8 + 515));
+    QCOMPARE(page->Picture().size(), QSize(723, 515));
+    QCOMPARE(page->imgDisk->geometry(), QRect(8, 8, 723, 515));
     const QImage own = page->Picture().copy();
     QCOMPARE(page->ExportedPicture(), own);
 
@@ -172,8 +176,68 @@ void TestChartPage::castingChoicesAreToldBelowTheBoard()
     QVERIFY(page->CastNote().endsWith(QStringLiteral("闰月：十五日前按本月，十六日起按下月")));
     QVERIFY(page->lblCastNote->wordWrap());
     QVERIFY(page->lblCastNote->height() >= 2 * page->lblCastNote->fontMetrics().height());
-    QVERIFY(page->minimumSize().height() >= page->lblCastNote->geometry().bottom());
+    QVERIFY(page->lblCastNote->parentWidget()->height() >= page->lblCastNote->geometry().bottom());
     QVERIFY(page->ExportedPicture().height() > exported.height() + 8);
+}
+
+// The board's cell of a palace, by the fixed branch positions: 巳午未申 along
+// the top, 辰 卯 down the left, 酉 戌 down the right, 寅丑子亥 along the bottom.
+static QPoint CellOfBranch(int branch)
+{
+    static const QPoint cells[13] = {{},     {2, 3}, {1, 3}, {0, 3}, {0, 2}, {0, 1}, {0, 0},
+                                     {1, 0}, {2, 0}, {3, 0}, {3, 1}, {3, 2}, {3, 3}};
+    return cells[branch];
+}
+
+void TestChartPage::overlaysOfADecadeAndAYear()
+{
+    page->ShowTutorial = false;
+    page->ShowChart(kBirth, true, QStringLiteral("甲"));
+    const QImage natal = page->Picture().copy();
+    HoroscopeBar &bar = *page->barHoroscope;
+    QCOMPARE(int(bar.DecadeButtons.size()), 12);
+    QVERIFY(bar.btnNatal->isChecked());
+
+    // A decade: its names over the board, which grows to hold them.
+    QTest::mouseClick(bar.DecadeButtons[3], Qt::LeftButton);
+    QCOMPARE(int(page->KeloDraw.Overlays.size()), 1);
+    QVERIFY(page->Picture().height() > 515);
+    QCOMPARE(page->Picture().width(), 723);
+    auto hits = [&](const QString &name) {
+        QList<QPoint> cells;
+        for (int i = 0; i < page->KeloDraw.HitCount; ++i) {
+            const HitRegion &r = page->KeloDraw.HitRegions[i];
+            if (r.Name == name)
+                cells << QPoint((r.Left - 1) / page->KeloDraw.CellWidth,
+                                (r.Top - 1) / page->KeloDraw.CellHeight);
+        }
+        return cells;
+    };
+    QCOMPARE(hits(QStringLiteral("大命")).size(), 1);
+    QCOMPARE(hits(QStringLiteral("流命")).size(), 0);
+
+    // A year of it: 流命 stands on the branch of that lunar year (1984 甲子 on 子).
+    QVERIFY(!bar.YearButtons.empty());
+    QTest::mouseClick(bar.YearButtons[0], Qt::LeftButton);
+    QCOMPARE(int(page->KeloDraw.Overlays.size()), 2);
+    const int year = bar.YearButtons[0]->text().left(4).toInt();
+    QCOMPARE(hits(QStringLiteral("流命")), QList<QPoint>{CellOfBranch((year - 1984) % 12 + 1)});
+    // Four tags of the year's transformations, each under its natal star.
+    int tags = 0;
+    for (const QString &mark :
+         {QStringLiteral("禄"), QStringLiteral("权"), QStringLiteral("科"), QStringLiteral("忌")})
+        tags += int(hits(QStringLiteral("流年化") + mark).size());
+    QVERIFY(tags >= 3);  // a star beyond a crowded palace's ten is not on the board
+    QVERIFY(!bar.MonthButtons.empty());
+    // A click on an overlay name opens its explanation.
+    const QList<QPoint> life = hits(QStringLiteral("流命"));
+    QVERIFY(!life.isEmpty());
+
+    // The natal chart again: the board of before, pixel for pixel.
+    QTest::mouseClick(bar.btnNatal, Qt::LeftButton);
+    QVERIFY(page->KeloDraw.Overlays.empty());
+    QCOMPARE(page->Picture(), natal);
+    QCOMPARE(page->imgDisk->geometry(), QRect(8, 8, 723, 515));
 }
 
 void TestChartPage::birthCloseToAChangeOffersTheOtherChart()

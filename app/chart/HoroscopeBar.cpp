@@ -1,0 +1,277 @@
+#include "HoroscopeBar.h"
+
+#include "Gbk.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+const QString kMonthNames[12] = {QStringLiteral("正月"), QStringLiteral("二月"), QStringLiteral("三月"),
+                                 QStringLiteral("四月"), QStringLiteral("五月"), QStringLiteral("六月"),
+                                 QStringLiteral("七月"), QStringLiteral("八月"), QStringLiteral("九月"),
+                                 QStringLiteral("十月"), QStringLiteral("冬月"), QStringLiteral("腊月")};
+
+QString ItemText(int code)
+{
+    char gbk[8] = {};
+    Dll_ItemName(code, gbk);
+    return GbkCellText(gbk, sizeof gbk);
+}
+
+// The sixty-year name of a lunar year: 1984 is 甲子.
+QString YearName(int year)
+{
+    const int place = ((year - 4) % 60 + 60) % 60;
+    return ItemText(place % 10 + 1) + ItemText(place % 12 + 11);
+}
+
+constexpr double kLastDay = 55518;  // 2051-12-31, the calendar's last day
+
+QToolButton *StripButton(const QString &text, QWidget *parent)
+{
+    auto *b = new QToolButton(parent);
+    b->setText(text);
+    b->setCheckable(true);
+    b->setAutoRaise(true);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    return b;
+}
+
+}  // namespace
+
+HoroscopeBar::HoroscopeBar(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("HoroscopeBar"));
+    auto *rows = new QVBoxLayout(this);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(2);
+    auto *top = new QHBoxLayout;
+    btnNatal = StripButton(QStringLiteral("本命"), this);
+    btnNatal->setObjectName(QStringLiteral("btnNatal"));
+    btnNatal->setToolTip(QStringLiteral("只显示本命盘"));
+    connect(btnNatal, &QToolButton::clicked, this, &HoroscopeBar::ChooseNatal);
+    top->addWidget(btnNatal);
+    lblLegend = new QLabel(this);
+    lblLegend->setObjectName(QStringLiteral("lblLegend"));
+    QStringList legend;
+    for (OverlayKind kind : {OverlayKind::Decade, OverlayKind::Year, OverlayKind::Month})
+        legend << QStringLiteral("<span style=\"color:%1\">■ %2</span>")
+                      .arg(TKeloDraw::OverlayColor(kind).name(),
+                           kind == OverlayKind::Decade ? QStringLiteral("大限")
+                           : kind == OverlayKind::Year ? QStringLiteral("流年")
+                                                       : QStringLiteral("流月"));
+    lblLegend->setText(legend.join(QStringLiteral("&nbsp;&nbsp;")));
+    top->addWidget(lblLegend);
+    top->addStretch();
+    rows->addLayout(top);
+    for (QHBoxLayout **row : {&m_decadeRow, &m_yearRow, &m_monthRow}) {
+        *row = new QHBoxLayout;
+        (*row)->setSpacing(1);
+        (*row)->addStretch();
+        rows->addLayout(*row);
+    }
+}
+
+int HoroscopeBar::NeededHeight() const
+{
+    int height = std::max(btnNatal->sizeHint().height(), lblLegend->sizeHint().height());
+    for (const std::vector<QToolButton *> *row : {&DecadeButtons, &YearButtons, &MonthButtons}) {
+        int tallest = 0;
+        for (const QToolButton *b : *row)
+            tallest = std::max(tallest, b->sizeHint().height());
+        if (tallest > 0)
+            height += 2 + tallest;
+    }
+    return height;
+}
+
+void HoroscopeBar::ClearRow(std::vector<QToolButton *> &buttons, QHBoxLayout *row)
+{
+    for (QToolButton *b : buttons) {
+        row->removeWidget(b);
+        delete b;
+    }
+    buttons.clear();
+}
+
+double HoroscopeBar::DateOfAge(int age) const
+{
+    double newYear = 0;
+    if (Dll_LunarToSolar(LunarYearOfAge(age), 1, 1, &newYear) != 1)
+        return 0;
+    return std::max(newYear, std::floor(m_birth));
+}
+
+void HoroscopeBar::SetChart(double birth, bool male, const StarOptions &options, double today)
+{
+    m_birth = birth;
+    m_male = male;
+    m_options = options;
+    StarHoroscope h{};
+    h.version = STAR_HOROSCOPE_VERSION;
+    Dll_Horoscope(birth, male ? 1 : 0, &options, std::floor(birth), &h);
+    m_chartYear = h.lunarDate.year - h.nominalAge + 1;
+    m_presentAge = 0;
+    if (Dll_Horoscope(birth, male ? 1 : 0, &options, today, &h) == 1)
+        m_presentAge = h.nominalAge;
+
+    // The decades, from the first age the chart writes in each palace.
+    static char palaces[STAR_PALACE_BLOCK_SIZE], header[STAR_HEADER_BLOCK_SIZE],
+        pillars[STAR_PILLAR_BLOCK_SIZE], luck[STAR_LUCK_BLOCK_SIZE];
+    header[0] = 0;
+    Dll_PanEx(birth, male ? 1 : 0, &options, palaces, header, pillars, luck);
+    m_decades.clear();
+    for (int r = 0; r < STAR_PALACE_COUNT; ++r) {
+        int32_t age = 0;
+        std::memcpy(&age,
+                    palaces + STAR_PALACE_RECORD_SIZE * r + STAR_SLOT_SIZE * STAR_SLOT_PALACE_NAME
+                        + STAR_SLOT_CODE_OFFSET,
+                    sizeof age);
+        m_decades.push_back({age, r + 1});
+    }
+    std::sort(m_decades.begin(), m_decades.end(),
+              [](const Decade &a, const Decade &b) { return a.firstAge < b.firstAge; });
+
+    ClearRow(DecadeButtons, m_decadeRow);
+    ClearRow(YearButtons, m_yearRow);
+    ClearRow(MonthButtons, m_monthRow);
+    for (int i = 0; i < int(m_decades.size()); ++i) {
+        const Decade &d = m_decades[i];
+        auto *b = StripButton(
+            QStringLiteral("%1-%2\n%3").arg(d.firstAge).arg(d.firstAge + 9).arg(ItemText(d.branch + 10)),
+            this);
+        b->setObjectName(QStringLiteral("btnDecade%1").arg(i));
+        b->setToolTip(QStringLiteral("大限 %1-%2 岁").arg(d.firstAge).arg(d.firstAge + 9));
+        b->setEnabled(DateOfAge(d.firstAge) > 0 && DateOfAge(d.firstAge) <= kLastDay);
+        if (m_presentAge >= d.firstAge && m_presentAge <= d.firstAge + 9) {
+            QFont bold = b->font();
+            bold.setBold(true);
+            b->setFont(bold);
+            b->setToolTip(b->toolTip() + QStringLiteral("（今年所在）"));
+        }
+        connect(b, &QToolButton::clicked, this, [this, i] { ChooseDecade(i); });
+        m_decadeRow->insertWidget(i, b);
+        DecadeButtons.push_back(b);
+    }
+    m_decade = -1;
+    m_yearAge = 0;
+    m_date = 0;
+    m_layers.clear();
+    btnNatal->setChecked(true);
+}
+
+void HoroscopeBar::FillYears()
+{
+    ClearRow(YearButtons, m_yearRow);
+    ClearRow(MonthButtons, m_monthRow);
+    if (m_decade < 0)
+        return;
+    const int first = m_decades[m_decade].firstAge;
+    for (int age = first; age <= first + 9; ++age) {
+        const double date = DateOfAge(age);
+        if (date <= 0 || date > kLastDay)
+            break;
+        const int year = LunarYearOfAge(age);
+        auto *b = StripButton(QStringLiteral("%1\n%2").arg(year).arg(YearName(year)), this);
+        b->setObjectName(QStringLiteral("btnYear%1").arg(year));
+        b->setToolTip(QStringLiteral("流年 %1（虚岁 %2）").arg(year).arg(age));
+        if (age == m_presentAge) {
+            QFont bold = b->font();
+            bold.setBold(true);
+            b->setFont(bold);
+        }
+        const int index = int(YearButtons.size());
+        connect(b, &QToolButton::clicked, this, [this, index] { ChooseYear(index); });
+        m_yearRow->insertWidget(index, b);
+        YearButtons.push_back(b);
+    }
+}
+
+void HoroscopeBar::FillMonths()
+{
+    ClearRow(MonthButtons, m_monthRow);
+    m_months.clear();
+    const int year = LunarYearOfAge(m_yearAge);
+    for (int m = 1; m <= 12; ++m)
+        for (int month : {m, -m}) {
+            double first = 0;
+            if (Dll_LunarToSolar(year, month, 1, &first) != 1)
+                continue;
+            // A month begun before the birth is read from the birth's day.
+            double last = 0;
+            const bool ends = Dll_LunarToSolar(year, month, 29, &last) == 1;
+            if (ends && last < std::floor(m_birth))
+                continue;
+            first = std::max(first, std::floor(m_birth));
+            if (first > kLastDay)
+                continue;
+            m_months.push_back({month, first});
+        }
+    for (int i = 0; i < int(m_months.size()); ++i) {
+        const Month &m = m_months[i];
+        const QString name =
+            (m.number < 0 ? QStringLiteral("闰") : QString()) + kMonthNames[std::abs(m.number) - 1];
+        auto *b = StripButton(name, this);
+        b->setObjectName(QStringLiteral("btnMonth%1").arg(i));
+        b->setToolTip(QStringLiteral("流月 %1").arg(name));
+        connect(b, &QToolButton::clicked, this, [this, i] { ChooseMonth(i); });
+        m_monthRow->insertWidget(i, b);
+        MonthButtons.push_back(b);
+    }
+}
+
+void HoroscopeBar::Emit(double date, std::vector<OverlayKind> layers)
+{
+    m_date = date;
+    m_layers = std::move(layers);
+    btnNatal->setChecked(m_layers.empty());
+    emit overlaysChosen(m_date, m_layers);
+}
+
+void HoroscopeBar::ChooseNatal()
+{
+    m_decade = -1;
+    for (QToolButton *b : DecadeButtons)
+        b->setChecked(false);
+    ClearRow(YearButtons, m_yearRow);
+    ClearRow(MonthButtons, m_monthRow);
+    Emit(0, {});
+}
+
+void HoroscopeBar::ChooseDecade(int index)
+{
+    if (index < 0 || index >= int(m_decades.size()))
+        return;
+    m_decade = index;
+    for (int i = 0; i < int(DecadeButtons.size()); ++i)
+        DecadeButtons[i]->setChecked(i == index);
+    FillYears();
+    Emit(DateOfAge(m_decades[index].firstAge), {OverlayKind::Decade});
+}
+
+void HoroscopeBar::ChooseYear(int index)
+{
+    if (m_decade < 0 || index < 0 || index >= int(YearButtons.size()))
+        return;
+    m_yearAge = m_decades[m_decade].firstAge + index;
+    for (int i = 0; i < int(YearButtons.size()); ++i)
+        YearButtons[i]->setChecked(i == index);
+    FillMonths();
+    Emit(DateOfAge(m_yearAge), {OverlayKind::Decade, OverlayKind::Year});
+}
+
+void HoroscopeBar::ChooseMonth(int index)
+{
+    if (index < 0 || index >= int(m_months.size()))
+        return;
+    for (int i = 0; i < int(MonthButtons.size()); ++i)
+        MonthButtons[i]->setChecked(i == index);
+    Emit(m_months[index].firstDay, {OverlayKind::Decade, OverlayKind::Year, OverlayKind::Month});
+}

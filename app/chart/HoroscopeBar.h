@@ -1,0 +1,79 @@
+#pragma once
+// The strips under the chart board that choose the chart over time: the
+// twelve decades of the chart (their ages, the present one marked), the ten
+// years of the chosen decade and the lunar months of the chosen year.
+// Clicking a decade overlays it; a year overlays the decade and the year; a
+// month adds the month; "本命" takes every overlay off. A legend gives each
+// layer's colour.
+
+#include "KvrDraw.h"
+
+#include <QWidget>
+#include <vector>
+
+class QButtonGroup;
+class QHBoxLayout;
+class QLabel;
+class QToolButton;
+
+class HoroscopeBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit HoroscopeBar(QWidget *parent = nullptr);
+
+    // A new chart: the birth it is cast for, its sex and conventions, and
+    // today (a day count), which marks the present decade and year. The
+    // overlays are taken off.
+    void SetChart(double birth, bool male, const StarOptions &options, double today);
+
+    // What the strips hold, for the page and its tests.
+    QToolButton *btnNatal;
+    std::vector<QToolButton *> DecadeButtons;  // in age order
+    std::vector<QToolButton *> YearButtons;    // the chosen decade's years
+    std::vector<QToolButton *> MonthButtons;   // the chosen year's months
+    QLabel *lblLegend;
+
+    // The height the strips take as they stand now.
+    int NeededHeight() const;
+
+    // The chosen date and layers (none: the natal chart).
+    double ChosenDate() const { return m_date; }
+    const std::vector<OverlayKind> &ChosenLayers() const { return m_layers; }
+
+    void ChooseNatal();
+    void ChooseDecade(int index);
+    void ChooseYear(int index);
+    void ChooseMonth(int index);
+
+signals:
+    // The overlays to draw: the layers at a date (no layers: the natal chart).
+    void overlaysChosen(double date, const std::vector<OverlayKind> &layers);
+
+private:
+    struct Decade {
+        int firstAge = 0;
+        int branch = 0;  // branch ordinal of its palace
+    };
+    struct Month {
+        int number = 0;  // negative for a leap month
+        double firstDay = 0;
+    };
+    int LunarYearOfAge(int age) const { return m_chartYear + age - 1; }
+    double DateOfAge(int age) const;
+    void FillYears();
+    void FillMonths();
+    void Emit(double date, std::vector<OverlayKind> layers);
+    void ClearRow(std::vector<QToolButton *> &buttons, QHBoxLayout *row);
+
+    double m_birth = 0;
+    bool m_male = true;
+    StarOptions m_options{STAR_OPTIONS_VERSION, 0, 0};
+    int m_chartYear = 0;   // the chart's lunar year
+    int m_presentAge = 0;  // nominal age today
+    std::vector<Decade> m_decades;
+    int m_decade = -1, m_yearAge = 0;
+    std::vector<Month> m_months;
+    double m_date = 0;
+    std::vector<OverlayKind> m_layers;
+    QHBoxLayout *m_decadeRow, *m_yearRow, *m_monthRow;
+};
