@@ -18,7 +18,9 @@
 
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cstring>
 
@@ -34,7 +36,7 @@ ChartPage::ChartPage(Dialogs &dialogs, TfrmDBStar &explanation, QWidget *parent)
     setObjectName(QStringLiteral("tsMing"));
     // The page scrolls when the board with its overlays, the lines and the
     // strips below it are taller than the window.
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = m_scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("scrChart"));
     scroll->setFrameShape(QFrame::NoFrame);
     m_content = new QWidget;
@@ -43,6 +45,26 @@ ChartPage::ChartPage(Dialogs &dialogs, TfrmDBStar &explanation, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll);
+    scroll->viewport()->installEventFilter(this);
+    // Ctrl + wheel, Ctrl +/−, Ctrl+0 and Ctrl+9 (fit) size the board.
+    const struct {
+        QKeySequence keys;
+        void (ChartPage::*run)();
+    } zoomKeys[] = {{QKeySequence::ZoomIn, &ChartPage::ZoomIn},
+                    {QKeySequence(Qt::CTRL | Qt::Key_Equal), &ChartPage::ZoomIn},
+                    {QKeySequence::ZoomOut, &ChartPage::ZoomOut},
+                    {QKeySequence(Qt::CTRL | Qt::Key_0), nullptr},
+                    {QKeySequence(Qt::CTRL | Qt::Key_9), &ChartPage::ZoomToFit}};
+    for (const auto &k : zoomKeys) {
+        auto *shortcut = new QShortcut(k.keys, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+        const auto run = k.run;
+        connect(shortcut, &QShortcut::activated, this, [this, run] {
+            if (run)
+                (this->*run)();
+            else
+                SetZoom(100);
+        });
+    }
     imgDisk = new ChartPicture(m_content);
     imgDisk->setObjectName(QStringLiteral("imgDisk"));
     imgDisk->setGeometry(8, 8, kPictureWidth, kPictureHeight);
@@ -73,6 +95,10 @@ ChartPage::ChartPage(Dialogs &dialogs, TfrmDBStar &explanation, QWidget *parent)
     barHoroscope = new HoroscopeBar(m_content);
     barHoroscope->hide();  // until a chart is shown
     connect(barHoroscope, &HoroscopeBar::overlaysChosen, this, &ChartPage::ShowOverlays);
+    connect(barHoroscope, &HoroscopeBar::zoomOutClicked, this, &ChartPage::ZoomOut);
+    connect(barHoroscope, &HoroscopeBar::zoomInClicked, this, &ChartPage::ZoomIn);
+    connect(barHoroscope, &HoroscopeBar::zoomResetClicked, this, [this] { SetZoom(100); });
+    connect(barHoroscope, &HoroscopeBar::zoomFitClicked, this, &ChartPage::ZoomToFit);
 }
 
 QImage &ChartPage::Picture()
@@ -139,6 +165,7 @@ void ChartPage::ShowChart(double birth, bool male, const QString &name, const Ca
     m_boundary = FindBoundary(m_plan, male);
     m_showingOther = false;
     KeloDraw.Overlays.clear();
+    m_hasChart = true;
     barHoroscope->SetChart(m_plan.instant, male, m_plan.options,
                            QDate(1899, 12, 30).daysTo(QDate::currentDate()));
     barHoroscope->show();
@@ -169,6 +196,51 @@ void ChartPage::ShowOverlays(double date, const std::vector<OverlayKind> &layers
         plan.instant = m_boundary.otherInstant;
     DrawPlan(plan);
     ShowCastLines();
+}
+
+void ChartPage::SetZoom(int percent)
+{
+    percent = std::clamp(percent, kMinZoom, kMaxZoom);
+    if (percent == m_zoom)
+        return;
+    m_zoom = percent;
+    barHoroscope->ShowZoom(percent);
+    if (!m_hasChart)
+        return;  // no chart yet: the first one is drawn at this size
+    CastPlan plan = m_plan;
+    if (m_showingOther)
+        plan.instant = m_boundary.otherInstant;
+    DrawPlan(plan);
+    ShowCastLines();
+}
+
+void ChartPage::ZoomIn() { SetZoom(m_zoom < 100 ? m_zoom + 10 : m_zoom + 25); }
+
+void ChartPage::ZoomOut() { SetZoom(m_zoom <= 100 ? m_zoom - 10 : m_zoom - 25); }
+
+void ChartPage::ZoomToFit()
+{
+    // The board grows with the zoom, the overlays' band with it.
+    const QSize room = m_scroll->viewport()->size() - QSize(16, 16);
+    const QSize board = imgDisk->size();
+    const double scale =
+        std::min(double(room.width()) / board.width(), double(room.height()) / board.height());
+    SetZoom(int(m_zoom * scale / 5) * 5);
+}
+
+bool ChartPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Wheel) {
+        auto *wheel = static_cast<QWheelEvent *>(event);
+        if (wheel->modifiers() & Qt::ControlModifier) {
+            if (wheel->angleDelta().y() > 0)
+                ZoomIn();
+            else if (wheel->angleDelta().y() < 0)
+                ZoomOut();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ChartPage::ToggleOtherChart()
@@ -269,16 +341,20 @@ void ChartPage::DrawPlan(const CastPlan &plan)
     else
         CastBlocks(plan, Sex, PalaceBlock, HeaderBlock(), PillarBlock(), LuckBlock());
 
-    // The board's size: the natal board's, or taller with overlays.
+    // The board's size: the natal board's at 100 %, else as the zoom and
+    // the overlays make it. The pen and the point sizes scale with the zoom
+    // through the canvas's resolution.
+    const int ppi = QtCanvas::kScreenPpi * m_zoom / 100;
+    const int charHeight = int(std::lround(14.0 * m_zoom / 100));
     QSize size(kPictureWidth, kPictureHeight);
-    if (!KeloDraw.Overlays.empty()) {
+    if (!KeloDraw.Overlays.empty() || m_zoom != 100) {
         QImage scratch(1, 1, QImage::Format_RGB32);
         QPainter painter(&scratch);
-        QtCanvas canvas(painter, QtCanvas::kScreenPpi);
+        QtCanvas canvas(painter, ppi);
         KeloDraw.SetCanvas(&canvas);
         canvas.setFontCharset(kGb2312Charset);
         canvas.setFontName(kSongTi);
-        canvas.setFontHeight(-14);
+        canvas.setFontHeight(-charHeight);
         KeloDraw.SetChartData(PalaceBlock, HeaderBlock(), PillarBlock(), LuckBlock());
         KeloDraw.SetOrigin(1, 1);
         size = QSize(KeloDraw.ChartWidth + 3, KeloDraw.ChartHeight + 3);
@@ -292,14 +368,15 @@ void ChartPage::DrawPlan(const CastPlan &plan)
     QImage &picture = Picture();
     {
         QPainter painter(&picture);
-        QtCanvas canvas(painter, QtCanvas::kScreenPpi);
+        QtCanvas canvas(painter, ppi);
         KeloDraw.SetCanvas(&canvas);
         canvas.setFontCharset(kGb2312Charset);
         canvas.setFontName(kSongTi);
-        canvas.setFontHeight(-14);
+        canvas.setFontHeight(-charHeight);
         // The data first: the rows of the overlays' tags follow the stars.
         KeloDraw.SetChartData(PalaceBlock, HeaderBlock(), PillarBlock(), LuckBlock());
         KeloDraw.SetOrigin(1, 1);
+        KeloDraw.RecordHits = true;  // the screen board's names are clickable at every size
         try {
             KeloDraw.Draw();
         } catch (...) {

@@ -99,6 +99,18 @@ public:
     // Draws the layers at a date over the chart shown (none: the natal
     // chart alone, the board of before).
     void ShowOverlays(double date, const std::vector<OverlayKind> &layers);
+    // The board's size on screen, in percent of the 14-pixel board (100: the
+    // board pixel for pixel as ever). The board is drawn afresh at every
+    // size, its clickable names with it.
+    static constexpr int kMinZoom = 50, kMaxZoom = 400;
+    int Zoom() const { return m_zoom; }
+    void SetZoom(int percent);
+    void ZoomIn();
+    void ZoomOut();
+    // The largest size at which the board fits the page's visible width and
+    // height.
+    void ZoomToFit();
+
     // The line below the picture and the boundary notice, as shown.
     QString CastNote() const;
     QString BoundaryText() const;
@@ -126,6 +138,10 @@ private:
     void ShowCastLines();
 
     QWidget *m_content;  // the scrolled panel holding the picture and what lies below it
+    class QScrollArea *m_scroll;
+    int m_zoom = 100;
+    bool m_hasChart = false;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     CastSettings m_cast;
     CastPlan m_plan;
     BoundaryNotice m_boundary;

@@ -70,6 +70,31 @@ HoroscopeBar::HoroscopeBar(QWidget *parent) : QWidget(parent)
     lblLegend->setText(legend.join(QStringLiteral("&nbsp;&nbsp;")));
     top->addWidget(lblLegend);
     top->addStretch();
+    const struct {
+        QToolButton **button;
+        const char *name;
+        QString text, tip;
+        void (HoroscopeBar::*clicked)();
+    } zoom[] = {
+        {&btnZoomOut, "btnZoomOut", QStringLiteral("－"), QStringLiteral("缩小命盘（Ctrl+－，Ctrl+滚轮）"),
+         &HoroscopeBar::zoomOutClicked},
+        {&btnZoomReset, "btnZoomReset", QStringLiteral("100%"), QStringLiteral("原始大小（Ctrl+0）"),
+         &HoroscopeBar::zoomResetClicked},
+        {&btnZoomIn, "btnZoomIn", QStringLiteral("＋"), QStringLiteral("放大命盘（Ctrl+＋，Ctrl+滚轮）"),
+         &HoroscopeBar::zoomInClicked},
+        {&btnZoomFit, "btnZoomFit", QStringLiteral("适合窗口"), QStringLiteral("命盘适合窗口大小（Ctrl+9）"),
+         &HoroscopeBar::zoomFitClicked},
+    };
+    for (const auto &z : zoom) {
+        auto *b = new QToolButton(this);
+        b->setObjectName(QLatin1String(z.name));
+        b->setText(z.text);
+        b->setToolTip(z.tip);
+        b->setAutoRaise(true);
+        connect(b, &QToolButton::clicked, this, z.clicked);
+        top->addWidget(b);
+        *z.button = b;
+    }
     rows->addLayout(top);
     for (QHBoxLayout **row : {&m_decadeRow, &m_yearRow, &m_monthRow}) {
         *row = new QHBoxLayout;
@@ -78,6 +103,8 @@ HoroscopeBar::HoroscopeBar(QWidget *parent) : QWidget(parent)
         rows->addLayout(*row);
     }
 }
+
+void HoroscopeBar::ShowZoom(int percent) { btnZoomReset->setText(QStringLiteral("%1%").arg(percent)); }
 
 int HoroscopeBar::NeededHeight() const
 {

@@ -32,6 +32,9 @@ public:
     std::vector<QToolButton *> YearButtons;    // the chosen decade's years
     std::vector<QToolButton *> MonthButtons;   // the chosen year's months
     QLabel *lblLegend;
+    // The board's size: smaller, 100 %, larger, to fit the window.
+    QToolButton *btnZoomOut, *btnZoomReset, *btnZoomIn, *btnZoomFit;
+    void ShowZoom(int percent);
 
     // The height the strips take as they stand now.
     int NeededHeight() const;
@@ -46,6 +49,10 @@ public:
     void ChooseMonth(int index);
 
 signals:
+    void zoomOutClicked();
+    void zoomResetClicked();
+    void zoomInClicked();
+    void zoomFitClicked();
     // The overlays to draw: the layers at a date (no layers: the natal chart).
     void overlaysChosen(double date, const std::vector<OverlayKind> &layers);
 

@@ -13,8 +13,10 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <QtTest>
 #include <cstring>
 
@@ -45,6 +47,7 @@ private slots:
     void pictureIsMadeOnceAndKept();
     void castingChoicesAreToldBelowTheBoard();
     void overlaysOfADecadeAndAYear();
+    void theBoardScales();
     void birthCloseToAChangeOffersTheOtherChart();
     void hintAfterEveryChartUntilTicked();
     void hintWindow();
@@ -238,6 +241,47 @@ void TestChartPage::overlaysOfADecadeAndAYear()
     QVERIFY(page->KeloDraw.Overlays.empty());
     QCOMPARE(page->Picture(), natal);
     QCOMPARE(page->imgDisk->geometry(), QRect(8, 8, 723, 515));
+}
+
+// At 200 % the board is drawn afresh with 28-pixel text: cells of 256 × 360
+// (64/7 and 90/7 of the text height), its names clickable where they are
+// drawn; back at 100 % it is the board of before, pixel for pixel.
+void TestChartPage::theBoardScales()
+{
+    page->ShowTutorial = false;
+    page->ShowChart(kBirth, true, QStringLiteral("甲"));
+    const QImage natal = page->Picture().copy();
+    const QPoint ziwei = CentreOf(page->KeloDraw, QStringLiteral("紫微"));
+
+    page->SetZoom(200);
+    QCOMPARE(page->Zoom(), 200);
+    QCOMPARE(page->KeloDraw.CharHeight, 28);
+    QCOMPARE(page->KeloDraw.CellHeight, 256);
+    QCOMPARE(page->KeloDraw.CellWidth, 360);
+    QCOMPARE(page->Picture().size(), QSize(4 * 360 + 3, 4 * 256 + 3));
+    QCOMPARE(page->imgDisk->size(), page->Picture().size());
+    const QPoint large = CentreOf(page->KeloDraw, QStringLiteral("紫微"));
+    QVERIFY(large.x() > 0);
+    // The same name, twice as far from the board's corner (within a pen).
+    QVERIFY(qAbs(large.x() - 1 - 2 * (ziwei.x() - 1)) <= 8);
+    QVERIFY(qAbs(large.y() - 1 - 2 * (ziwei.y() - 1)) <= 8);
+    answer = nullptr;
+    modals.clear();
+    QTest::mousePress(page->imgDisk, Qt::LeftButton, {}, large);
+    QCOMPARE(modals, QStringList{QStringLiteral("frmDBStar")});
+    QCOMPARE(explanation->shownText(), *explanation->tblStar.Lookup(QStringLiteral("紫微")));
+
+    // Ctrl + wheel on the page steps the size; Ctrl+0 goes back to 100 %.
+    page->SetZoom(100);
+    QCOMPARE(page->Picture(), natal);
+    QCOMPARE(page->imgDisk->geometry(), QRect(8, 8, 723, 515));
+    QWidget *viewport = page->findChild<QScrollArea *>()->viewport();
+    QWheelEvent wheel(QPointF(50, 50), viewport->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, 120),
+                      Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &wheel);
+    QCOMPARE(page->Zoom(), 125);
+    page->SetZoom(10);
+    QCOMPARE(page->Zoom(), ChartPage::kMinZoom);
 }
 
 void TestChartPage::birthCloseToAChangeOffersTheOtherChart()
