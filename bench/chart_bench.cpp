@@ -51,6 +51,7 @@ void BM_RedrawWithOverlays(benchmark::State &state)
     TfrmDBStar explanation;
     ChartPage page(dialogs, explanation);
     page.ShowTutorial = false;
+    page.SetZoom(int(state.range(0)));
     page.ShowChart(kBirth, true, QStringLiteral("张三"));
     const std::vector<OverlayKind> layers{OverlayKind::Decade, OverlayKind::Year, OverlayKind::Month};
     int n = 0;
@@ -60,7 +61,7 @@ void BM_RedrawWithOverlays(benchmark::State &state)
         benchmark::DoNotOptimize(page.KeloDraw.HitCount);
     }
 }
-BENCHMARK(BM_RedrawWithOverlays)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RedrawWithOverlays)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 
 void BM_PrintPdf(benchmark::State &state)
 {

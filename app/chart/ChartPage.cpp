@@ -99,6 +99,11 @@ ChartPage::ChartPage(Dialogs &dialogs, TfrmDBStar &explanation, QWidget *parent)
     connect(barHoroscope, &HoroscopeBar::zoomInClicked, this, &ChartPage::ZoomIn);
     connect(barHoroscope, &HoroscopeBar::zoomResetClicked, this, [this] { SetZoom(100); });
     connect(barHoroscope, &HoroscopeBar::zoomFitClicked, this, &ChartPage::ZoomToFit);
+    connect(barHoroscope, &HoroscopeBar::pngClicked, this, [this] { Printing.PngExportExecute(); });
+    connect(barHoroscope, &HoroscopeBar::pdfClicked, this, [this] {
+        Printing.PdfExportExecute(ChartSubject{Birthday, Sex, Name, m_cast});
+    });
+    connect(barHoroscope, &HoroscopeBar::copyClicked, this, [this] { Printing.CopyExecute(); });
 }
 
 QImage &ChartPage::Picture()

@@ -5,9 +5,12 @@
 #include "ErrorPath.h"
 #include "QtCanvas.h"
 
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPrinterInfo>
+#include <QSaveFile>
 
 const QString ChartPrint::kNothingToPrint = QStringLiteral("当前没有可供打印的数据！");
 const QString ChartPrint::kNoPrinter = QStringLiteral("没有打印机！");
@@ -57,6 +60,11 @@ void ChartPrint::PrintChart(const ChartSubject &record)
 {
     if (!m_page.dialogs().printDialog(printer))
         return;
+    DrawChartOn(printer, record);
+}
+
+void ChartPrint::DrawChartOn(QPrinter &printer, const ChartSubject &record)
+{
     // The overlays shown go onto the page only with the chart they were
     // cast for; another member's chart is printed alone.
     const bool sameChart =
@@ -145,6 +153,69 @@ void ChartPrint::PrintChart(const ChartSubject &record)
 }
 
 void ChartPrint::N31Click() { m_page.dialogs().pageSetupDialog(printer); }
+
+void ChartPrint::PngExportExecute()
+{
+    QString chosen = m_page.dialogs().pictureFileName(QStringLiteral("导出 PNG 图片"),
+                                                      QStringLiteral("PNG 图片 (*.png);;所有文件 (*)"));
+    if (chosen.isEmpty())
+        return;
+    QString scaleText = QString::number(m_page.Zoom());
+    if (!m_page.dialogs().inputText(
+            QStringLiteral("导出 PNG 图片"),
+            QStringLiteral("缩放比例（%1-%2，单位 %）：").arg(ChartPage::kMinZoom).arg(ChartPage::kMaxZoom),
+            scaleText, false))
+        return;
+    bool ok = false;
+    const int scale = scaleText.trimmed().toInt(&ok);
+    if (!ok || scale < ChartPage::kMinZoom || scale > ChartPage::kMaxZoom) {
+        m_page.dialogs().error(ErrorBoxText(QStringLiteral("缩放比例应为 %1 到 %2 之间的整数")
+                                                .arg(ChartPage::kMinZoom)
+                                                .arg(ChartPage::kMaxZoom)));
+        return;
+    }
+    if (!chosen.endsWith(QLatin1String(".png"), Qt::CaseInsensitive))
+        chosen += QStringLiteral(".png");
+    // The board drawn afresh at that size, then back to the size shown.
+    const int shown = m_page.Zoom();
+    m_page.SetZoom(scale);
+    const QImage picture = m_page.ExportedPicture();
+    m_page.SetZoom(shown);
+    QSaveFile file(chosen);
+    if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, "PNG") || !file.commit()) {
+        Fail(lcChart, QStringLiteral("exporting the chart picture to %1").arg(chosen), file.errorString(),
+             nullptr);
+        m_page.dialogs().error(ErrorBoxText(QStringLiteral("导出失败：%1").arg(file.errorString())));
+    }
+}
+
+void ChartPrint::PdfExportExecute(const std::optional<ChartSubject> &record)
+{
+    if (!record) {
+        m_page.dialogs().message(kNothingToPrint);
+        return;
+    }
+    QString chosen = m_page.dialogs().saveFileName(QStringLiteral("PDF 文件 (*.pdf)"), QStringLiteral("pdf"));
+    if (chosen.isEmpty())
+        return;
+    if (!chosen.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        chosen += QStringLiteral(".pdf");
+    // One landscape page, drawn as a printout is: vector text and lines.
+    QPrinter pdf(QPrinter::HighResolution);
+    pdf.setOutputFormat(QPrinter::PdfFormat);
+    pdf.setOutputFileName(chosen);
+    pdf.setPageOrientation(QPageLayout::Landscape);
+    try {
+        DrawChartOn(pdf, *record);
+    } catch (const std::exception &e) {
+        Fail(lcChart, QStringLiteral("exporting the chart of %1 to %2").arg(record->Name, chosen), CauseOf(e),
+             nullptr);
+        QFile::remove(chosen);
+        m_page.dialogs().error(ErrorBoxText(QStringLiteral("导出失败：%1").arg(chosen)));
+    }
+}
+
+void ChartPrint::CopyExecute() { QGuiApplication::clipboard()->setImage(m_page.ExportedPicture()); }
 
 void ChartPrint::actGifExportExecute()
 {

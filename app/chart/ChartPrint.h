@@ -41,6 +41,15 @@ public:
     // Saves the picture as the chosen name followed by ".gif"; a failure to
     // write it goes to the error box.
     void actGifExportExecute();
+    // Saves the picture as PNG at a size the user gives (50-400 %, the
+    // size shown by default), with the overlays shown and the line telling
+    // how the chart was cast.
+    void PngExportExecute();
+    // Saves the chart of record as a one-page landscape PDF, drawn as a
+    // printout is (vector text and lines).
+    void PdfExportExecute(const std::optional<ChartSubject> &record);
+    // Puts the picture, as exported, on the clipboard.
+    void CopyExecute();
 
     // Origin of a board of chartW × chartH centred on a printable area of
     // pageW × pageH (halves to even); (13, 10) when it does not fit.
@@ -52,6 +61,7 @@ public:
 
 private:
     void PrintChart(const ChartSubject &record);
+    void DrawChartOn(QPrinter &printer, const ChartSubject &record);
 
     ChartPage &m_page;
 };

@@ -84,6 +84,12 @@ HoroscopeBar::HoroscopeBar(QWidget *parent) : QWidget(parent)
          &HoroscopeBar::zoomInClicked},
         {&btnZoomFit, "btnZoomFit", QStringLiteral("适合窗口"), QStringLiteral("命盘适合窗口大小（Ctrl+9）"),
          &HoroscopeBar::zoomFitClicked},
+        {&btnPng, "btnPng", QStringLiteral("PNG"), QStringLiteral("导出 PNG 图片，可选缩放比例"),
+         &HoroscopeBar::pngClicked},
+        {&btnPdf, "btnPdf", QStringLiteral("PDF"), QStringLiteral("导出 PDF（横向一页，与打印相同）"),
+         &HoroscopeBar::pdfClicked},
+        {&btnCopy, "btnCopy", QStringLiteral("复制"), QStringLiteral("把命盘图片复制到剪贴板"),
+         &HoroscopeBar::copyClicked},
     };
     for (const auto &z : zoom) {
         auto *b = new QToolButton(this);

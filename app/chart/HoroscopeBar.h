@@ -34,6 +34,8 @@ public:
     QLabel *lblLegend;
     // The board's size: smaller, 100 %, larger, to fit the window.
     QToolButton *btnZoomOut, *btnZoomReset, *btnZoomIn, *btnZoomFit;
+    // The exports beside the GIF of the File menu: PNG, PDF, the clipboard.
+    QToolButton *btnPng, *btnPdf, *btnCopy;
     void ShowZoom(int percent);
 
     // The height the strips take as they stand now.
@@ -53,6 +55,9 @@ signals:
     void zoomResetClicked();
     void zoomInClicked();
     void zoomFitClicked();
+    void pngClicked();
+    void pdfClicked();
+    void copyClicked();
     // The overlays to draw: the layers at a date (no layers: the natal chart).
     void overlaysChosen(double date, const std::vector<OverlayKind> &layers);
 

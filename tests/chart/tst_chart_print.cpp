@@ -2,7 +2,11 @@
 // export as a GIF read back with giflib.
 #include "ChartGif.h"
 #include "ChartPage.h"
+
 #include "ScriptedDialogs.h"
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QRegularExpression>
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -63,6 +67,9 @@ private slots:
     void exportFileNames_data();
     void exportFileNames();
     void exportedGifKeepsSizeAndColours();
+    void pngAtAChosenSize();
+    void pdfIsOneLandscapePage();
+    void copyPutsThePictureOnTheClipboard();
     void exportWithoutAChartWritesABlankBoard();
     void exportUsesTheUsersPermissions_data();
     void exportUsesTheUsersPermissions();
@@ -308,6 +315,65 @@ void TestChartPrint::exportFileNames()
     page->Printing.actGifExportExecute();
     QVERIFY(!QFileInfo::exists(dir.filePath(written)));
     QVERIFY(!QFileInfo::exists(dir.filePath(".gif")));
+}
+
+// PNG at 200 %: the board drawn afresh with 28-pixel text (cells 360 × 256),
+// the page back at the size it showed; a size out of range is refused.
+void TestChartPrint::pngAtAChosenSize()
+{
+    page->ShowTutorial = false;
+    page->ShowChart(kBirth, true, QStringLiteral("甲"));
+    const QImage shown = page->Picture().copy();
+    dialogs.pictureName = dir.filePath("large");
+    dialogs.answerText(QStringLiteral("200"));
+    page->Printing.PngExportExecute();
+    QImage png(dir.filePath("large.png"));
+    QCOMPARE(png.size(), QSize(4 * 360 + 3, 4 * 256 + 3));
+    QCOMPARE(page->Zoom(), 100);
+    QCOMPARE(page->Picture(), shown);
+    QCOMPARE(dialogs.calls.size(), 1);  // the size asked, the current one offered
+    QCOMPARE(dialogs.calls[0].preset, QStringLiteral("100"));
+
+    dialogs.clear();
+    dialogs.pictureName = dir.filePath("huge");
+    dialogs.answerText(QStringLiteral("1000"));
+    page->Printing.PngExportExecute();
+    QVERIFY(!QFileInfo::exists(dir.filePath("huge.png")));
+    QCOMPARE(dialogs.texts("error"), QStringList{QStringLiteral("缩放比例应为 50 到 400 之间的整数.")});
+}
+
+// The PDF is one page in landscape, drawn as a printout: its page box is
+// wider than tall, and its text is text (the fonts embedded), not a picture.
+void TestChartPrint::pdfIsOneLandscapePage()
+{
+    page->ShowTutorial = false;
+    page->ShowChart(kBirth, true, QStringLiteral("甲"));
+    dialogs.answerText(dir.filePath("chart"));
+    page->Printing.PdfExportExecute(ChartSubject{kBirth, true, QStringLiteral("甲"), {}});
+    QFile pdf(dir.filePath("chart.pdf"));
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    const QByteArray bytes = pdf.readAll();
+    QVERIFY(bytes.startsWith("%PDF-"));
+    QCOMPARE(bytes.count("/Type /Page\n") + bytes.count("/Type /Page "), qsizetype(1));
+    const QRegularExpression box(QStringLiteral(R"(/MediaBox \[0 0 ([0-9.]+) ([0-9.]+)\])"));
+    const QRegularExpressionMatch m = box.match(QString::fromLatin1(bytes));
+    QVERIFY(m.hasMatch());
+    QVERIFY(m.captured(1).toDouble() > m.captured(2).toDouble());
+    QVERIFY(bytes.contains("/FontFile") || bytes.contains("/Font"));
+    QVERIFY(!bytes.contains("/Subtype /Image"));
+    // No chart: the message, no file.
+    dialogs.clear();
+    page->Printing.PdfExportExecute(std::nullopt);
+    QCOMPARE(dialogs.texts("message"), QStringList{ChartPrint::kNothingToPrint});
+}
+
+void TestChartPrint::copyPutsThePictureOnTheClipboard()
+{
+    page->ShowTutorial = false;
+    page->ShowChart(kBirth, true, QStringLiteral("甲"));
+    page->Printing.CopyExecute();
+    QCOMPARE(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32),
+             page->ExportedPicture().convertToFormat(QImage::Format_RGB32));
 }
 
 void TestChartPrint::exportedGifKeepsSizeAndColours()
