@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "Calendar.h"
+#include "DouShu.h"
 #include "Horoscope.h"
 #include "Names.h"
 #include "Render.h"
@@ -80,10 +81,35 @@ STAR_API int32_t STAR_CALL Dll_MovingStarName(int32_t year, int32_t star, char *
     return 1;
 }
 
+STAR_API int32_t STAR_CALL Dll_PalaceRows(double birth, uint8_t male, const StarOptions *options,
+                                          StarPalaceRow *rows)
+{
+    star::CastRules rules;
+    if (!rows || !ReadOptions(options, &rules))
+        return 0;
+    star::TKvrDouShu natal(birth, male != 0 ? 1 : 0, rules);
+    natal.CastFromCalendar();
+    star::ListPalaceRows(natal, rows);
+    return 1;
+}
+
+STAR_API int32_t STAR_CALL Dll_BrightnessName(int32_t brightness, char *text)
+{
+    if (!text || brightness < 1 || brightness >= star::kBrightnessCount)
+        return 0;
+    std::memcpy(text, star::BrightnessEntry(brightness), star::kShortNameSize);
+    text[star::kShortNameSize] = '\0';
+    return 1;
+}
+
 STAR_API int32_t STAR_CALL Dll_ItemName(int32_t code, char *text)
 {
     if (!text || code < 0 || code >= star::kItemCount)
         return 0;
+    if (code == 0) {
+        text[0] = '\0';  // nothing (the table holds a full-width space for the blocks)
+        return 1;
+    }
     std::memcpy(text, star::ItemEntry(code), star::kItemNameSize);
     text[star::kItemNameSize] = '\0';
     return 1;

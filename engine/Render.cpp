@@ -143,6 +143,30 @@ void RenderPalaceStars(const int32_t (&row)[27], const int32_t (&attributes)[27]
     }
 }
 
+void ListPalaceRows(const TKvrDouShu &chart, StarPalaceRow *rows)
+{
+    for (int palace = 1; palace <= STAR_PALACE_COUNT; ++palace) {
+        const int32_t(&row)[kRowSlots] = chart.palaces[palace];
+        StarPalaceRow out{};
+        for (int at = TKvrDouShu::kFirstStarSlot; at <= TKvrDouShu::kLastStarSlot && row[at] != code::None;
+             ++at) {
+            const int32_t item = row[at];
+            if (item == code::Body) {
+                out.body = 1;
+            } else if (code::IsTransformation(item)) {
+                if (out.count > 0)
+                    out.transformation[out.count - 1] = item;
+            } else if (out.count < STAR_ROW_STARS) {
+                out.star[out.count] = item;
+                out.displayClass[out.count] = DisplayClassOf(item);
+                out.brightness[out.count] = chart.attributes[palace][at];
+                ++out.count;
+            }
+        }
+        rows[palace - 1] = out;
+    }
+}
+
 void RenderPalaces(const TKvrDouShu &chart, char *palaces)
 {
     for (int r = 0; r < STAR_PALACE_COUNT; ++r) {

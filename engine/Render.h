@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "Calendar.h"
+#include "star.h"
 
 namespace star {
 
@@ -24,6 +25,11 @@ void ClearBlocks(char *palaces, char *header, char *pillars, char *luck);
 // transformations and the body marker each count one line, from 2), so a
 // crowded body palace gets no mark. The walk ends at the first empty slot.
 void RenderPalaceStars(const int32_t (&row)[27], const int32_t (&attributes)[27], char *record);
+
+// Every star of each palace, in the order of its row, with its display
+// class, brightness and transformation, and the body mark (rows[p - 1] for
+// palace p).
+void ListPalaceRows(const TKvrDouShu &chart, StarPalaceRow *rows);
 
 // Stars and palace facts of every palace into the cleared palace block: the
 // cycle stars, stem and branch, palace name and the first age of its decade.

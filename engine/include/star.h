@@ -227,6 +227,32 @@ STAR_API int32_t STAR_CALL Dll_Horoscope(double birth, uint8_t male, const StarO
  * a NULL text. */
 STAR_API int32_t STAR_CALL Dll_MovingStarName(int32_t year, int32_t star, char *text);
 
+/* ---- Every star of a palace ------------------------------------------------ */
+
+/* A palace row as the chart holds it: every star in the order of placement,
+ * with nothing left out (the palace block of Dll_Pan shows at most ten lines
+ * a palace, so a crowded palace there drops stars and, now and then, 身). */
+enum { STAR_ROW_STARS = 21 };
+
+typedef struct StarPalaceRow {
+    int32_t count;                          /* stars listed, 0..STAR_ROW_STARS */
+    int32_t body;                           /* 1 in the body palace (身), else 0 */
+    int32_t star[STAR_ROW_STARS];           /* item codes, in the order of the row */
+    int32_t displayClass[STAR_ROW_STARS];   /* STAR_CODE_MAIN .. STAR_CODE_TIANMA, or 0 */
+    int32_t brightness[STAR_ROW_STARS];     /* 1..7 (see Dll_BrightnessName), 0 for none */
+    int32_t transformation[STAR_ROW_STARS]; /* item code 64..67 of its 禄 权 科 忌, or 0 */
+} StarPalaceRow;
+
+/* The twelve rows of the chart Dll_PanEx casts (rows[p - 1] for the palace
+ * on branch p). Returns 1, or 0 (rows untouched) for NULL rows or unknown
+ * options. */
+STAR_API int32_t STAR_CALL Dll_PalaceRows(double birth, uint8_t male, const StarOptions *options,
+                                          StarPalaceRow *rows);
+
+/* The name of a brightness 1..7 as GBK text into text (8 bytes). Returns 1,
+ * or 0 (text untouched) for another value or a NULL text. */
+STAR_API int32_t STAR_CALL Dll_BrightnessName(int32_t brightness, char *text);
+
 /* The name of an item code (0..193: stems, branches, palace names, stars,
  * transformations, cycle stars) as GBK text into text (8 bytes,
  * NUL-terminated; empty for 0). Returns 1, or 0 (text untouched) for another
