@@ -80,6 +80,14 @@ void ChartPrint::DrawChartOn(QPrinter &printer, const ChartSubject &record)
                 target.swap(kept);
         }
     } restore{m_page.KeloDraw.Overlays, shown};
+    // A printed page is the board of ten lines a palace, whatever the
+    // screen's size.
+    struct RestoreAllStars {
+        bool &flag;
+        bool kept;
+        ~RestoreAllStars() { flag = kept; }
+    } allStars{m_page.KeloDraw.UseAllStars, m_page.KeloDraw.UseAllStars};
+    m_page.KeloDraw.UseAllStars = false;
     m_page.Name = record.Name;
     m_page.PutNameIntoTextBlock(m_page.Name);
     printer.setDocName(QStringLiteral("Kelo-") + m_page.Name);

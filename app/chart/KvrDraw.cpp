@@ -175,8 +175,8 @@ int TKeloDraw::TagLines() const
     // As many rows as the most layers transforming one star of the board.
     int most = 0;
     for (int k = 1; k <= STAR_PALACE_COUNT; ++k)
-        for (int s = 0; s < STAR_STARS_SHOWN; ++s) {
-            const QString star = SlotText(k, STAR_SLOT_STAR + s);
+        for (int s = 0; s < StarCount(k); ++s) {
+            const QString star = StarNameAt(k, s);
             if (star.isEmpty())
                 continue;
             int layers = 0;
@@ -264,6 +264,68 @@ void TKeloDraw::DrawHorizontal(int32_t x, int32_t y, bool centre, const QColor &
     canvas->textOut(x, y, text);
 }
 
+int TKeloDraw::StarCount(int k) const
+{
+    if (UseAllStars)
+        return AllStars[k - 1].count;
+    return STAR_STARS_SHOWN;
+}
+
+QString TKeloDraw::StarNameAt(int k, int s) const
+{
+    if (UseAllStars)
+        return s < AllStars[k - 1].count ? ItemNameText(AllStars[k - 1].star[s]) : QString();
+    return SlotText(k, STAR_SLOT_STAR + s);
+}
+
+// Columns C + P apart; a palace with more stars than fit closes them up.
+int32_t TKeloDraw::StarColumnStep(int k) const
+{
+    const int32_t C = CharHeight, P = PenWidth;
+    const int n = StarCount(k);
+    const int32_t room = CellWidth - C - 7 * P;  // from the rightmost column to the left edge
+    if (!UseAllStars || n <= 1 || (n - 1) * (C + P) <= room)
+        return C + P;
+    return std::max<int32_t>(1, room / (n - 1));
+}
+
+int32_t TKeloDraw::StarTextHeight(int k) const { return std::min(CharHeight, StarColumnStep(k) - PenWidth); }
+
+void TKeloDraw::DrawAllStars(int k)
+{
+    const int32_t P = PenWidth, step = StarColumnStep(k), c = StarTextHeight(k);
+    const StarPalaceRow &row = AllStars[k - 1];
+    canvas->saveFont();
+    canvas->setFontHeight(-c);
+    // Vertical texts at this palace's text height.
+    auto vertical = [&](int32_t x, int32_t y, const QString &text, const QColor &font, const QColor &back) {
+        if (text.isEmpty())
+            return;
+        canvas->setFontColor(font);
+        canvas->setBrushColor(back);
+        for (qsizetype i = 0; i < text.size(); ++i)
+            canvas->textOut(x, y + int32_t(i) * c, text.mid(i, 1));
+    };
+    int32_t dx = CellWidth - CharHeight - 3 * P;
+    for (int s = 0; s < row.count; ++s, dx -= step) {
+        Point pt = PalacePoint(k, dx, 4 * P);
+        const QString star = ItemNameText(row.star[s]);
+        vertical(pt.x, pt.y, star, ClassColor(row.displayClass[s]), kWhite);
+        AddHitRegion(star, pt.x, pt.y, c, 2 * c);
+        pt.y += 2 * CharHeight + 2 * P;
+        char gbk[8] = {};
+        if (Dll_BrightnessName(row.brightness[s], gbk))
+            vertical(pt.x, pt.y, GbkCellText(gbk, sizeof gbk), ClassColor(STAR_CODE_BRIGHTNESS), kWhite);
+        pt.y += 2 * CharHeight + 4 * P;
+        if (row.transformation[s]) {
+            const QString mark = ItemNameText(row.transformation[s]);
+            vertical(pt.x, pt.y, mark, kWhite, ClassColor(STAR_CODE_TRANSFORM));
+            AddHitRegion(mark, pt.x, pt.y, c, c);
+        }
+    }
+    canvas->restoreFont();
+}
+
 void TKeloDraw::DrawPalace(int k, int &lifePalaceFound)
 {
     const int32_t C = CharHeight, P = PenWidth, W = CellWidth, H = CellHeight;
@@ -271,7 +333,7 @@ void TKeloDraw::DrawPalace(int k, int &lifePalaceFound)
     // Ten star columns from the cell's right edge leftwards: name, brightness
     // below it, transformation mark below that (white on its colour).
     int32_t dx = W - C - 3 * P;
-    for (int s = 0; s < STAR_STARS_SHOWN; ++s) {
+    for (int s = 0; s < STAR_STARS_SHOWN && !UseAllStars; ++s) {
         Point pt = PalacePoint(k, dx, 4 * P);
         const QString star = SlotText(k, STAR_SLOT_STAR + s);
         DrawVertical(pt.x, pt.y, star, ClassColor(SlotCode(k, STAR_SLOT_STAR + s)), kWhite);
@@ -311,8 +373,12 @@ void TKeloDraw::DrawPalace(int k, int &lifePalaceFound)
     }
     const int64_t age = SlotCode(k, STAR_SLOT_PALACE_NAME);
     DrawHorizontal(x, y + C, false, kWhite, kBlack, QStringLiteral("%1-%2").arg(age).arg(age + 10));
-    const QString body = SlotText(k, STAR_SLOT_BODY);
-    DrawHorizontal(x + 2 * C, y, false, kWhite, ClassColor(SlotCode(k, STAR_SLOT_BODY)), body);
+    if (UseAllStars)
+        DrawAllStars(k);
+    const QString body =
+        UseAllStars ? (AllStars[k - 1].body ? QStringLiteral("身") : QString()) : SlotText(k, STAR_SLOT_BODY);
+    DrawHorizontal(x + 2 * C, y, false, kWhite,
+                   ClassColor(UseAllStars ? STAR_CODE_BODY : SlotCode(k, STAR_SLOT_BODY)), body);
     AddHitRegion(body, x + 2 * C, y, C, C);
 
     // Stem and branch of the palace, the 长生 stage one column to its left.
@@ -389,8 +455,8 @@ void TKeloDraw::DrawOverlays(int k)
     const int32_t laterRows =
         PalacePoint(k, 0, NatalCellHeight - 2 * C - 4 * P).y + (1 + MovingStarLines()) * L;
     int32_t dx = CellWidth - C - 3 * P;
-    for (int s = 0; s < STAR_STARS_SHOWN; ++s, dx -= C + P) {
-        const QString star = SlotText(k, STAR_SLOT_STAR + s);
+    for (int s = 0; s < StarCount(k); ++s, dx -= StarColumnStep(k)) {
+        const QString star = StarNameAt(k, s);
         if (star.isEmpty())
             continue;
         int row = 0;

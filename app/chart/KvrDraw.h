@@ -66,6 +66,11 @@ public:
     // stars they fall on. NatalCellHeight is the cell height without it.
     std::vector<OverlayLayer> Overlays;
     int32_t NatalCellHeight = 0;
+    // Every star of each palace (Dll_PalaceRows), drawn instead of the ten
+    // lines of the palace block when UseAllStars is on (the board above 100 %):
+    // a crowded palace's columns close up to hold them all, 身 with them.
+    bool UseAllStars = false;
+    std::array<StarPalaceRow, STAR_PALACE_COUNT> AllStars{};
 
     // Create: no data, no canvas, no hit regions.
     TKeloDraw() = default;
@@ -110,6 +115,13 @@ private:
     void DrawLuck(int32_t pillarX);
     void DrawLifeTriangle(int lifePalace);
     void DrawOverlays(int k);
+    // The star columns of a palace: how many, the name of column s, where it
+    // stands and how high its text is.
+    int StarCount(int k) const;
+    QString StarNameAt(int k, int s) const;
+    int32_t StarColumnStep(int k) const;
+    int32_t StarTextHeight(int k) const;
+    void DrawAllStars(int k);
     int32_t OverlayLineHeight() const;
     int32_t MovingStarsPerLine() const;
     int MovingStarLines() const;

@@ -48,6 +48,7 @@ private slots:
     void castingChoicesAreToldBelowTheBoard();
     void overlaysOfADecadeAndAYear();
     void theBoardScales();
+    void aboveFullSizeEveryStarIsShown();
     void birthCloseToAChangeOffersTheOtherChart();
     void hintAfterEveryChartUntilTicked();
     void hintWindow();
@@ -282,6 +283,58 @@ void TestChartPage::theBoardScales()
     QCOMPARE(page->Zoom(), 125);
     page->SetZoom(10);
     QCOMPARE(page->Zoom(), ChartPage::kMinZoom);
+}
+
+// A crowded body palace holds more than the ten lines of the board at 100 %,
+// which then shows no 身; above 100 % every star of the palace and 身 are
+// drawn, each clickable.
+void TestChartPage::aboveFullSizeEveryStarIsShown()
+{
+    page->ShowTutorial = false;
+    // The first birth (at 08:30, every day from 1990) whose board loses 身.
+    double birth = 0;
+    StarPalaceRow rows[12];
+    for (int day = 32874; day < 32874 + 5000 && birth == 0; ++day) {
+        char palaces[STAR_PALACE_BLOCK_SIZE], header[STAR_HEADER_BLOCK_SIZE] = {},
+                                              pillars[STAR_PILLAR_BLOCK_SIZE], luck[STAR_LUCK_BLOCK_SIZE];
+        Dll_Pan(day + 8.5 / 24, 1, 1, palaces, header, pillars, luck);
+        bool body = false;
+        for (int r = 0; r < 12; ++r)
+            body = body || palaces[STAR_PALACE_RECORD_SIZE * r + STAR_SLOT_SIZE * STAR_SLOT_BODY] != 0;
+        if (!body)
+            birth = day + 8.5 / 24;
+    }
+    QVERIFY(birth > 0);
+    QCOMPARE(Dll_PalaceRows(birth, 1, nullptr, rows), 1);
+    int stars = 0;
+    for (const StarPalaceRow &row : rows)
+        stars += row.count;
+
+    auto named = [&](const QString &name) {
+        int n = 0;
+        for (int i = 0; i < page->KeloDraw.HitCount; ++i)
+            n += page->KeloDraw.HitRegions[i].Name == name ? 1 : 0;
+        return n;
+    };
+    page->ShowChart(birth, true, QStringLiteral("甲"));
+    QCOMPARE(named(QStringLiteral("身")), 0);
+    page->SetZoom(150);
+    QCOMPARE(named(QStringLiteral("身")), 1);
+    // Every star of every row is drawn, and so clickable.
+    int starHits = 0;
+    for (const StarPalaceRow &row : rows)
+        for (int i = 0; i < row.count; ++i) {
+            char gbk[8] = {};
+            Dll_ItemName(row.star[i], gbk);
+            QString name = FromGbk(gbk, qsizetype(std::strlen(gbk)));
+            // 截正 and 截傍 are looked up as 截空, 旬正 and 旬傍 as 旬空.
+            if (name.startsWith(QStringLiteral("截")))
+                name = QStringLiteral("截空");
+            else if (name.startsWith(QStringLiteral("旬")))
+                name = QStringLiteral("旬空");
+            starHits += named(name) > 0 ? 1 : 0;
+        }
+    QCOMPARE(starHits, stars);
 }
 
 void TestChartPage::birthCloseToAChangeOffersTheOtherChart()
