@@ -61,12 +61,13 @@ HoroscopeBar::HoroscopeBar(QWidget *parent) : QWidget(parent)
     lblLegend = new QLabel(this);
     lblLegend->setObjectName(QStringLiteral("lblLegend"));
     QStringList legend;
-    for (OverlayKind kind : {OverlayKind::Decade, OverlayKind::Year, OverlayKind::Month})
+    for (OverlayKind kind : {OverlayKind::Decade, OverlayKind::Year, OverlayKind::Month, OverlayKind::Day})
         legend << QStringLiteral("<span style=\"color:%1\">■ %2</span>")
                       .arg(TKeloDraw::OverlayColor(kind).name(),
-                           kind == OverlayKind::Decade ? QStringLiteral("大限")
-                           : kind == OverlayKind::Year ? QStringLiteral("流年")
-                                                       : QStringLiteral("流月"));
+                           kind == OverlayKind::Decade  ? QStringLiteral("大限")
+                           : kind == OverlayKind::Year  ? QStringLiteral("流年")
+                           : kind == OverlayKind::Month ? QStringLiteral("流月")
+                                                        : QStringLiteral("流日"));
     lblLegend->setText(legend.join(QStringLiteral("&nbsp;&nbsp;")));
     top->addWidget(lblLegend);
     top->addStretch();
@@ -102,7 +103,7 @@ HoroscopeBar::HoroscopeBar(QWidget *parent) : QWidget(parent)
         *z.button = b;
     }
     rows->addLayout(top);
-    for (QHBoxLayout **row : {&m_decadeRow, &m_yearRow, &m_monthRow}) {
+    for (QHBoxLayout **row : {&m_decadeRow, &m_yearRow, &m_monthRow, &m_dayRow}) {
         *row = new QHBoxLayout;
         (*row)->setSpacing(1);
         (*row)->addStretch();
@@ -115,7 +116,7 @@ void HoroscopeBar::ShowZoom(int percent) { btnZoomReset->setText(QStringLiteral(
 int HoroscopeBar::NeededHeight() const
 {
     int height = std::max(btnNatal->sizeHint().height(), lblLegend->sizeHint().height());
-    for (const std::vector<QToolButton *> *row : {&DecadeButtons, &YearButtons, &MonthButtons}) {
+    for (const std::vector<QToolButton *> *row : {&DecadeButtons, &YearButtons, &MonthButtons, &DayButtons}) {
         int tallest = 0;
         for (const QToolButton *b : *row)
             tallest = std::max(tallest, b->sizeHint().height());
@@ -175,6 +176,7 @@ void HoroscopeBar::SetChart(double birth, bool male, const StarOptions &options,
     ClearRow(DecadeButtons, m_decadeRow);
     ClearRow(YearButtons, m_yearRow);
     ClearRow(MonthButtons, m_monthRow);
+    ClearRow(DayButtons, m_dayRow);
     for (int i = 0; i < int(m_decades.size()); ++i) {
         const Decade &d = m_decades[i];
         auto *b = StripButton(
@@ -204,6 +206,7 @@ void HoroscopeBar::FillYears()
 {
     ClearRow(YearButtons, m_yearRow);
     ClearRow(MonthButtons, m_monthRow);
+    ClearRow(DayButtons, m_dayRow);
     if (m_decade < 0)
         return;
     const int first = m_decades[m_decade].firstAge;
@@ -230,6 +233,7 @@ void HoroscopeBar::FillYears()
 void HoroscopeBar::FillMonths()
 {
     ClearRow(MonthButtons, m_monthRow);
+    ClearRow(DayButtons, m_dayRow);
     m_months.clear();
     const int year = LunarYearOfAge(m_yearAge);
     for (int m = 1; m <= 12; ++m)
@@ -260,6 +264,35 @@ void HoroscopeBar::FillMonths()
     }
 }
 
+void HoroscopeBar::FillDays(int month)
+{
+    ClearRow(DayButtons, m_dayRow);
+    m_days.clear();
+    const int year = LunarYearOfAge(m_yearAge);
+    for (int d = 1; d <= 30; ++d) {
+        double date = 0;
+        if (Dll_LunarToSolar(year, month, d, &date) != 1 || date < std::floor(m_birth) || date > kLastDay)
+            continue;
+        const int index = int(DayButtons.size());
+        auto *b = StripButton(QString::number(d), this);
+        b->setObjectName(QStringLiteral("btnDay%1").arg(d));
+        b->setToolTip(QStringLiteral("流日 %1 日").arg(d));
+        connect(b, &QToolButton::clicked, this, [this, index] { ChooseDay(index); });
+        m_dayRow->insertWidget(index, b);
+        DayButtons.push_back(b);
+        m_days.push_back(date);
+    }
+}
+
+void HoroscopeBar::ChooseDay(int index)
+{
+    if (index < 0 || index >= int(m_days.size()))
+        return;
+    for (int i = 0; i < int(DayButtons.size()); ++i)
+        DayButtons[i]->setChecked(i == index);
+    Emit(m_days[index], {OverlayKind::Decade, OverlayKind::Year, OverlayKind::Month, OverlayKind::Day});
+}
+
 void HoroscopeBar::Emit(double date, std::vector<OverlayKind> layers)
 {
     m_date = date;
@@ -275,6 +308,7 @@ void HoroscopeBar::ChooseNatal()
         b->setChecked(false);
     ClearRow(YearButtons, m_yearRow);
     ClearRow(MonthButtons, m_monthRow);
+    ClearRow(DayButtons, m_dayRow);
     Emit(0, {});
 }
 
@@ -306,5 +340,6 @@ void HoroscopeBar::ChooseMonth(int index)
         return;
     for (int i = 0; i < int(MonthButtons.size()); ++i)
         MonthButtons[i]->setChecked(i == index);
+    FillDays(m_months[index].number);
     Emit(m_months[index].firstDay, {OverlayKind::Decade, OverlayKind::Year, OverlayKind::Month});
 }

@@ -1,9 +1,10 @@
 #pragma once
 // The strips under the chart board that choose the chart over time: the
 // twelve decades of the chart (their ages, the present one marked), the ten
-// years of the chosen decade and the lunar months of the chosen year.
-// Clicking a decade overlays it; a year overlays the decade and the year; a
-// month adds the month; "本命" takes every overlay off. A legend gives each
+// years of the chosen decade, the lunar months of the chosen year and the
+// days of the chosen month. Clicking a decade overlays it; a year overlays
+// the decade and the year; a month adds the month, a day the day; "本命"
+// takes every overlay off. A legend gives each
 // layer's colour.
 
 #include "KvrDraw.h"
@@ -31,6 +32,7 @@ public:
     std::vector<QToolButton *> DecadeButtons;  // in age order
     std::vector<QToolButton *> YearButtons;    // the chosen decade's years
     std::vector<QToolButton *> MonthButtons;   // the chosen year's months
+    std::vector<QToolButton *> DayButtons;     // the chosen month's days
     QLabel *lblLegend;
     // The board's size: smaller, 100 %, larger, to fit the window.
     QToolButton *btnZoomOut, *btnZoomReset, *btnZoomIn, *btnZoomFit;
@@ -49,6 +51,7 @@ public:
     void ChooseDecade(int index);
     void ChooseYear(int index);
     void ChooseMonth(int index);
+    void ChooseDay(int index);
 
 signals:
     void zoomOutClicked();
@@ -74,6 +77,7 @@ private:
     double DateOfAge(int age) const;
     void FillYears();
     void FillMonths();
+    void FillDays(int month);
     void Emit(double date, std::vector<OverlayKind> layers);
     void ClearRow(std::vector<QToolButton *> &buttons, QHBoxLayout *row);
 
@@ -85,7 +89,8 @@ private:
     std::vector<Decade> m_decades;
     int m_decade = -1, m_yearAge = 0;
     std::vector<Month> m_months;
+    std::vector<double> m_days;
     double m_date = 0;
     std::vector<OverlayKind> m_layers;
-    QHBoxLayout *m_decadeRow, *m_yearRow, *m_monthRow;
+    QHBoxLayout *m_decadeRow, *m_yearRow, *m_monthRow, *m_dayRow;
 };

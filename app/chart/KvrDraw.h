@@ -38,7 +38,9 @@ struct HitRegion {
 
 class TKeloDraw {
 public:
-    static constexpr int kMaxHitRegions = 200;
+    // Room for the natal chart (at most 168) and every overlay: four layers
+    // of names, their tags and the moving stars, every star above 100 %.
+    static constexpr int kMaxHitRegions = 512;
 
     int32_t ChartHeight = 0;  // 4 × CellHeight
     int32_t ChartWidth = 0;   // 4 × CellWidth

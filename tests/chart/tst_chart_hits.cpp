@@ -110,14 +110,15 @@ void TestChartHits::hitRegionsBeyondTheLimitAreDropped()
     RecordingCanvas canvas;
     TKeloDraw draw;
     ScreenSetup(draw, canvas);
-    for (int i = 0; i < 230; ++i)
+    constexpr int kMax = TKeloDraw::kMaxHitRegions;
+    for (int i = 0; i < kMax + 30; ++i)
         draw.AddHitRegion(QStringLiteral("星%1").arg(i), i * 2, 0, 2, 10);
-    QCOMPARE(draw.HitCount, TKeloDraw::kMaxHitRegions);
+    QCOMPARE(draw.HitCount, kMax);
     QString name;
-    draw.HitTest(199 * 2 + 1, 5, name);
-    QCOMPARE(name, QStringLiteral("星199"));
+    draw.HitTest((kMax - 1) * 2 + 1, 5, name);
+    QCOMPARE(name, QStringLiteral("星%1").arg(kMax - 1));
     name.clear();
-    draw.HitTest(205 * 2 + 1, 5, name);
+    draw.HitTest((kMax + 5) * 2 + 1, 5, name);
     QVERIFY(name.isEmpty());
 }
 

@@ -233,9 +233,15 @@ void TestChartPage::overlaysOfADecadeAndAYear()
         tags += int(hits(QStringLiteral("流年化") + mark).size());
     QVERIFY(tags >= 3);  // a star beyond a crowded palace's ten is not on the board
     QVERIFY(!bar.MonthButtons.empty());
-    // A click on an overlay name opens its explanation.
-    const QList<QPoint> life = hits(QStringLiteral("流命"));
-    QVERIFY(!life.isEmpty());
+    // A month, then a day of it: four layers; the month's and the day's
+    // palace names are looked up as the layer's explanation.
+    QTest::mouseClick(bar.MonthButtons[0], Qt::LeftButton);
+    QCOMPARE(int(page->KeloDraw.Overlays.size()), 3);
+    QCOMPARE(hits(QStringLiteral("流月")).size(), 12);
+    QVERIFY(bar.DayButtons.size() >= 29);
+    QTest::mouseClick(bar.DayButtons[0], Qt::LeftButton);
+    QCOMPARE(int(page->KeloDraw.Overlays.size()), 4);
+    QCOMPARE(hits(QStringLiteral("流日")).size(), 12);
 
     // The natal chart again: the board of before, pixel for pixel.
     QTest::mouseClick(bar.btnNatal, Qt::LeftButton);
