@@ -168,10 +168,14 @@ void HoroscopeBar::SetChart(double birth, bool male, const StarOptions &options,
                     palaces + STAR_PALACE_RECORD_SIZE * r + STAR_SLOT_SIZE * STAR_SLOT_PALACE_NAME
                         + STAR_SLOT_CODE_OFFSET,
                     sizeof age);
-        m_decades.push_back({age, r + 1});
+        m_decades.push_back({age, age + 9, r + 1});
     }
     std::sort(m_decades.begin(), m_decades.end(),
               [](const Decade &a, const Decade &b) { return a.firstAge < b.firstAge; });
+    // The years before the first decade (童限, from nominal age 1 to the
+    // bureau's age less one) have no decade; their years are chosen here.
+    if (!m_decades.empty() && m_decades.front().firstAge > 1)
+        m_decades.insert(m_decades.begin(), Decade{1, m_decades.front().firstAge - 1, 0});
 
     ClearRow(DecadeButtons, m_decadeRow);
     ClearRow(YearButtons, m_yearRow);
@@ -179,13 +183,14 @@ void HoroscopeBar::SetChart(double birth, bool male, const StarOptions &options,
     ClearRow(DayButtons, m_dayRow);
     for (int i = 0; i < int(m_decades.size()); ++i) {
         const Decade &d = m_decades[i];
-        auto *b = StripButton(
-            QStringLiteral("%1-%2\n%3").arg(d.firstAge).arg(d.firstAge + 9).arg(ItemText(d.branch + 10)),
-            this);
+        const QString where = d.branch ? ItemText(d.branch + 10) : QStringLiteral("童限");
+        auto *b = StripButton(QStringLiteral("%1-%2\n%3").arg(d.firstAge).arg(d.lastAge).arg(where), this);
         b->setObjectName(QStringLiteral("btnDecade%1").arg(i));
-        b->setToolTip(QStringLiteral("大限 %1-%2 岁").arg(d.firstAge).arg(d.firstAge + 9));
+        b->setToolTip(
+            d.branch ? QStringLiteral("大限 %1-%2 岁").arg(d.firstAge).arg(d.lastAge)
+                     : QStringLiteral("童限 %1-%2 岁：大限未起，只看流年").arg(d.firstAge).arg(d.lastAge));
         b->setEnabled(DateOfAge(d.firstAge) > 0 && DateOfAge(d.firstAge) <= kLastDay);
-        if (m_presentAge >= d.firstAge && m_presentAge <= d.firstAge + 9) {
+        if (m_presentAge >= d.firstAge && m_presentAge <= d.lastAge) {
             QFont bold = b->font();
             bold.setBold(true);
             b->setFont(bold);
@@ -210,7 +215,7 @@ void HoroscopeBar::FillYears()
     if (m_decade < 0)
         return;
     const int first = m_decades[m_decade].firstAge;
-    for (int age = first; age <= first + 9; ++age) {
+    for (int age = first; age <= m_decades[m_decade].lastAge; ++age) {
         const double date = DateOfAge(age);
         if (date <= 0 || date > kLastDay)
             break;

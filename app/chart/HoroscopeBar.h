@@ -67,7 +67,8 @@ signals:
 private:
     struct Decade {
         int firstAge = 0;
-        int branch = 0;  // branch ordinal of its palace
+        int lastAge = 0;
+        int branch = 0;  // branch ordinal of its palace; 0 for the years before the first (童限)
     };
     struct Month {
         int number = 0;  // negative for a leap month

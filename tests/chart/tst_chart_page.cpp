@@ -199,11 +199,14 @@ void TestChartPage::overlaysOfADecadeAndAYear()
     page->ShowChart(kBirth, true, QStringLiteral("甲"));
     const QImage natal = page->Picture().copy();
     HoroscopeBar &bar = *page->barHoroscope;
-    QCOMPARE(int(bar.DecadeButtons.size()), 12);
+    // The years before the first decade (童限), then the twelve decades.
+    QCOMPARE(int(bar.DecadeButtons.size()), 13);
+    QVERIFY(bar.DecadeButtons[0]->text().startsWith(QStringLiteral("1-")));
+    QVERIFY(bar.DecadeButtons[0]->text().endsWith(QStringLiteral("童限")));
     QVERIFY(bar.btnNatal->isChecked());
 
     // A decade: its names over the board, which grows to hold them.
-    QTest::mouseClick(bar.DecadeButtons[3], Qt::LeftButton);
+    QTest::mouseClick(bar.DecadeButtons[4], Qt::LeftButton);
     QCOMPARE(int(page->KeloDraw.Overlays.size()), 1);
     QVERIFY(page->Picture().height() > 515);
     QCOMPARE(page->Picture().width(), 723);
@@ -242,6 +245,12 @@ void TestChartPage::overlaysOfADecadeAndAYear()
     QTest::mouseClick(bar.DayButtons[0], Qt::LeftButton);
     QCOMPARE(int(page->KeloDraw.Overlays.size()), 4);
     QCOMPARE(hits(QStringLiteral("流日")).size(), 12);
+
+    // A year of 童限: the year's layer, no decade's.
+    QTest::mouseClick(bar.DecadeButtons[0], Qt::LeftButton);
+    QTest::mouseClick(bar.YearButtons[0], Qt::LeftButton);
+    QCOMPARE(hits(QStringLiteral("大命")).size(), 0);
+    QCOMPARE(hits(QStringLiteral("流命")).size(), 1);
 
     // The natal chart again: the board of before, pixel for pixel.
     QTest::mouseClick(bar.btnNatal, Qt::LeftButton);
