@@ -4,6 +4,7 @@
 // the natal table; the decade and the year also place their moving stars.
 #include "Horoscope.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "Common.h"
@@ -177,7 +178,10 @@ bool CastHoroscope(double birth, bool male, CastRules rules, double date, StarHo
     // 流日 from the month's 命宫 by the lunar day, 流时 from the day's by the
     // hour; their stems are those of the date's day and hour pillars.
     const int dayPalace = CountFrom(monthPalace, lunar.day, kForward);
-    h.day = Layer(when.dayPillar[0], when.dayPillar[1] - code::OfBranch(0), dayPalace);
+    // The day's stem is that of its civil day, as its lunar day is: a time
+    // from 23:00 does not move the day layer.
+    const TKvrBase noon(std::floor(date) + 0.5, rules);
+    h.day = Layer(noon.dayPillar[0], noon.dayPillar[1] - code::OfBranch(0), dayPalace);
     h.hour = Layer(when.hourPillar[0], when.hour, CountFrom(dayPalace, when.hour, kForward));
 
     *out = h;

@@ -42,6 +42,10 @@ ChartPage::ChartPage(Dialogs &dialogs, TfrmDBStar &explanation, QWidget *parent)
     m_content = new QWidget;
     m_content->setObjectName(QStringLiteral("pnlChart"));
     scroll->setWidget(m_content);
+    // The picture is transparent where white: the page's own background
+    // shows through, as without the scrolling.
+    scroll->viewport()->setAutoFillBackground(false);
+    m_content->setAutoFillBackground(false);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll);
@@ -92,7 +96,9 @@ ChartPage::ChartPage(Dialogs &dialogs, TfrmDBStar &explanation, QWidget *parent)
     btnOtherChart->resize(100, 24);
     btnOtherChart->hide();
     connect(btnOtherChart, &QPushButton::clicked, this, &ChartPage::ToggleOtherChart);
-    barHoroscope = new HoroscopeBar(m_content);
+    // The strips stay in view below the scrolled board.
+    barHoroscope = new HoroscopeBar(this);
+    layout->addWidget(barHoroscope);
     barHoroscope->hide();  // until a chart is shown
     connect(barHoroscope, &HoroscopeBar::overlaysChosen, this, &ChartPage::ShowOverlays);
     connect(barHoroscope, &HoroscopeBar::zoomOutClicked, this, &ChartPage::ZoomOut);
@@ -186,7 +192,8 @@ void ChartPage::ShowOverlays(double date, const std::vector<OverlayKind> &layers
     if (!layers.empty()) {
         StarHoroscope h{};
         h.version = STAR_HOROSCOPE_VERSION;
-        if (Dll_Horoscope(m_plan.instant, Sex ? 1 : 0, &m_plan.options, date, &h) == 1)
+        const double drawn = m_showingOther ? m_boundary.otherInstant : m_plan.instant;
+        if (Dll_Horoscope(drawn, Sex ? 1 : 0, &m_plan.options, date, &h) == 1)
             for (OverlayKind kind : layers) {
                 const StarHoroscopeLayer &layer = kind == OverlayKind::Decade  ? h.decade
                                                   : kind == OverlayKind::Minor ? h.minor
@@ -256,6 +263,9 @@ void ChartPage::ToggleOtherChart()
     CastPlan plan = m_plan;
     if (m_showingOther)
         plan.instant = m_boundary.otherInstant;
+    // The overlays and the strips belong to one chart: the one drawn.
+    KeloDraw.Overlays.clear();
+    barHoroscope->SetChart(plan.instant, Sex, plan.options, QDate(1899, 12, 30).daysTo(QDate::currentDate()));
     DrawPlan(plan);
     ShowCastLines();
 }

@@ -2,6 +2,7 @@
 
 #include "Gbk.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
@@ -61,15 +62,25 @@ HoroscopeBar::HoroscopeBar(QWidget *parent) : QWidget(parent)
     lblLegend = new QLabel(this);
     lblLegend->setObjectName(QStringLiteral("lblLegend"));
     QStringList legend;
-    for (OverlayKind kind : {OverlayKind::Decade, OverlayKind::Year, OverlayKind::Month, OverlayKind::Day})
+    for (OverlayKind kind :
+         {OverlayKind::Decade, OverlayKind::Minor, OverlayKind::Year, OverlayKind::Month, OverlayKind::Day})
         legend << QStringLiteral("<span style=\"color:%1\">■ %2</span>")
                       .arg(TKeloDraw::OverlayColor(kind).name(),
                            kind == OverlayKind::Decade  ? QStringLiteral("大限")
+                           : kind == OverlayKind::Minor ? QStringLiteral("小限")
                            : kind == OverlayKind::Year  ? QStringLiteral("流年")
                            : kind == OverlayKind::Month ? QStringLiteral("流月")
                                                         : QStringLiteral("流日"));
     lblLegend->setText(legend.join(QStringLiteral("&nbsp;&nbsp;")));
     top->addWidget(lblLegend);
+    chkMinor = new QCheckBox(QStringLiteral("显示小限"), this);
+    chkMinor->setObjectName(QStringLiteral("chkMinor"));
+    chkMinor->setToolTip(QStringLiteral("选中流年后，同时显示该年的小限宫名"));
+    connect(chkMinor, &QCheckBox::toggled, this, [this] {
+        if (!m_layers.empty())
+            Emit(m_date, m_layers);
+    });
+    top->addWidget(chkMinor);
     top->addStretch();
     const struct {
         QToolButton **button;
@@ -248,7 +259,8 @@ void HoroscopeBar::FillMonths()
                 continue;
             // A month begun before the birth is read from the birth's day.
             double last = 0;
-            const bool ends = Dll_LunarToSolar(year, month, 29, &last) == 1;
+            const bool ends = Dll_LunarToSolar(year, month, 30, &last) == 1
+                              || Dll_LunarToSolar(year, month, 29, &last) == 1;
             if (ends && last < std::floor(m_birth))
                 continue;
             first = std::max(first, std::floor(m_birth));
@@ -300,6 +312,10 @@ void HoroscopeBar::ChooseDay(int index)
 
 void HoroscopeBar::Emit(double date, std::vector<OverlayKind> layers)
 {
+    // 小限 goes with a year (and its months and days) when asked for.
+    layers.erase(std::remove(layers.begin(), layers.end(), OverlayKind::Minor), layers.end());
+    if (chkMinor->isChecked() && std::find(layers.begin(), layers.end(), OverlayKind::Year) != layers.end())
+        layers.insert(layers.begin() + 1, OverlayKind::Minor);
     m_date = date;
     m_layers = std::move(layers);
     btnNatal->setChecked(m_layers.empty());

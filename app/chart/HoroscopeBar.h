@@ -34,6 +34,7 @@ public:
     std::vector<QToolButton *> MonthButtons;   // the chosen year's months
     std::vector<QToolButton *> DayButtons;     // the chosen month's days
     QLabel *lblLegend;
+    class QCheckBox *chkMinor;  // 小限 over a chosen year
     // The board's size: smaller, 100 %, larger, to fit the window.
     QToolButton *btnZoomOut, *btnZoomReset, *btnZoomIn, *btnZoomFit;
     // The exports beside the GIF of the File menu: PNG, PDF, the clipboard.

@@ -125,11 +125,12 @@ void TKeloDraw::SetOrigin(int32_t x, int32_t y)
 QColor TKeloDraw::OverlayColor(OverlayKind kind)
 {
     switch (kind) {
-    case OverlayKind::Decade: return QColor(192, 88, 0);
-    case OverlayKind::Minor: return QColor(64, 96, 160);
-    case OverlayKind::Year: return QColor(0, 128, 128);
-    case OverlayKind::Month: return QColor(160, 82, 45);
-    default: return QColor(96, 96, 96);
+    // Hues far from each other and from the board's own six colours.
+    case OverlayKind::Decade: return QColor(214, 110, 0);  // orange
+    case OverlayKind::Minor: return QColor(70, 100, 170);  // slate blue
+    case OverlayKind::Year: return QColor(0, 140, 140);    // teal
+    case OverlayKind::Month: return QColor(200, 40, 130);  // magenta
+    default: return QColor(110, 140, 0);                   // olive
     }
 }
 
@@ -406,7 +407,11 @@ void TKeloDraw::DrawOverlays(int k)
             continue;
         char gbk[8] = {};
         Dll_ItemName(o.layer.palaceNames[k - 1], gbk);
-        const QString name = OverlayPrefix(o.kind) + GbkCellText(gbk, sizeof gbk).left(1);
+        // 大命, 流财 ...: the layer's mark and the palace's first character,
+        // 奴仆 written 友 as the short names are.
+        const QString palace = GbkCellText(gbk, sizeof gbk);
+        const QString name = OverlayPrefix(o.kind)
+                             + (palace == QStringLiteral("奴仆") ? QStringLiteral("友") : palace.left(1));
         DrawHorizontal(x, y, false, kWhite, OverlayColor(o.kind), name);
         // The decade's and the year's names have explanations of their own;
         // the other layers are explained by the layer.

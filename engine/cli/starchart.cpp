@@ -507,7 +507,8 @@ void PrintHoroscope(const StarHoroscope &h, const std::string &date)
     for (const auto &l : layers) {
         out += std::string(l.label) + " ";
         if (!l.layer.present) {
-            out += "（未起）\n";
+            // Before the first decade (童限) or past the twelfth.
+            out += h.nominalAge > 12 ? "（已过十二大限）\n" : "（未起）\n";
             continue;
         }
         if (l.layer.stem)

@@ -115,6 +115,7 @@ done
 expect '"decade": null' --birth "1990-01-27 10:00" --sex M --at 1990-06-01 --json
 expect "流年 庚子 命宫在子" --birth "1990-01-27 10:00" --sex M --at 2020-06-15
 expect "大限 （未起）" --birth "1990-01-27 10:00" --sex M --at 1990-06-01
+expect "大限 （已过十二大限）" --birth "1902-03-01 00:00" --sex M --at 2051-12-31
 expect '"nominal_age": 62' --birth "1990-01-27 10:00" --sex M --at 2051-12-31 --json
 refuse "--at 1990-01-26 is not between the birth and 2051-12-31" --birth "1990-01-27 10:00" --sex M --at 1990-01-26
 refuse "year 2052 is outside 1902-2051" --birth "1990-01-27 10:00" --sex M --at 2052-01-01

@@ -245,6 +245,38 @@ void TestChartPage::overlaysOfADecadeAndAYear()
     QTest::mouseClick(bar.DayButtons[0], Qt::LeftButton);
     QCOMPARE(int(page->KeloDraw.Overlays.size()), 4);
     QCOMPARE(hits(QStringLiteral("流日")).size(), 12);
+    // With 小限 too, every name on the board opens an explanation of its own.
+    bar.chkMinor->setChecked(true);
+    QCOMPARE(int(page->KeloDraw.Overlays.size()), 5);
+    QCOMPARE(hits(QStringLiteral("小限")).size(), 12);
+    for (int i = 0; i < page->KeloDraw.HitCount; ++i)
+        QVERIFY2(explanation->tblStar.Lookup(page->KeloDraw.HitRegions[i].Name),
+                 qPrintable(page->KeloDraw.HitRegions[i].Name));
+    // Each tag of the year stands in the column of the natal star it names.
+    StarHoroscope h{};
+    h.version = STAR_HOROSCOPE_VERSION;
+    QCOMPARE(Dll_Horoscope(kBirth, 1, nullptr, bar.ChosenDate(), &h), 1);
+    static const QString kMarks[4] = {QStringLiteral("禄"), QStringLiteral("权"), QStringLiteral("科"),
+                                      QStringLiteral("忌")};
+    for (int t = 0; t < 4; ++t) {
+        char gbk[8] = {};
+        Dll_ItemName(h.year.transformed[t], gbk);
+        const QString star = FromGbk(gbk, qsizetype(std::strlen(gbk)));
+        const HitRegion *natal = nullptr, *tag = nullptr;
+        for (int i = 0; i < page->KeloDraw.HitCount; ++i) {
+            const HitRegion &r = page->KeloDraw.HitRegions[i];
+            if (r.Name == star && !natal)
+                natal = &r;
+            if (r.Name == QStringLiteral("流年化") + kMarks[t])
+                tag = &r;
+        }
+        if (!natal)
+            continue;  // beyond a crowded palace's ten lines
+        QVERIFY2(tag, qPrintable(star));
+        QCOMPARE(tag->Left, natal->Left);
+        QVERIFY(tag->Top > natal->Top && tag->Top - natal->Top < page->KeloDraw.CellHeight);
+    }
+    bar.chkMinor->setChecked(false);
 
     // A year of 童限: the year's layer, no decade's.
     QTest::mouseClick(bar.DecadeButtons[0], Qt::LeftButton);
@@ -363,7 +395,10 @@ void TestChartPage::birthCloseToAChangeOffersTheOtherChart()
     QVERIFY(page->btnOtherChart->isVisible());
     QCOMPARE(page->btnOtherChart->text(), QStringLiteral("显示另一盘"));
     const QImage own = page->Picture().copy();
+    QTest::mouseClick(page->barHoroscope->DecadeButtons.back(), Qt::LeftButton);
     QTest::mouseClick(page->btnOtherChart, Qt::LeftButton);
+    // The other chart starts without the overlays of the birth's own.
+    QVERIFY(page->KeloDraw.Overlays.empty());
     QVERIFY(page->Picture() != own);
     QVERIFY(page->CastNote().startsWith(QStringLiteral("另一盘：按 1984-02-04 23:19 排盘")));
     QCOMPARE(FromGbk(page->PillarBlock() + 36 * 1 + 9 * 1, 2)

@@ -156,6 +156,19 @@ TEST(Horoscope, LateZiHourBirth)
     EXPECT_EQ(Cast(birth, true, At(1984, 2, 2)).nominalAge, 1);
 }
 
+// A time from 23:00 does not move the day layer: its stem is that of its
+// civil day, as its lunar day is; the hour layer is the next day's 子 hour.
+TEST(Horoscope, LateHourOfTheDate)
+{
+    const StarHoroscope noon = Cast(kBirth, true, At(2020, 6, 15, 12, 0));
+    const StarHoroscope late = Cast(kBirth, true, At(2020, 6, 15, 23, 30));
+    EXPECT_EQ(late.day.stem, Ji);  // 己丑, not 庚寅
+    EXPECT_EQ(late.day.branch, Chou + 10);
+    EXPECT_EQ(late.day.lifePalace, noon.day.lifePalace);
+    EXPECT_EQ(late.hour.branch, Zi + 10);
+    EXPECT_EQ(late.hour.stem, Bing);  // 子 hour of a 庚 day: 丙子
+}
+
 // The dates a horoscope is cast for, and the names of the moving stars.
 TEST(Horoscope, RefusedArguments)
 {
