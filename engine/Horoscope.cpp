@@ -26,16 +26,23 @@ constexpr int kChangByStem[10] = {Si,  Wu,  Shen, You, Shen, You, Hai, Zi,  Yin,
 constexpr int kQuByStem[10]    = {You, Shen, Wu,  Si,  Wu,   Si,  Mao, Yin, Zi,  Hai};
 // clang-format on
 
-// 天马 of a layer, by its branch: "寅午戌马在申，申子辰马在寅，巳酉丑马在亥，亥卯未马在巳".
-constexpr int MaOfBranch(int b)
-{
-    switch (b % 4) {
-    case Yin % 4: return Shen;  // 寅午戌
-    case Shen % 4: return Yin;  // 申子辰
-    case Si % 4: return Hai;    // 巳酉丑
-    default: return Si;         // 亥卯未
+// The three-branch groups (三合) by which several rules go: the palace for
+// 寅午戌, for 申子辰, for 巳酉丑 and for 亥卯未 (branches 4 apart share b % 4).
+struct ByTrine {
+    int yinWuXu, shenZiChen, siYouChou, haiMaoWei;
+    constexpr int operator()(int b) const
+    {
+        switch (b % 4) {
+        case Yin % 4: return yinWuXu;
+        case Shen % 4: return shenZiChen;
+        case Si % 4: return siYouChou;
+        default: return haiMaoWei;
+        }
     }
-}
+};
+
+// 天马 of a layer, by its branch: "寅午戌马在申，申子辰马在寅，巳酉丑马在亥，亥卯未马在巳".
+constexpr ByTrine MaOfBranch{Shen, Yin, Hai, Si};
 static_assert(MaOfBranch(Wu) == Shen && MaOfBranch(Zi) == Yin && MaOfBranch(You) == Hai
               && MaOfBranch(Mao) == Si);
 
@@ -45,15 +52,7 @@ static_assert(LuanOfBranch(Zi) == Mao && LuanOfBranch(Chou) == Yin && LuanOfBran
 
 // Where 小限 stands at nominal age 1, by the birth year's branch:
 // "寅午戌生人辰宫起，申子辰生人戌宫起，巳酉丑生人未宫起，亥卯未生人丑宫起".
-constexpr int MinorStartOfBranch(int b)
-{
-    switch (b % 4) {
-    case Yin % 4: return Chen;  // 寅午戌
-    case Shen % 4: return Xu;   // 申子辰
-    case Si % 4: return Wei;    // 巳酉丑
-    default: return Chou;       // 亥卯未
-    }
-}
+constexpr ByTrine MinorStartOfBranch{Chen, Xu, Wei, Chou};
 
 // The names a layer gives the palaces from its 命宫: 命宫 there, each next
 // name one palace backward.

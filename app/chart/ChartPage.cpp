@@ -368,16 +368,21 @@ void ChartPage::DrawPlan(const CastPlan &plan)
     const int ppi = QtCanvas::kScreenPpi * m_zoom / 100;
     const int charHeight = int(std::lround(14.0 * m_zoom / 100));
     QSize size(kPictureWidth, kPictureHeight);
-    if (!KeloDraw.Overlays.empty() || m_zoom != 100) {
-        QImage scratch(1, 1, QImage::Format_RGB32);
-        QPainter painter(&scratch);
-        QtCanvas canvas(painter, ppi);
+    // The screen board's font, and the geometry from it and the chart's data
+    // (the rows of the overlays' tags follow the stars).
+    auto setUp = [&](QtCanvas &canvas) {
         KeloDraw.SetCanvas(&canvas);
         canvas.setFontCharset(kGb2312Charset);
         canvas.setFontName(kSongTi);
         canvas.setFontHeight(-charHeight);
         KeloDraw.SetChartData(PalaceBlock, HeaderBlock(), PillarBlock(), LuckBlock());
         KeloDraw.SetOrigin(1, 1);
+    };
+    if (!KeloDraw.Overlays.empty() || m_zoom != 100) {
+        QImage scratch(1, 1, QImage::Format_RGB32);
+        QPainter painter(&scratch);
+        QtCanvas canvas(painter, ppi);
+        setUp(canvas);
         size = QSize(KeloDraw.ChartWidth + 3, KeloDraw.ChartHeight + 3);
         KeloDraw.canvas = nullptr;
     }
@@ -390,13 +395,7 @@ void ChartPage::DrawPlan(const CastPlan &plan)
     {
         QPainter painter(&picture);
         QtCanvas canvas(painter, ppi);
-        KeloDraw.SetCanvas(&canvas);
-        canvas.setFontCharset(kGb2312Charset);
-        canvas.setFontName(kSongTi);
-        canvas.setFontHeight(-charHeight);
-        // The data first: the rows of the overlays' tags follow the stars.
-        KeloDraw.SetChartData(PalaceBlock, HeaderBlock(), PillarBlock(), LuckBlock());
-        KeloDraw.SetOrigin(1, 1);
+        setUp(canvas);
         KeloDraw.RecordHits = true;  // the screen board's names are clickable at every size
         try {
             KeloDraw.Draw();
