@@ -59,6 +59,11 @@ HoroscopeBar::HoroscopeBar(QWidget *parent) : QWidget(parent)
     btnNatal->setToolTip(QStringLiteral("只显示本命盘"));
     connect(btnNatal, &QToolButton::clicked, this, &HoroscopeBar::ChooseNatal);
     top->addWidget(btnNatal);
+    btnToday = StripButton(QStringLiteral("今日"), this);
+    btnToday->setObjectName(QStringLiteral("btnToday"));
+    btnToday->setToolTip(QStringLiteral("显示今天的大限、流年、流月、流日"));
+    connect(btnToday, &QToolButton::clicked, this, &HoroscopeBar::ChooseToday);
+    top->addWidget(btnToday);
     lblLegend = new QLabel(this);
     lblLegend->setObjectName(QStringLiteral("lblLegend"));
     QStringList legend;
@@ -164,8 +169,11 @@ void HoroscopeBar::SetChart(double birth, bool male, const StarOptions &options,
     Dll_Horoscope(birth, male ? 1 : 0, &options, std::floor(birth), &h);
     m_chartYear = h.lunarDate.year - h.nominalAge + 1;
     m_presentAge = 0;
-    if (Dll_Horoscope(birth, male ? 1 : 0, &options, today, &h) == 1)
+    m_today = today;
+    const bool todayCast = Dll_Horoscope(birth, male ? 1 : 0, &options, today, &h) == 1;
+    if (todayCast)
         m_presentAge = h.nominalAge;
+    btnToday->setEnabled(todayCast);
 
     // The decades, from the first age the chart writes in each palace.
     static char palaces[STAR_PALACE_BLOCK_SIZE], header[STAR_HEADER_BLOCK_SIZE],
@@ -319,6 +327,7 @@ void HoroscopeBar::Emit(double date, std::vector<OverlayKind> layers)
     m_date = date;
     m_layers = std::move(layers);
     btnNatal->setChecked(m_layers.empty());
+    btnToday->setChecked(false);
     emit overlaysChosen(m_date, m_layers);
 }
 
@@ -331,6 +340,28 @@ void HoroscopeBar::ChooseNatal()
     ClearRow(MonthButtons, m_monthRow);
     ClearRow(DayButtons, m_dayRow);
     Emit(0, {});
+}
+
+void HoroscopeBar::ChooseToday()
+{
+    // The strips go to today's decade, year, month and day.
+    for (int i = 0; i < int(m_decades.size()); ++i)
+        if (m_presentAge >= m_decades[i].firstAge && m_presentAge <= m_decades[i].lastAge) {
+            ChooseDecade(i);
+            ChooseYear(m_presentAge - m_decades[i].firstAge);
+            break;
+        }
+    for (int i = int(m_months.size()) - 1; i >= 0; --i)
+        if (m_months[i].firstDay <= m_today) {
+            ChooseMonth(i);
+            for (int d = int(m_days.size()) - 1; d >= 0; --d)
+                if (m_days[d] <= m_today) {
+                    ChooseDay(d);
+                    break;
+                }
+            break;
+        }
+    btnToday->setChecked(true);
 }
 
 void HoroscopeBar::ChooseDecade(int index)

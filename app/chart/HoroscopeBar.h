@@ -29,6 +29,7 @@ public:
 
     // What the strips hold, for the page and its tests.
     QToolButton *btnNatal;
+    QToolButton *btnToday;                     // the decade, year, month and day of today
     std::vector<QToolButton *> DecadeButtons;  // in age order
     std::vector<QToolButton *> YearButtons;    // the chosen decade's years
     std::vector<QToolButton *> MonthButtons;   // the chosen year's months
@@ -49,6 +50,7 @@ public:
     const std::vector<OverlayKind> &ChosenLayers() const { return m_layers; }
 
     void ChooseNatal();
+    void ChooseToday();
     void ChooseDecade(int index);
     void ChooseYear(int index);
     void ChooseMonth(int index);
@@ -88,6 +90,7 @@ private:
     StarOptions m_options{STAR_OPTIONS_VERSION, 0, 0};
     int m_chartYear = 0;   // the chart's lunar year
     int m_presentAge = 0;  // nominal age today
+    double m_today = 0;
     std::vector<Decade> m_decades;
     int m_decade = -1, m_yearAge = 0;
     std::vector<Month> m_months;

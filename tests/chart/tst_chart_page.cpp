@@ -284,6 +284,11 @@ void TestChartPage::overlaysOfADecadeAndAYear()
     QCOMPARE(hits(QStringLiteral("大命")).size(), 0);
     QCOMPARE(hits(QStringLiteral("流命")).size(), 1);
 
+    // 今日: today's decade, year, month and day, the day's date today.
+    QTest::mouseClick(bar.btnToday, Qt::LeftButton);
+    QCOMPARE(int(page->KeloDraw.Overlays.size()), 4);
+    QCOMPARE(bar.ChosenDate(), double(QDate(1899, 12, 30).daysTo(QDate::currentDate())));
+
     // The natal chart again: the board of before, pixel for pixel.
     QTest::mouseClick(bar.btnNatal, Qt::LeftButton);
     QVERIFY(page->KeloDraw.Overlays.empty());
