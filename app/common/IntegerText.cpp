@@ -19,10 +19,16 @@ std::optional<std::int64_t> ParseIntegerText(const QString &text)
         return std::nullopt;
     std::int64_t value = 0;
     for (; i < n; ++i) {
+        // Digits typed with a Chinese input method come full-width (０-９).
         const char16_t c = text[i].unicode();
-        if (c < u'0' || c > u'9')
+        int digit;
+        if (c >= u'0' && c <= u'9')
+            digit = c - u'0';
+        else if (c >= u'\uFF10' && c <= u'\uFF19')
+            digit = c - u'\uFF10';
+        else
             return std::nullopt;
-        value = value * 10 + (c - u'0');
+        value = value * 10 + digit;
         if (value > std::int64_t(std::numeric_limits<std::int32_t>::max()) + 1)
             return std::nullopt;
     }

@@ -1,8 +1,9 @@
 #pragma once
 // Integer texts as the program reads them wherever a number is typed or
 // stored as text (the birth fields of the details page, the luck start of
-// the chart): optional leading blanks, an optional sign, decimal digits and
-// nothing after them, within 32 bits.
+// the chart): optional leading blanks, an optional sign, decimal digits
+// (ASCII or the full-width ０-９ of a Chinese input method) and nothing after
+// them, within 32 bits.
 
 #include <QString>
 #include <cstdint>

@@ -311,6 +311,15 @@ private slots:
             "'x' is not a valid integer value");
         row("leading blanks and sign", name, 0, {"  +1990", " 7", "1", "0", "0"}, false, {},
             instantOf(1990, 7, 1, 0, 0));
+        // Digits of a Chinese input method are full-width.
+        row("full-width digits", name, 0,
+            {QStringLiteral("１９９０"), QStringLiteral("７"), QStringLiteral("１"), QStringLiteral("８"),
+             QStringLiteral("３０")},
+            false, {}, instantOf(1990, 7, 1, 8, 30));
+        row("full-width and ASCII mixed", name, 0, {QStringLiteral("19９0"), "7", "1", "0", "0"}, false, {},
+            instantOf(1990, 7, 1, 0, 0));
+        row("full-width letter", name, 0, {QStringLiteral("１９９Ｏ"), "7", "1", "0", "0"}, false,
+            QStringLiteral("'１９９Ｏ' is not a valid integer value"));
         row("trailing blank", name, 0, {"1990 ", "7", "1", "0", "0"}, false,
             "'1990 ' is not a valid integer value");
         // Numbers beyond 16 bits are not wrapped round into the range.
