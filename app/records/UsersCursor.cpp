@@ -1,5 +1,7 @@
 #include "UsersCursor.h"
 
+#include "BirthEntry.h"
+
 #include "ErrorPath.h"
 #include "KeloError.h"
 #include "RecordStore.h"
@@ -507,6 +509,10 @@ RecordId UsersCursor::AppendGroup(RecordId parentId, const QString &name)
 void UsersCursor::Rename(RecordId id, const QString &name)
 {
     requireActive();
+    // A label renamed to nothing would leave a blank node: refused as the
+    // details page refuses an empty name.
+    if (name.isEmpty())
+        throw KeloError(BirthMessages::EmptyName);
     leavePendingEdit();
     UsersRecord r = m_store.ReadRecord(id);
     r.Name = name;

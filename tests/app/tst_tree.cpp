@@ -42,6 +42,19 @@ private slots:
         f.h.window->actNewGroup->trigger();
     }
 
+    // A label edited to nothing is refused with the details page's message;
+    // the node keeps its name.
+    void emptyLabelIsRefused()
+    {
+        Fixture f;
+        const QModelIndex zhang = f.h.model().indexOfId(f.zhang);
+        const QString before = f.h.model().data(zhang, Qt::DisplayRole).toString();
+        QVERIFY(!f.h.model().setData(zhang, QString(), Qt::EditRole));
+        QCOMPARE(f.h.dialogs.texts("error"), QStringList{QStringLiteral("姓名不可为空.")});
+        QCOMPARE(f.h.model().data(f.h.model().indexOfId(f.zhang), Qt::DisplayRole).toString(), before);
+        QCOMPARE(f.h.records().tdbMain.ReadRecord(f.zhang).Name, before);
+    }
+
     void labelsImagesAndOrder()
     {
         Fixture f;
