@@ -1,5 +1,6 @@
 #include "ChartCast.h"
 
+#include "BirthInstant.h"
 #include "Gbk.h"
 #include "TrueSolarTime.h"
 
@@ -14,9 +15,6 @@ namespace {
 
 constexpr double kSecond = 1.0 / 86400.0;
 constexpr double kBoundaryWindow = 10.0 / 1440.0;  // ten minutes
-// The engine casts births from 1902-01-01 00:00 to 2051-12-31 22:59:59.
-constexpr double kFirstCastDay = 732;                                   // 1902-01-01
-constexpr double kLastCastInstant = 55518 + (23 * 3600 - 1) / 86400.0;  // 2051-12-31 22:59:59
 
 QString MinutesText(double minutes, int decimals = 1)
 {
@@ -78,7 +76,7 @@ CastPlan PlanCast(double civil, const CastSettings &settings)
         const TrueSolarTime solar =
             settings.placeKnown ? ToTrueSolarTime(civil, settings.longitude, settings.zone.constData())
                                 : TrueSolarTime{};
-        if (solar.ok && (solar.instant < kFirstCastDay || solar.instant > kLastCastInstant)) {
+        if (solar.ok && !IsCastable(solar.instant)) {
             parts << QStringLiteral("真太阳时 %1 超出 1902-2051 年，按钟表时间排盘")
                          .arg(InstantMinuteText(solar.instant));
         } else if (solar.ok) {
@@ -123,7 +121,7 @@ BoundaryNotice FindBoundary(const CastPlan &plan, bool male)
         // Every change up to ten minutes away, the engine's span permitting;
         // each is told against the side of it nearer the birth.
         const double edge =
-            std::clamp(plan.instant + direction * kBoundaryWindow, kFirstCastDay, kLastCastInstant);
+            std::clamp(plan.instant + direction * kBoundaryWindow, kFirstCastInstant, kLastCastInstant);
         double from = plan.instant;
         CastFacts before = here;
         for (int changes = 0; changes < 8 && FactsAt(edge, plan.options, male) != before; ++changes) {

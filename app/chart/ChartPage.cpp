@@ -1,5 +1,7 @@
 #include "ChartPage.h"
 
+#include "BirthInstant.h"
+
 #include "Dialogs.h"
 
 #include "Gbk.h"
@@ -177,8 +179,7 @@ void ChartPage::ShowChart(double birth, bool male, const QString &name, const Ca
     m_showingOther = false;
     KeloDraw.Overlays.clear();
     m_hasChart = true;
-    barHoroscope->SetChart(m_plan.instant, male, m_plan.options,
-                           QDate(1899, 12, 30).daysTo(QDate::currentDate()));
+    barHoroscope->SetChart(m_plan.instant, male, m_plan.options, KeloDate(QDate::currentDate()));
     barHoroscope->show();
     DrawPlan(m_plan);
     ShowCastLines();
@@ -265,7 +266,7 @@ void ChartPage::ToggleOtherChart()
         plan.instant = m_boundary.otherInstant;
     // The overlays and the strips belong to one chart: the one drawn.
     KeloDraw.Overlays.clear();
-    barHoroscope->SetChart(plan.instant, Sex, plan.options, QDate(1899, 12, 30).daysTo(QDate::currentDate()));
+    barHoroscope->SetChart(plan.instant, Sex, plan.options, KeloDate(QDate::currentDate()));
     DrawPlan(plan);
     ShowCastLines();
 }

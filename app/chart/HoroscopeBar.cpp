@@ -1,5 +1,6 @@
 #include "HoroscopeBar.h"
 
+#include "BirthInstant.h"
 #include "Gbk.h"
 
 #include <QCheckBox>
@@ -19,21 +20,12 @@ const QString kMonthNames[12] = {QStringLiteral("正月"), QStringLiteral("二�
                                  QStringLiteral("七月"), QStringLiteral("八月"), QStringLiteral("九月"),
                                  QStringLiteral("十月"), QStringLiteral("冬月"), QStringLiteral("腊月")};
 
-QString ItemText(int code)
-{
-    char gbk[8] = {};
-    Dll_ItemName(code, gbk);
-    return GbkCellText(gbk, sizeof gbk);
-}
-
 // The sixty-year name of a lunar year: 1984 is 甲子.
 QString YearName(int year)
 {
     const int place = ((year - 4) % 60 + 60) % 60;
-    return ItemText(place % 10 + 1) + ItemText(place % 12 + 11);
+    return ItemNameText(place % 10 + 1) + ItemNameText(place % 12 + 11);
 }
-
-constexpr double kLastDay = 55518;  // 2051-12-31, the calendar's last day
 
 QToolButton *StripButton(const QString &text, QWidget *parent)
 {
@@ -202,13 +194,13 @@ void HoroscopeBar::SetChart(double birth, bool male, const StarOptions &options,
     ClearRow(DayButtons, m_dayRow);
     for (int i = 0; i < int(m_decades.size()); ++i) {
         const Decade &d = m_decades[i];
-        const QString where = d.branch ? ItemText(d.branch + 10) : QStringLiteral("童限");
+        const QString where = d.branch ? ItemNameText(d.branch + 10) : QStringLiteral("童限");
         auto *b = StripButton(QStringLiteral("%1-%2\n%3").arg(d.firstAge).arg(d.lastAge).arg(where), this);
         b->setObjectName(QStringLiteral("btnDecade%1").arg(i));
         b->setToolTip(
             d.branch ? QStringLiteral("大限 %1-%2 岁").arg(d.firstAge).arg(d.lastAge)
                      : QStringLiteral("童限 %1-%2 岁：大限未起，只看流年").arg(d.firstAge).arg(d.lastAge));
-        b->setEnabled(DateOfAge(d.firstAge) > 0 && DateOfAge(d.firstAge) <= kLastDay);
+        b->setEnabled(DateOfAge(d.firstAge) > 0 && DateOfAge(d.firstAge) <= kLastCalendarDay);
         if (m_presentAge >= d.firstAge && m_presentAge <= d.lastAge) {
             QFont bold = b->font();
             bold.setBold(true);
@@ -236,7 +228,7 @@ void HoroscopeBar::FillYears()
     const int first = m_decades[m_decade].firstAge;
     for (int age = first; age <= m_decades[m_decade].lastAge; ++age) {
         const double date = DateOfAge(age);
-        if (date <= 0 || date > kLastDay)
+        if (date <= 0 || date > kLastCalendarDay)
             break;
         const int year = LunarYearOfAge(age);
         auto *b = StripButton(QStringLiteral("%1\n%2").arg(year).arg(YearName(year)), this);
@@ -272,7 +264,7 @@ void HoroscopeBar::FillMonths()
             if (ends && last < std::floor(m_birth))
                 continue;
             first = std::max(first, std::floor(m_birth));
-            if (first > kLastDay)
+            if (first > kLastCalendarDay)
                 continue;
             m_months.push_back({month, first});
         }
@@ -296,7 +288,8 @@ void HoroscopeBar::FillDays(int month)
     const int year = LunarYearOfAge(m_yearAge);
     for (int d = 1; d <= 30; ++d) {
         double date = 0;
-        if (Dll_LunarToSolar(year, month, d, &date) != 1 || date < std::floor(m_birth) || date > kLastDay)
+        if (Dll_LunarToSolar(year, month, d, &date) != 1 || date < std::floor(m_birth)
+            || date > kLastCalendarDay)
             continue;
         const int index = int(DayButtons.size());
         auto *b = StripButton(QString::number(d), this);

@@ -405,11 +405,9 @@ void TKeloDraw::DrawOverlays(int k)
     for (const OverlayLayer &o : Overlays) {
         if (!o.layer.present)
             continue;
-        char gbk[8] = {};
-        Dll_ItemName(o.layer.palaceNames[k - 1], gbk);
         // 大命, 流财 ...: the layer's mark and the palace's first character,
         // 奴仆 written 友 as the short names are.
-        const QString palace = GbkCellText(gbk, sizeof gbk);
+        const QString palace = ItemNameText(o.layer.palaceNames[k - 1]);
         const QString name = OverlayPrefix(o.kind)
                              + (palace == QStringLiteral("奴仆") ? QStringLiteral("友") : palace.left(1));
         DrawHorizontal(x, y, false, kWhite, OverlayColor(o.kind), name);

@@ -10,6 +10,14 @@
 double KeloDate(const QDate &date);
 // A local clock time, to the millisecond.
 double KeloDateTime(const QDateTime &localTime);
+// The span the chart engine casts: births from 1902-01-01 00:00 to
+// 2051-12-31 22:59:59 (the last day of its calendar, the birth plus an hour
+// staying inside it).
+inline constexpr double kFirstCastInstant = 732;   // 1902-01-01
+inline constexpr double kLastCalendarDay = 55518;  // 2051-12-31
+inline constexpr double kLastCastInstant = kLastCalendarDay + (23 * 3600 - 1) / 86400.0;
+inline bool IsCastable(double instant) { return instant >= kFirstCastInstant && instant <= kLastCastInstant; }
+
 // The day of an instant, the time dropped.
 QDate KeloToDate(double instant);
 

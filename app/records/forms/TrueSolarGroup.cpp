@@ -1,5 +1,6 @@
 #include "TrueSolarGroup.h"
 
+#include "BirthInstant.h"
 #include "TrueSolarTime.h"
 
 #include <QCheckBox>
@@ -173,9 +174,7 @@ void TrueSolarGroup::ShowCastTime(std::optional<double> civil, const QString &pr
         return;
     }
     // The chart engine casts births of 1902 to 2051 only.
-    const double first = QDate(1899, 12, 30).daysTo(QDate(1902, 1, 1));
-    const double last = QDate(1899, 12, 30).daysTo(QDate(2051, 12, 31)) + 23.0 / 24;
-    if (solar.instant < first || solar.instant >= last) {
+    if (!IsCastable(solar.instant)) {
         lblCastTime->setText(QStringLiteral("真太阳时 %1 超出 1902-2051 年，将按钟表时间排盘")
                                  .arg(InstantMinuteText(solar.instant)));
         return;
