@@ -69,6 +69,7 @@ HoroscopeBar::HoroscopeBar(QWidget *parent) : QWidget(parent)
                            : kind == OverlayKind::Month ? QStringLiteral("流月")
                                                         : QStringLiteral("流日"));
     lblLegend->setText(legend.join(QStringLiteral("&nbsp;&nbsp;")));
+    lblLegend->setMinimumWidth(lblLegend->sizeHint().width());  // never squeezed under the check box
     top->addWidget(lblLegend);
     chkMinor = new QCheckBox(QStringLiteral("显示小限"), this);
     chkMinor->setObjectName(QStringLiteral("chkMinor"));
