@@ -13,7 +13,7 @@ PACKAGES=(
   libgif-dev libimagequant-dev liberfa-dev
   fonts-arphic-uming fonts-wqy-zenhei
   xvfb xauth shared-mime-info desktop-file-utils
-  unicode-data python3 tzdata
+  unicode-data python3 tzdata qt6-translations-l10n
   g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32
 )
 
@@ -55,6 +55,8 @@ case "${1:-}" in
     # Every test once more under AddressSanitizer and UndefinedBehaviorSanitizer:
     # the engine, the records, the chart presentation and the program.
     build build-asan -DCMAKE_BUILD_TYPE=Debug -DKELO_ENGINE_ONLY=OFF -DKELO_SANITIZE=ON -DKELO_BUILD_BENCH=OFF
+    # Leaks found inside system libraries (not ours) are listed in lsan.supp.
+    export LSAN_OPTIONS="suppressions=$PWD/tests/support/lsan.supp"
     (cd build-asan && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$JOBS")
     ;;
   *)

@@ -345,6 +345,7 @@ bool TfrmMain::OpenDatabase(const QString &fileName)
 void TfrmMain::ShowFileName()
 {
     const RecordStore &store = m_records.tdbMain;
+    m_dialogs.setDocumentFolder(store.IsOpen() ? QFileInfo(store.FileName()).absolutePath() : QString());
     if (!store.IsOpen())
         StatusPanel->clear();
     else

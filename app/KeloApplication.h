@@ -6,6 +6,8 @@
 
 #include <QApplication>
 
+class QLocale;
+
 class Dialogs;
 
 class KeloApplication : public QApplication {
@@ -17,6 +19,14 @@ public:
 
     // Sets the names under which settings and data are kept.
     static void SetNames();
+
+    // The interface is Chinese, so Qt's own texts (file and print dialogs,
+    // the overwrite question, context menus, the date picker's calendar) are
+    // too: Qt's translation for the system's Chinese locale (zh_TW keeps
+    // traditional characters), else simplified Chinese; the same locale
+    // becomes the default for dates and numbers. Returns false when Qt's
+    // translation files are not installed (the texts stay English).
+    static bool UseChineseInterface(QCoreApplication &app, const QLocale &system);
 
 private:
     Dialogs *m_dialogs = nullptr;

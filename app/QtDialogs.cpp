@@ -2,12 +2,16 @@
 
 #include "InputFrm.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPushButton>
+#include <QStandardPaths>
+#include <QTreeView>
 
 namespace {
 
@@ -79,9 +83,33 @@ bool QtDialogs::inputText(const QString &caption, const QString &prompt, QString
     return true;
 }
 
+QString QtDialogs::StartFolder() const
+{
+    if (!m_documentFolder.isEmpty() && QFileInfo(m_documentFolder).isDir())
+        return m_documentFolder;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
+}
+
+void QtDialogs::Prepare(QFileDialog &dialog) const
+{
+    dialog.setDirectory(StartFolder());
+    dialog.resize(dialog.sizeHint().expandedTo(QSize(780, 460)));
+    // Qt's own dialog (where the desktop gives none): the name column wide
+    // enough for long Chinese file names, the others fitted to their text.
+    if (auto *view = dialog.findChild<QTreeView *>(QStringLiteral("treeView"))) {
+        view->header()->resizeSection(0, 360);
+        for (int column = 1; column < view->header()->count(); ++column)
+            view->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+}
+
 QString QtDialogs::openFileName(const QString &filter, const QString &defaultSuffix)
 {
     QFileDialog dialog(m_owner, QString(), QString(), filter);
+    Prepare(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(defaultSuffix);
@@ -93,6 +121,7 @@ QString QtDialogs::openFileName(const QString &filter, const QString &defaultSuf
 QString QtDialogs::saveFileName(const QString &filter, const QString &defaultSuffix)
 {
     QFileDialog dialog(m_owner, QString(), QString(), filter);
+    Prepare(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(defaultSuffix);  // the dialog also asks before overwriting
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -102,8 +131,13 @@ QString QtDialogs::saveFileName(const QString &filter, const QString &defaultSuf
 
 QString QtDialogs::pictureFileName(const QString &caption, const QString &filter)
 {
-    return QFileDialog::getSaveFileName(m_owner, caption, QString(), filter, nullptr,
-                                        QFileDialog::DontConfirmOverwrite);
+    QFileDialog dialog(m_owner, caption, QString(), filter);
+    Prepare(dialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
 }
 
 bool QtDialogs::printDialog(QPrinter &printer)

@@ -4,6 +4,7 @@
 
 #include "Dialogs.h"
 
+class QFileDialog;
 class QWidget;
 
 class QtDialogs : public Dialogs {
@@ -24,7 +25,17 @@ public:
     bool printDialog(QPrinter &printer) override;
     void pageSetupDialog(QPrinter &printer) override;
     int execModal(QDialog &dialog) override;
+    void setDocumentFolder(const QString &folder) override { m_documentFolder = folder; }
+
+    // Where a file dialog opens: the database's folder while it exists,
+    // else the user's documents, else home.
+    QString StartFolder() const;
 
 private:
+    // A file dialog of the program: in the start folder, and large enough
+    // for its columns (name, size, type, date) to be read.
+    void Prepare(QFileDialog &dialog) const;
+
     QWidget *m_owner;
+    QString m_documentFolder;
 };

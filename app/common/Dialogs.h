@@ -32,6 +32,9 @@ public:
     // (masked with * when password is set). True and the edited text on OK.
     virtual bool inputText(const QString &caption, const QString &prompt, QString &text, bool password) = 0;
 
+    // The folder the file dialogs open in: the open database's folder, or
+    // empty for the user's documents.
+    virtual void setDocumentFolder(const QString &folder) { (void)folder; }
     // File dialogs; filter in Qt's form, e.g. "数据库(*.kvr)". Empty when
     // the user cancels. The save dialog asks before it overwrites a file.
     virtual QString openFileName(const QString &filter, const QString &defaultSuffix) = 0;

@@ -119,6 +119,8 @@ private slots:
         QCOMPARE(h.store().FileName(), file);
         QCOMPARE(w.StartDBFile(), file);
         QVERIFY(!QFile::exists(h.path("Sample.kvr")));
+        // File dialogs open beside the database.
+        QCOMPARE(h.dialogs.documentFolder, QFileInfo(file).absolutePath());
         h.close();
         QCOMPARE(KeloSettings().value("DBFileName").toString(), file);
     }

@@ -59,6 +59,9 @@ public:
     std::function<bool(QPrinter &)> onPrintDialog;
     // The name the picture dialog gives; empty for Cancel.
     QString pictureName;
+    // The folder the program last said its file dialogs should open in.
+    QString documentFolder;
+    void setDocumentFolder(const QString &folder) override { documentFolder = folder; }
 
     void message(const QString &text) override;
     void error(const QString &text) override;

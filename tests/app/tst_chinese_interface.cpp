@@ -1,0 +1,123 @@
+// Qt's own texts and dates in Chinese, whatever the system's language, and
+// the real file dialogs opening beside the database.
+
+#include "KeloApplication.h"
+#include "QtDialogs.h"
+
+#include <QCalendarWidget>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLocale>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTranslator>
+#include <functional>
+
+namespace {
+
+// Runs look on the file dialog once it is shown, then closes it.
+void WhenFileDialogShows(std::function<void(QFileDialog &)> look)
+{
+    QTimer::singleShot(0, [look] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        look(*dialog);
+        dialog->reject();
+    });
+}
+
+}  // namespace
+
+class TestChineseInterface : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { QLocale::setDefault(QLocale::c()); }
+
+    // Whatever the system's language, the interface is Chinese; a Chinese
+    // system keeps its own variant.
+    void qtTextsAndDatesAreChinese_data()
+    {
+        QTest::addColumn<QString>("system");
+        QTest::addColumn<QLocale::Territory>("territory");
+        QTest::addColumn<QString>("lookIn");
+        QTest::newRow("English system") << "en_US" << QLocale::China << QString::fromUtf8("查找范围：");
+        QTest::newRow("C system") << "C" << QLocale::China << QString::fromUtf8("查找范围：");
+        QTest::newRow("mainland") << "zh_CN" << QLocale::China << QString::fromUtf8("查找范围：");
+        QTest::newRow("Taiwan") << "zh_TW" << QLocale::Taiwan << QString::fromUtf8("尋找於：");
+        // No traditional translation for Hong Kong: the simplified one.
+        QTest::newRow("Hong Kong") << "zh_HK" << QLocale::HongKong << QString::fromUtf8("查找范围：");
+    }
+    void qtTextsAndDatesAreChinese()
+    {
+        QFETCH(QString, system);
+        QFETCH(QLocale::Territory, territory);
+        QFETCH(QString, lookIn);
+        const auto before = qApp->findChildren<QTranslator *>();
+        QVERIFY(KeloApplication::UseChineseInterface(*qApp, QLocale(system)));
+        QCOMPARE(QLocale().language(), QLocale::Chinese);
+        QCOMPARE(QLocale().territory(), territory);
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), lookIn);
+        // 2024-03-15 was a Friday.
+        QVERIFY2(QLocale().toString(QDate(2024, 3, 15), QLocale::LongFormat).startsWith(u"2024年3月15日"),
+                 qPrintable(QLocale().toString(QDate(2024, 3, 15), QLocale::LongFormat)));
+        // The date picker's calendar takes the default locale.
+        QCalendarWidget calendar;
+        QCOMPARE(calendar.locale().language(), QLocale::Chinese);
+        for (QTranslator *t : qApp->findChildren<QTranslator *>())
+            if (!before.contains(t)) {
+                QCoreApplication::removeTranslator(t);
+                delete t;
+            }
+    }
+
+    void fileDialogsOpenBesideTheDatabase_data()
+    {
+        QTest::addColumn<bool>("pictureDialog");
+        QTest::newRow("open") << false;
+        QTest::newRow("picture") << true;
+    }
+    void fileDialogsOpenBesideTheDatabase()
+    {
+        QFETCH(bool, pictureDialog);
+        QVERIFY(KeloApplication::UseChineseInterface(*qApp, QLocale(QStringLiteral("en_US"))));
+        QTemporaryDir folder;
+        QtDialogs dialogs;
+        dialogs.setDocumentFolder(folder.path());
+        QString shownIn, lookIn;
+        QSize size;
+        WhenFileDialogShows([&](QFileDialog &dialog) {
+            shownIn = dialog.directory().absolutePath();
+            size = dialog.size();
+            if (auto *label = dialog.findChild<QLabel *>(QStringLiteral("lookInLabel")))
+                lookIn = label->text();
+        });
+        const QString chosen =
+            pictureDialog ? dialogs.pictureFileName(QStringLiteral("导出图片"), QStringLiteral("GIF (*.gif)"))
+                          : dialogs.openFileName(QStringLiteral("数据库(*.kvr)"), QStringLiteral("kvr"));
+        QVERIFY(chosen.isEmpty());
+        QCOMPARE(shownIn, QDir(folder.path()).absolutePath());
+        QCOMPARE(lookIn, QString::fromUtf8("查找范围："));
+        QVERIFY(size.width() >= 780 && size.height() >= 460);
+    }
+
+    // With no database open, or its folder gone, the user's documents.
+    void withoutTheDatabaseFolderTheDocuments()
+    {
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QVERIFY(QDir().mkpath(documents));
+        QtDialogs dialogs;
+        QCOMPARE(dialogs.StartFolder(), documents);
+        dialogs.setDocumentFolder(QDir::tempPath() + QStringLiteral("/kelo-no-such-folder"));
+        QCOMPARE(dialogs.StartFolder(), documents);
+        QString shownIn;
+        WhenFileDialogShows([&](QFileDialog &dialog) { shownIn = dialog.directory().absolutePath(); });
+        dialogs.saveFileName(QStringLiteral("数据库(*.kvr)"), QStringLiteral("kvr"));
+        QCOMPARE(shownIn, documents);
+    }
+};
+
+QTEST_MAIN(TestChineseInterface)
+#include "tst_chinese_interface.moc"
