@@ -372,6 +372,9 @@ void ChartPage::DrawPlan(const CastPlan &plan)
     // The screen board's font, and the geometry from it and the chart's data
     // (the rows of the overlays' tags follow the stars).
     auto setUp = [&](QtCanvas &canvas) {
+        // At its own size the board is in its own colours only; a larger or
+        // smaller one reads better smoothed.
+        canvas.setCrispText(m_zoom == 100);
         KeloDraw.SetCanvas(&canvas);
         canvas.setFontCharset(kGb2312Charset);
         canvas.setFontName(kSongTi);

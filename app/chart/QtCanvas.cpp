@@ -36,9 +36,18 @@ QFont QtCanvas::FontForName(const QString &name)
     return font;
 }
 
+void QtCanvas::setCrispText(bool crisp)
+{
+    m_crisp = crisp;
+    m_painter.setRenderHint(QPainter::TextAntialiasing, !crisp);
+    applyFont();
+}
+
 void QtCanvas::applyFont()
 {
     m_font = FontForName(m_fontName);
+    if (m_crisp)
+        m_font.setStyleStrategy(QFont::NoAntialias);
     // A positive height is a cell height (ascent plus descent); the chart
     // always asks for character heights, so a cell height is taken as such.
     m_font.setPixelSize(std::max(1, std::abs(m_height)));

@@ -25,6 +25,12 @@ public:
     // The font that stands for a font name of the chart.
     static QFont FontForName(const QString &name);
 
+    // Crisp text is drawn without blending: each glyph pixel is the font
+    // colour or untouched, so a board keeps its own few colours (the 14-pixel
+    // Ming face has hand-made bitmaps at that size). Smooth text, the
+    // default, is anti-aliased for larger boards and pages.
+    void setCrispText(bool crisp);
+
     void setFontName(const QString &name) override;
     void setFontSize(int points) override;
     void setFontHeight(int pixels) override;
@@ -57,6 +63,7 @@ private:
     int m_height = -13;
     int m_charset = 1;
     QColor m_fontColor = Qt::black;
+    bool m_crisp = false;
     QFont m_font;
     struct Saved { QString name; int height; int charset; QColor color; } m_saved{};
     QColor m_brush = Qt::white;

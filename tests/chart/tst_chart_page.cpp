@@ -48,6 +48,7 @@ private slots:
     void castingChoicesAreToldBelowTheBoard();
     void overlaysOfADecadeAndAYear();
     void theBoardScales();
+    void theBoardIsInItsSixColours();
     void aboveFullSizeEveryStarIsShown();
     void birthCloseToAChangeOffersTheOtherChart();
     void hintAfterEveryChartUntilTicked();
@@ -335,6 +336,47 @@ void TestChartPage::theBoardScales()
     QCOMPARE(page->Zoom(), 125);
     page->SetZoom(10);
     QCOMPARE(page->Zoom(), ChartPage::kMinZoom);
+}
+
+// At its own size the board is drawn in the chart's six colours only, text
+// included: the main stars are purple to the last pixel, not a pale blend.
+// Saved pictures are opaque, so they read on a dark desktop too.
+void TestChartPage::theBoardIsInItsSixColours()
+{
+    const QSet<QRgb> six = {qRgb(0, 0, 0),   qRgb(255, 255, 255), qRgb(255, 0, 0),
+                            qRgb(0, 128, 0), qRgb(0, 0, 255),     qRgb(128, 0, 128)};
+    page->ShowTutorial = false;
+    for (const bool male : {true, false}) {
+        page->ShowChart(kBirth + (male ? 0 : 400.25), male, QStringLiteral("张三丰"));
+        const QImage board = page->Picture().convertToFormat(QImage::Format_RGB32);
+        QSet<QRgb> seen;
+        for (int y = 0; y < board.height(); ++y) {
+            const auto *line = reinterpret_cast<const QRgb *>(board.constScanLine(y));
+            for (int x = 0; x < board.width(); ++x)
+                seen.insert(line[x] | 0xff000000u);
+        }
+        QVERIFY2((seen - six).isEmpty(),
+                 qPrintable(QStringLiteral("%1 other colours").arg((seen - six).size())));
+
+        // Inside the name of a main star: purple on white, nothing between.
+        int purple = 0;
+        for (int i = 0; i < page->KeloDraw.HitCount; ++i) {
+            const HitRegion &r = page->KeloDraw.HitRegions[i];
+            if (r.Name != QStringLiteral("紫微"))
+                continue;
+            for (int y = r.Top; y < r.Bottom; ++y)
+                for (int x = r.Left; x < r.Right; ++x) {
+                    const QRgb pixel = board.pixel(x, y) | 0xff000000u;
+                    QVERIFY(pixel == qRgb(128, 0, 128) || pixel == qRgb(255, 255, 255));
+                    purple += pixel == qRgb(128, 0, 128);
+                }
+        }
+        QVERIFY(purple > 20);
+    }
+
+    const QImage saved = page->ExportedPicture();
+    QVERIFY(!saved.hasAlphaChannel());
+    QCOMPARE(saved.pixel(0, 0) | 0xff000000u, qRgb(255, 255, 255));
 }
 
 // A crowded body palace holds more than the ten lines of the board at 100 %,
