@@ -7,31 +7,61 @@
 
 #include <QClipboard>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QPrinterInfo>
+#include <QPdfWriter>
 #include <QSaveFile>
+#include <cerrno>
 
 const QString ChartPrint::kNothingToPrint = QStringLiteral("当前没有可供打印的数据！");
 const QString ChartPrint::kNoPrinter = QStringLiteral("没有打印机！");
+const QString ChartPrint::kPrintFailed = QStringLiteral("打印失败：");
 
 namespace {
 
-// The printer or the file a job goes to, for the log.
-QString printerName(const QPrinter &printer)
-{
-    return printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
-}
+// The output could not be written in full; the message is the cause in the
+// user's words.
+class WriteFailure : public KeloError {
+public:
+    using KeloError::KeloError;
+};
+
+// The PDF file a chart goes into. Qt's PDF engine says nothing of a failed
+// write (QPainter::end() is still true, the printer back to Idle), and its
+// stream, once failed, writes nothing more: a printer that met one writes
+// empty files ever after. So each job writes through a device of its own,
+// and a write counts as failed when it falls short: one cut off by a full
+// disk or a size limit leaves QFile with no error at all.
+class PdfFile : public QFile {
+public:
+    using QFile::QFile;
+    bool failed = false;
+    QString reason;  // of the first failed write, for the log
+
+    void noteFailure()
+    {
+        if (failed)
+            return;
+        failed = true;
+        reason = error() != NoError ? errorString() : qt_error_string(errno);
+    }
+
+protected:
+    qint64 writeData(const char *data, qint64 len) override
+    {
+        const qint64 written = QFile::writeData(data, len);
+        if (written != len)
+            noteFailure();
+        return written;
+    }
+};
 
 }  // namespace
 
-ChartPrint::ChartPrint(ChartPage &page) : m_page(page) {}
+ChartPrint::ChartPrint(ChartPage &page) : m_page(page) { SetLandscape(); }
 
-void ChartPrint::SetLandscapeWhenPrinterExists()
-{
-    if (!QPrinterInfo::availablePrinters().isEmpty())
-        printer.setPageOrientation(QPageLayout::Landscape);
-}
+void ChartPrint::SetLandscape() { printer.setPageOrientation(QPageLayout::Landscape); }
 
 QPoint ChartPrint::CentredOrigin(int pageW, int pageH, int chartW, int chartH)
 {
@@ -48,10 +78,14 @@ void ChartPrint::actPrintExecute(const std::optional<ChartSubject> &record)
         m_page.dialogs().message(kNothingToPrint);
         return;
     }
+    const QString what = QStringLiteral("printing the chart of %1").arg(record->Name);
     try {
         PrintChart(*record);
+    } catch (const WriteFailure &e) {
+        Fail(lcChart, what, CauseOf(e), nullptr);
+        m_page.dialogs().message(kPrintFailed + e.message());
     } catch (const std::exception &e) {
-        Fail(lcChart, QStringLiteral("printing the chart of %1").arg(record->Name), CauseOf(e), nullptr);
+        Fail(lcChart, what, CauseOf(e), nullptr);
         m_page.dialogs().message(kNoPrinter);
     }
 }
@@ -60,10 +94,92 @@ void ChartPrint::PrintChart(const ChartSubject &record)
 {
     if (!m_page.dialogs().printDialog(printer))
         return;
-    DrawChartOn(printer, record);
+    printer.setDocName(QStringLiteral("Kelo-") + record.Name);
+    if (printer.outputFormat() == QPrinter::PdfFormat)
+        WritePdf(printer.outputFileName(), printer, record);
+    else
+        PrintOnPrinter(record);
 }
 
-void ChartPrint::DrawChartOn(QPrinter &printer, const ChartSubject &record)
+void ChartPrint::PrintOnPrinter(const ChartSubject &record)
+{
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw KeloError(QStringLiteral("the printer did not start the job (%1)").arg(printer.printerName()));
+    // A job abandoned midway is not sent: its page is dropped.
+    struct JobGuard {
+        QPrinter &printer;
+        QPainter &painter;
+        bool done = false;
+        ~JobGuard()
+        {
+            if (!done && painter.isActive()) {
+                printer.abort();
+                painter.end();
+            }
+        }
+    } guard{printer, painter};
+    DrawChart(painter, record);
+    guard.done = true;
+    if (!painter.end() || printer.printerState() == QPrinter::Error)
+        throw WriteFailure(QStringLiteral("打印机未能完成打印（%1）").arg(printer.printerName()),
+                           QStringLiteral("the printer did not finish the job"));
+}
+
+void ChartPrint::WritePdf(const QString &fileName, const QPrinter &settings, const ChartSubject &record)
+{
+    if (fileName.isEmpty())
+        throw KeloError(QStringLiteral("no printer is installed and no file was given"));
+    PdfFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw WriteFailure(QStringLiteral("无法创建文件（%1）").arg(fileName), file.errorString());
+    // What was written of an unfinished job is dropped (through a link, the
+    // file it leads to); a device, not a plain file, is never removed.
+    struct DropUnfinished {
+        PdfFile &file;
+        bool done = false;
+        ~DropUnfinished()
+        {
+            if (done)
+                return;
+            file.close();
+            const QFileInfo written(file.fileName());
+            if (written.isFile())
+                QFile::remove(written.canonicalFilePath());
+        }
+    } drop{file};
+    {
+        QPdfWriter pdf(&file);
+        pdf.setPageLayout(settings.pageLayout());
+        pdf.setResolution(settings.resolution());
+        pdf.setTitle(settings.docName());
+        if (!settings.creator().isEmpty())
+            pdf.setCreator(settings.creator());
+        QPainter painter;
+        if (!painter.begin(&pdf))
+            throw KeloError(QStringLiteral("the PDF writer did not start (%1)").arg(fileName));
+        struct EndPainter {
+            QPainter &painter;
+            ~EndPainter()
+            {
+                if (painter.isActive())
+                    painter.end();
+            }
+        } end{painter};
+        DrawChart(painter, record);
+        painter.end();
+    }
+    if (!file.flush())
+        file.noteFailure();
+    file.close();
+    if (file.error() != QFileDevice::NoError)
+        file.noteFailure();
+    if (file.failed)
+        throw WriteFailure(QStringLiteral("磁盘已满或文件无法写入（%1）").arg(fileName), file.reason);
+    drop.done = true;
+}
+
+void ChartPrint::DrawChart(QPainter &painter, const ChartSubject &record)
 {
     // The overlays shown go onto the page only with the chart they were
     // cast for; another member's chart is printed alone.
@@ -90,33 +206,16 @@ void ChartPrint::DrawChartOn(QPrinter &printer, const ChartSubject &record)
     m_page.KeloDraw.UseAllStars = false;
     m_page.Name = record.Name;
     m_page.PutNameIntoTextBlock(m_page.Name);
-    printer.setDocName(QStringLiteral("Kelo-") + m_page.Name);
 
-    QPainter painter;
-    if (!painter.begin(&printer))
-        throw KeloError(QStringLiteral("the printer did not start the job (%1)").arg(printerName(printer)));
     TKeloDraw &draw = m_page.KeloDraw;
-    // A failed job is abandoned and its page dropped; the draw object never
-    // keeps the printer canvas beyond this call.
-    struct JobGuard {
-        QPrinter &printer;
-        QPainter &painter;
+    // The draw object never keeps the page's canvas beyond this call.
+    struct ReleaseCanvas {
         TKeloDraw &draw;
-        bool done = false;
-        ~JobGuard()
-        {
-            draw.canvas = nullptr;
-            if (!done && painter.isActive()) {
-                printer.abort();
-                painter.end();
-                // A file printer cannot take a page back: drop the file.
-                if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
-                    QFile::remove(printer.outputFileName());
-            }
-        }
-    } guard{printer, painter, draw};
+        ~ReleaseCanvas() { draw.canvas = nullptr; }
+    } release{draw};
 
-    QtCanvas canvas(painter, printer.logicalDpiY());
+    const QPaintDevice &page = *painter.device();
+    QtCanvas canvas(painter, page.logicalDpiY());
     canvas.setFontCharset(kGb2312Charset);
     canvas.setFontSize(11);
     canvas.setFontName(kSongTi);
@@ -147,17 +246,13 @@ void ChartPrint::DrawChartOn(QPrinter &printer, const ChartSubject &record)
     }
     const int noteHeight = noteLines.isEmpty() ? 0 : lineHeight / 2 + lineHeight * int(noteLines.size());
     const QPoint origin =
-        CentredOrigin(printer.width(), printer.height(), draw.ChartWidth, draw.ChartHeight + noteHeight);
+        CentredOrigin(page.width(), page.height(), draw.ChartWidth, draw.ChartHeight + noteHeight);
     draw.SetOrigin(origin.x(), origin.y());
     draw.Draw();
     canvas.setFontColor(Qt::black);
     for (int i = 0; i < noteLines.size(); ++i)
         canvas.textOut(draw.OriginX, draw.OriginY + draw.ChartHeight + lineHeight / 2 + i * lineHeight,
                        noteLines[i]);
-    guard.done = true;
-    draw.canvas = nullptr;
-    if (!painter.end())
-        throw KeloError(QStringLiteral("the printer did not finish the job (%1)").arg(printerName(printer)));
 }
 
 void ChartPrint::N31Click() { m_page.dialogs().pageSetupDialog(printer); }
@@ -211,31 +306,36 @@ void ChartPrint::PdfExportExecute(const std::optional<ChartSubject> &record)
     // One landscape page, drawn as a printout is: vector text and lines.
     QPrinter pdf(QPrinter::HighResolution);
     pdf.setOutputFormat(QPrinter::PdfFormat);
-    pdf.setOutputFileName(chosen);
     pdf.setPageOrientation(QPageLayout::Landscape);
+    pdf.setDocName(QStringLiteral("Kelo-") + record->Name);
+    const QString what = QStringLiteral("exporting the chart of %1 to %2").arg(record->Name, chosen);
     try {
-        DrawChartOn(pdf, *record);
+        WritePdf(chosen, pdf, *record);
+    } catch (const WriteFailure &e) {
+        Fail(lcChart, what, CauseOf(e), nullptr);
+        m_page.dialogs().error(ErrorBoxText(QStringLiteral("导出失败：%1").arg(e.message())));
     } catch (const std::exception &e) {
-        Fail(lcChart, QStringLiteral("exporting the chart of %1 to %2").arg(record->Name, chosen), CauseOf(e),
-             nullptr);
-        QFile::remove(chosen);
+        Fail(lcChart, what, CauseOf(e), nullptr);
         m_page.dialogs().error(ErrorBoxText(QStringLiteral("导出失败：%1").arg(chosen)));
     }
 }
 
 void ChartPrint::CopyExecute() { QGuiApplication::clipboard()->setImage(m_page.ExportedPicture()); }
 
-void ChartPrint::actGifExportExecute()
+QString ChartPrint::actGifExportExecute()
 {
     const QString chosen = m_page.dialogs().pictureFileName(QStringLiteral("导出图片"),
                                                             QStringLiteral("GIF 图片 (*.gif);;所有文件 (*)"));
     if (chosen.isEmpty())
-        return;
+        return {};
+    // ".gif" is added to whatever was chosen, even a name ending in ".gif".
     const QString fileName = chosen + QStringLiteral(".gif");
     try {
         WriteChartGif(m_page.ExportedPicture(), fileName);
     } catch (const std::exception &e) {
         Fail(lcChart, QStringLiteral("exporting the chart picture to %1").arg(fileName), CauseOf(e), nullptr);
         m_page.dialogs().error(ErrorBoxText(MessageOf(e)));
+        return {};
     }
+    return fileName;
 }

@@ -2,9 +2,9 @@
 // Printing and picture export of the chart page: actPrintExecute prints the
 // current member's chart on one page, computed afresh at the printer's
 // resolution and centred, with the line that tells how it was cast below the
-// board when that is not the system's own way; N31Click is the printer setup; actGifExportExecute
-// saves the chart picture as a GIF file. The print, setup and file dialogs
-// are the page's Dialogs.
+// board when that is not the system's own way; N31Click is the printer setup;
+// actGifExportExecute saves the chart picture as a GIF file. The print, setup
+// and file dialogs are the page's Dialogs.
 
 #include "ChartCast.h"
 
@@ -13,6 +13,7 @@
 #include <optional>
 
 class ChartPage;
+class QPainter;
 
 // The record a chart is made for.
 struct ChartSubject {
@@ -24,29 +25,38 @@ struct ChartSubject {
 
 class ChartPrint {
 public:
+    // The printer starts in landscape.
     explicit ChartPrint(ChartPage &page);
 
+    // Reused from job to job; with no printer installed it prints to a PDF
+    // file.
     QPrinter printer{QPrinter::HighResolution};
 
-    // Landscape when at least one printer is installed; the window's
-    // start-up asks for it once (the printers are looked up each call).
-    void SetLandscapeWhenPrinterExists();
+    // Charts are printed across the page, on a printer or into a PDF file
+    // alike.
+    void SetLandscape();
+    // The name the window's start-up calls it by.
+    void SetLandscapeWhenPrinterExists() { SetLandscape(); }
 
     // Prints the chart of record (nothing: the message that there is nothing
-    // to print). A failure after that is reported as "没有打印机！", its
-    // cause logged, and the print job is abandoned, so nothing more is
-    // printed.
+    // to print). A file that cannot be written in full, or a printer that
+    // does not finish the job, is reported as "打印失败：" and the cause in
+    // the user's words; any other failure as "没有打印机！". Either way the
+    // cause is logged, the job abandoned, the partial file removed, and the
+    // printer serves the next job.
     void actPrintExecute(const std::optional<ChartSubject> &record);
     void N31Click();
-    // Saves the picture as the chosen name followed by ".gif"; a failure to
-    // write it goes to the error box.
-    void actGifExportExecute();
+    // Saves the picture as the chosen name followed by ".gif" and returns
+    // that name; empty when the user cancels or the file cannot be written
+    // (the error box says why).
+    QString actGifExportExecute();
     // Saves the picture as PNG at a size the user gives (50-400 %, the
     // size shown by default), with the overlays shown and the line telling
     // how the chart was cast.
     void PngExportExecute();
     // Saves the chart of record as a one-page landscape PDF, drawn as a
-    // printout is (vector text and lines).
+    // printout is (vector text and lines). A failure goes to the error box
+    // as "导出失败：…" and leaves no partial file.
     void PdfExportExecute(const std::optional<ChartSubject> &record);
     // Puts the picture, as exported, on the clipboard.
     void CopyExecute();
@@ -58,10 +68,15 @@ public:
     // Messages.
     static const QString kNothingToPrint;
     static const QString kNoPrinter;
+    static const QString kPrintFailed;  // followed by the cause
 
 private:
     void PrintChart(const ChartSubject &record);
-    void DrawChartOn(QPrinter &printer, const ChartSubject &record);
+    void PrintOnPrinter(const ChartSubject &record);
+    // Writes the chart as a one-page PDF to fileName, laid out as settings
+    // is (page, margins, resolution, title).
+    void WritePdf(const QString &fileName, const QPrinter &settings, const ChartSubject &record);
+    void DrawChart(QPainter &painter, const ChartSubject &record);
 
     ChartPage &m_page;
 };

@@ -10,8 +10,10 @@
 
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
 #include <cstring>
 #include <gif_lib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -47,6 +49,71 @@ GifPicture ReadGif(const QString &fileName)
     return out;
 }
 
+// What keeps bytes from being one complete landscape page of PDF; empty when
+// nothing does. A complete file starts with the header, ends with the
+// end-of-file marker after startxref, whose offset is where the
+// cross-reference table begins.
+QString PdfFault(const QByteArray &bytes)
+{
+    if (!bytes.startsWith("%PDF-"))
+        return QStringLiteral("no PDF header");
+    const QRegularExpression tail(QStringLiteral(R"(startxref\s+(\d+)\s+%%EOF\s*$)"));
+    const QRegularExpressionMatch end = tail.match(QString::fromLatin1(bytes.right(64)));
+    if (!end.hasMatch())
+        return QStringLiteral("no end-of-file marker after startxref");
+    if (bytes.mid(end.captured(1).toLongLong(), 4) != "xref")
+        return QStringLiteral("startxref does not point at the cross-reference table");
+    const QString text = QString::fromLatin1(bytes);
+    if (text.count(QRegularExpression(QStringLiteral(R"(/Type\s*/Page(?![A-Za-z]))"))) != 1)
+        return QStringLiteral("not one page");
+    const QRegularExpressionMatch box =
+        QRegularExpression(QStringLiteral(R"(/MediaBox\s*\[\s*0\s+0\s+([0-9.]+)\s+([0-9.]+)\s*\])"))
+            .match(text);
+    if (!box.hasMatch() || box.captured(1).toDouble() <= box.captured(2).toDouble())
+        return QStringLiteral("the page is not landscape");
+    if (!bytes.contains("/Font"))
+        return QStringLiteral("no text");
+    return {};
+}
+
+QByteArray FileBytes(const QString &fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Files written by this process stop at limit bytes while it lives, as on a
+// disk that fills up midway; writes past it fail instead of ending the
+// process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t limit)
+    {
+        if (limit == 0)
+            return;
+        m_active = true;
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_saved);
+        rlimit lowered = m_saved;
+        lowered.rlim_cur = limit;
+        ::setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit()
+    {
+        if (!m_active)
+            return;
+        ::setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_handler);
+    }
+
+private:
+    bool m_active = false;
+    rlimit m_saved{};
+    void (*m_handler)(int) = SIG_DFL;
+};
+
+const QString kFullDevice = QStringLiteral("/dev/full");  // every write fails: no space left
+
 }  // namespace
 
 class TestChartPrint : public QObject {
@@ -63,6 +130,9 @@ private slots:
     void nothingToPrint();
     void cancelledPrintDialogPrintsNothing();
     void failuresReportNoPrinterAndEndTheJob();
+    void writeFailuresAreReported_data();
+    void writeFailuresAreReported();
+    void printsAcrossThePageWithoutAPrinter();
     void printingLeavesTheScreenChart();
     void exportFileNames_data();
     void exportFileNames();
@@ -236,6 +306,7 @@ void TestChartPrint::cancelledPrintDialogPrintsNothing()
 
 void TestChartPrint::failuresReportNoPrinterAndEndTheJob()
 {
+    const auto toFile = setup;
     // A drawing error in the middle of the page.
     page->Pan = [this](double b, uint8_t m, int32_t r, void *p, void *h, void *pi, void *l) {
         ++panCalls;
@@ -247,7 +318,7 @@ void TestChartPrint::failuresReportNoPrinterAndEndTheJob()
     QVERIFY(!page->KeloDraw.canvas);
     QVERIFY2(!QFile::exists(pdf) || QFileInfo(pdf).size() == 0, "the abandoned page was printed");
 
-    // A printer that cannot start a job.
+    // A file that cannot be made: the printing failed, not the printer.
     dialogs.clear();
     setup = [](QPrinter &p) {
         p.setOutputFormat(QPrinter::PdfFormat);
@@ -255,15 +326,120 @@ void TestChartPrint::failuresReportNoPrinterAndEndTheJob()
         return true;
     };
     page->Printing.actPrintExecute(ChartSubject{kBirth, true, QStringLiteral("甲"), {}});
-    QCOMPARE(dialogs.texts("message"), QStringList{"没有打印机！"});
+    const QStringList messages = dialogs.texts("message");
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages[0].startsWith("打印失败：") && messages[0].contains("/nonexistent-dir/chart.pdf"),
+             qPrintable(messages[0]));
 
-    // The next job prints normally.
+    // The next job, on the same printer, prints normally.
     dialogs.clear();
     page->Pan = Dll_Pan;
-    init();
+    setup = toFile;
     page->Printing.actPrintExecute(ChartSubject{kBirth, true, QStringLiteral("甲"), {}});
     QVERIFY(dialogs.calls.isEmpty());
-    QVERIFY(QFileInfo(pdf).size() > 1000);
+    QCOMPARE(PdfFault(FileBytes(pdf)), QString());
+}
+
+// A file that cannot be written in full, printed or exported: the user is
+// told why, no partial file is left, and the next job on the same printer
+// gives the whole chart, as a printer that never failed does.
+void TestChartPrint::writeFailuresAreReported_data()
+{
+    QTest::addColumn<bool>("exporting");
+    QTest::addColumn<QString>("written");  // in the test's folder unless absolute
+    QTest::addColumn<bool>("linkToFull");  // written is a link to the full device
+    QTest::addColumn<int>("sizeLimit");    // bytes a file may grow to; 0: no limit
+    QTest::newRow("print to a full device") << false << kFullDevice << false << 0;
+    QTest::newRow("print into a missing folder") << false << "no-such-folder/chart.pdf" << false << 0;
+    QTest::newRow("print cut off midway") << false << "cut.pdf" << false << 20000;
+    QTest::newRow("export to a full device") << true << "full.pdf" << true << 0;
+    QTest::newRow("export into a missing folder") << true << "no-such-folder/chart.pdf" << false << 0;
+    QTest::newRow("export cut off midway") << true << "cut.pdf" << false << 20000;
+}
+
+void TestChartPrint::writeFailuresAreReported()
+{
+    QFETCH(bool, exporting);
+    QFETCH(QString, written);
+    QFETCH(bool, linkToFull);
+    QFETCH(int, sizeLimit);
+    const bool toDevice = written == kFullDevice || linkToFull;
+    if (toDevice && !QFileInfo::exists(kFullDevice))
+        QSKIP("no full device here");
+    if (written != kFullDevice) {
+        written = dir.filePath(written);
+        QFile::remove(written);
+    }
+    if (linkToFull)
+        QVERIFY(QFile::link(kFullDevice, written));
+    const ChartSubject record{kBirth, true, QStringLiteral("甲"), {}};
+    const auto toFile = setup;
+    setup = [&](QPrinter &p) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(written);
+        return true;
+    };
+    {
+        const FileSizeLimit limit{rlim_t(sizeLimit)};
+        if (exporting) {
+            dialogs.answerText(written.chopped(4));  // the export adds ".pdf"
+            page->Printing.PdfExportExecute(record);
+        } else {
+            page->Printing.actPrintExecute(record);
+        }
+    }
+    QCOMPARE(dialogs.calls.size(), 1 + int(exporting));
+    const ScriptedDialogs::Call &told = dialogs.calls.last();
+    QCOMPARE(told.kind, exporting ? QStringLiteral("error") : QStringLiteral("message"));
+    QVERIFY2(told.text.startsWith(exporting ? "导出失败：" : "打印失败：") && told.text.contains(written)
+                 && !told.text.contains(ChartPrint::kNoPrinter),
+             qPrintable(told.text));
+    if (toDevice) {
+        // The device stays a device, and the link a link to it.
+        const QFileInfo device(kFullDevice);
+        QVERIFY(device.exists() && !device.isFile());
+        QCOMPARE(QFileInfo(written).isSymLink(), linkToFull);
+    } else {
+        QVERIFY2(!QFileInfo::exists(written), "a partial file was left");
+    }
+
+    // The same chart from a page whose printer never failed.
+    ChartPage fresh(dialogs, explanation);
+    fresh.ShowTutorial = false;
+    setup = toFile;
+    fresh.Printing.actPrintExecute(record);
+    const QByteArray whole = FileBytes(pdf);
+    QCOMPARE(PdfFault(whole), QString());
+    QVERIFY(whole.size() > qsizetype(sizeLimit));
+    QFile::remove(pdf);
+
+    dialogs.clear();
+    if (exporting) {
+        dialogs.answerText(pdf.chopped(4));
+        page->Printing.PdfExportExecute(record);
+        QVERIFY(dialogs.texts("error").isEmpty());
+        QCOMPARE(PdfFault(FileBytes(pdf)), QString());
+    }
+    QFile::remove(pdf);
+    page->Printing.actPrintExecute(record);
+    QVERIFY(dialogs.texts("message").isEmpty());
+    const QByteArray next = FileBytes(pdf);
+    QCOMPARE(PdfFault(next), QString());
+    QCOMPARE(next.size(), whole.size());
+}
+
+// With no printer installed the print goes to a PDF file, across the page as
+// on a printer; the print dialog leaves the orientation as it found it.
+void TestChartPrint::printsAcrossThePageWithoutAPrinter()
+{
+    setup = [this](QPrinter &p) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(pdf);
+        return true;
+    };
+    page->Printing.actPrintExecute(ChartSubject{kBirth, true, QStringLiteral("甲"), {}});
+    QVERIFY(dialogs.calls.isEmpty());
+    QCOMPARE(PdfFault(FileBytes(pdf)), QString());
 }
 
 void TestChartPrint::printingLeavesTheScreenChart()
@@ -305,14 +481,14 @@ void TestChartPrint::exportFileNames()
     page->ShowChart(kBirth, true, QStringLiteral("甲"));
     QFile::remove(dir.filePath(written));
     dialogs.pictureName = dir.filePath(chosen);
-    page->Printing.actGifExportExecute();
+    QCOMPARE(page->Printing.actGifExportExecute(), dir.filePath(written));
     QVERIFY(dialogs.calls.isEmpty());
     QVERIFY(QFileInfo::exists(dir.filePath(written)));
     QVERIFY(!QFileInfo::exists(dir.filePath(chosen)));
     // Cancelling writes nothing.
     QFile::remove(dir.filePath(written));
     dialogs.pictureName = QString();
-    page->Printing.actGifExportExecute();
+    QCOMPARE(page->Printing.actGifExportExecute(), QString());
     QVERIFY(!QFileInfo::exists(dir.filePath(written)));
     QVERIFY(!QFileInfo::exists(dir.filePath(".gif")));
 }
@@ -456,7 +632,7 @@ void TestChartPrint::exportUsesTheUsersPermissions()
 void TestChartPrint::exportFailureGoesToTheErrorBox()
 {
     dialogs.pictureName = dir.filePath("no-such-folder/chart");
-    page->Printing.actGifExportExecute();
+    QCOMPARE(page->Printing.actGifExportExecute(), QString());
     const QStringList errors = dialogs.texts("error");
     QCOMPARE(errors.size(), 1);
     QVERIFY2(errors[0].contains("chart.gif"), qPrintable(errors[0]));
