@@ -253,6 +253,35 @@ void TKeloDraw::DrawVertical(int32_t x, int32_t y, const QString &text, const QC
     }
 }
 
+void TKeloDraw::DrawHeaderLine(int32_t x, int32_t y, int32_t bottom, const QString &text)
+{
+    const int32_t C = CharHeight;
+    QStringList chars;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype len = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        chars << text.mid(i, len);
+        i += len - 1;
+    }
+    const auto n = int32_t(chars.size());
+    if (y + n * C <= bottom || text.startsWith(kFullWidthSpace)) {
+        DrawVertical(x, y, text, kBlack, kWhite);
+        return;
+    }
+    // A long name (its line ends in 男 or 女): the line is drawn smaller to
+    // fit, down to five sevenths of the board's characters (10 pixels at
+    // 100 %), and cut at a whole character past that.
+    const int32_t smallest = std::max<int32_t>(1, C * 5 / 7);
+    const int32_t h = std::clamp<int32_t>((bottom - y) / n, smallest, C);
+    const int32_t fit = std::clamp<int32_t>((bottom - y) / h, 0, n);
+    canvas->saveFont();
+    canvas->setFontHeight(-h);
+    canvas->setFontColor(kBlack);
+    canvas->setBrushColor(kWhite);
+    for (int32_t i = 0; i < fit; ++i)
+        canvas->textOut(x + (C - h) / 2, y + i * h, chars.at(i));
+    canvas->restoreFont();
+}
+
 void TKeloDraw::DrawHorizontal(int32_t x, int32_t y, bool centre, const QColor &back, const QColor &font,
                                const QString &text)
 {
@@ -607,11 +636,13 @@ void TKeloDraw::Draw()
     for (int k = 1; k <= STAR_PALACE_COUNT; ++k)
         DrawPalace(k, lifePalace);
 
-    // Header lines 0..4, right to left from the middle block's right edge.
+    // Header lines 0..4, right to left from the middle block's right edge,
+    // each ending above the 命主 lines that run under them.
     const int32_t C = CharHeight;
     Point pt = PalacePoint(0, 2 * W - 2 * C - 3 * P, 8 * P);
+    const int32_t bottom = PalacePoint(0, 0, 2 * H - 3 * C - 5 * P).y;
     for (int line = 0; line <= STAR_HEADER_LUCK_START; ++line) {
-        DrawVertical(pt.x, pt.y, GbkCellText(HeaderLines[line], STAR_HEADER_LINE_SIZE), kBlack, kWhite);
+        DrawHeaderLine(pt.x, pt.y, bottom, GbkCellText(HeaderLines[line], STAR_HEADER_LINE_SIZE));
         pt.x -= C + P;
     }
 

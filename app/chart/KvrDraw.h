@@ -110,6 +110,9 @@ private:
     QString SlotText(int k, int slot) const;
     int32_t SlotCode(int k, int slot) const;
     void DrawVertical(int32_t x, int32_t y, const QString &text, const QColor &font, const QColor &back);
+    // A vertical header line that ends above bottom: what follows its label
+    // is drawn smaller when it would run past, and cut past the smallest.
+    void DrawHeaderLine(int32_t x, int32_t y, int32_t bottom, const QString &text);
     void DrawHorizontal(int32_t x, int32_t y, bool centre, const QColor &back, const QColor &font,
                         const QString &text);
     void DrawPalace(int k, int &lifePalaceFound);

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenuBar>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSplitter>
 #include <QStatusBar>
@@ -108,6 +109,32 @@ private slots:
         QCOMPARE(h.store().FileName(), h.path("Sample.kvr"));
         h.close();
         QCOMPARE(KeloSettings().value("DBFileName").toString(), h.path("Sample.kvr"));
+    }
+
+    // kelo -stylesheet FILE: Qt styles every widget as the main window is
+    // built, before its parts all exist; the program starts and stays up.
+    void startsWithAStyleSheet()
+    {
+        QTemporaryDir home;
+        QFile sheet(home.filePath(QStringLiteral("kelo.qss")));
+        QVERIFY(sheet.open(QIODevice::WriteOnly));
+        sheet.write("QWidget { font-size: 15px; } QTreeView { background: #fffff0; }\n"
+                    "QTabBar::tab { padding: 4px 12px; } QLineEdit:focus { border: 1px solid red; }\n");
+        sheet.close();
+        const QString file = home.filePath(QStringLiteral("mine.kvr"));
+        QVERIFY(RecordStore::NewDatabase(file));
+        QProcess kelo;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        kelo.setProcessEnvironment(env);
+        kelo.start(QStringLiteral(KELO_PROGRAM), {QStringLiteral("-stylesheet"), sheet.fileName(), file});
+        QVERIFY(kelo.waitForStarted());
+        QVERIFY2(!kelo.waitForFinished(4000), kelo.readAllStandardError().constData());
+        kelo.kill();
+        kelo.waitForFinished();
     }
 
     void fileArgumentIsOpenedAndRemembered()

@@ -27,6 +27,8 @@ private slots:
     void luckCellZeroMustBeANumber_data();
     void luckCellZeroMustBeANumber();
     void realChartFromTheEngine();
+    void longNameEndsAboveTheLifeMasterLine_data();
+    void longNameEndsAboveTheLifeMasterLine();
     void setChartDataCopiesTheBlocks();
 };
 
@@ -310,7 +312,11 @@ void TestChartDraw::middleBlock()
     QCOMPARE(at("命"), QPoint(mx + 329 - 15, my + 8));
     QCOMPARE(at("起"), QPoint(mx + 329 - 60, my + 8));
     QVERIFY(!FindText(canvas, "不"));
-    QCOMPARE(at("9"), QPoint(mx + 329 - 30, my + 8 + 15 * 14));  // the 31st byte is read
+    // The 31st byte is read. Sixteen rows of 14 pixels would run into the
+    // 命主 line at my + 2H - 3C - 4P: the line shares the 201 pixels above
+    // it (and a pen), 12 a character, centred in the 14-pixel column.
+    QCOMPARE(at("9"), QPoint(mx + 329 - 30 + 1, my + 8 + 15 * 12));
+    QCOMPARE(FindText(canvas, "9")->fontHeight, -12);
 
     // Pillar columns: a = 50, pillar x = mx + 200; text centred (width 21 → 10).
     const int px = mx + 200;
@@ -445,6 +451,56 @@ void TestChartDraw::realChartFromTheEngine()
     QVERIFY(bodyMarks <= 1);
     QCOMPARE(canvas.calls.last().op, QStringLiteral("lineTo"));
     QVERIFY(FindText(canvas, QStringLiteral("命主：\u3000") + GbkCellText(b.luck() + 9 * 7, 7)));
+}
+
+// The name line ("姓名¨", the name, a space, 男 or 女) runs down the right
+// column of the middle block, over the 命主 lines. Any name the engine keeps
+// (ten characters at most) ends above them: a long one in smaller characters.
+void TestChartDraw::longNameEndsAboveTheLifeMasterLine_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("height");
+    QTest::newRow("two characters") << QStringLiteral("李四") << 14;
+    QTest::newRow("ten characters") << QStringLiteral("欧阳诸葛司马上官慕容") << 13;
+    QTest::newRow("cut by the engine") << QStringLiteral("欧阳诸葛司马上官慕容令狐") << 13;
+}
+
+void TestChartDraw::longNameEndsAboveTheLifeMasterLine()
+{
+    QFETCH(QString, name);
+    QFETCH(int, height);
+    ChartBlocks b;
+    std::memset(b.text, 0, sizeof b.text);
+    const QByteArray bytes = ToGbk(name);
+    std::memcpy(b.text, bytes.constData(), std::min<qsizetype>(bytes.size(), STAR_HEADER_LINE_SIZE));
+    Dll_Pan(30756.0 + 8.5 / 24, 1, 1, b.palaces, b.header(), b.pillars(), b.luck());
+    RecordingCanvas canvas;
+    TKeloDraw draw;
+    ScreenSetup(draw, canvas);
+    draw.SetChartData(b.palaces, b.header(), b.pillars(), b.luck());
+    draw.Draw();
+
+    // The column of the name line: x = 181 + 2W - 2C - 3P, and what the
+    // engine wrote there, to the last character.
+    const int column = 181 + 329;
+    QStringList drawn;
+    int lastBottom = 0, smallest = 14;
+    for (const auto &c : canvas.calls) {
+        if (c.op != QLatin1String("textOut") || c.x < column - 1 || c.x > column + 1 || c.y < 129
+            || c.y > 129 + 256)
+            continue;
+        drawn << c.text;
+        lastBottom = std::max(lastBottom, c.y + std::abs(c.fontHeight));
+        smallest = std::min(smallest, std::abs(c.fontHeight));
+    }
+    QCOMPARE(drawn.join(QString()), GbkCellText(b.header(), STAR_HEADER_LINE_SIZE));
+    QVERIFY(drawn.last() == QStringLiteral("男"));
+    QCOMPARE(smallest, height);
+    const auto *lifeMaster =
+        FindText(canvas, QStringLiteral("命主：\u3000") + GbkCellText(b.luck() + 9 * 7, 7));
+    QVERIFY(lifeMaster);
+    QVERIFY2(lastBottom < lifeMaster->y,
+             qPrintable(QStringLiteral("%1 %2").arg(lastBottom).arg(lifeMaster->y)));
 }
 
 void TestChartDraw::setChartDataCopiesTheBlocks()
