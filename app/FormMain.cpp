@@ -79,9 +79,6 @@ TfrmMain::TfrmMain(Dialogs &dialogs, TfrmDBStar &explanation, const StartUp &sta
         m_startDBFile = argument;
     if (m_startUp.registerFileType)
         RegisterFileType(m_startUp.programPath);
-    // Charts are printed across the page. The chart drawer TKeloDraw was
-    // made with the chart page and lives as long as the window.
-    tsMing->Printing.SetLandscapeWhenPrinterExists();
     aclMainUpdate();
 }
 

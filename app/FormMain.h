@@ -80,6 +80,8 @@ public:
     // "数据库打开失败。", and on the next line what went wrong when the user
     // was not already told.
     static QString OpenFailedText(const StoreError &error);
+    // How long the status bar names an exported picture's file.
+    static constexpr int kExportNoticeMs = 15000;
     void CloseDatabase() { m_records.CloseDatabase(); }
     // Saves the member being edited (RecordSession::SaveRecord).
     void SaveRecord() { m_records.SaveRecord(); }

@@ -15,6 +15,8 @@
 
 #include <QAction>
 #include <QDateTime>
+#include <QDir>
+#include <QStatusBar>
 #include <QTabWidget>
 
 // ---------------------------------------------------------------------------
@@ -399,7 +401,15 @@ void TfrmMain::actPrintExecute() { tsMing->Printing.actPrintExecute(CurrentSubje
 
 void TfrmMain::N31Click() { tsMing->Printing.N31Click(); }
 
-void TfrmMain::actGifExportExecute() { tsMing->Printing.actGifExportExecute(); }
+void TfrmMain::actGifExportExecute()
+{
+    // The name always gains ".gif", so the status bar says where the
+    // picture went.
+    const QString written = tsMing->Printing.actGifExportExecute();
+    if (!written.isEmpty())
+        statusBar()->showMessage(QStringLiteral("图片已导出：%1").arg(QDir::toNativeSeparators(written)),
+                                 kExportNoticeMs);
+}
 
 void TfrmMain::ShowBirthday(double instant) { InfoPage->ShowBirthday(instant); }
 

@@ -35,8 +35,6 @@ public:
     // Charts are printed across the page, on a printer or into a PDF file
     // alike.
     void SetLandscape();
-    // The name the window's start-up calls it by.
-    void SetLandscapeWhenPrinterExists() { SetLandscape(); }
 
     // Prints the chart of record (nothing: the message that there is nothing
     // to print). A file that cannot be written in full, or a printer that

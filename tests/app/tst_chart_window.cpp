@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPrinter>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QToolBar>
 
@@ -463,6 +464,8 @@ private slots:
         QCOMPARE(uchar(head[6]) | uchar(head[7]) << 8, ChartPage::kPictureWidth);
         QCOMPARE(uchar(head[8]) | uchar(head[9]) << 8, ChartPage::kPictureHeight);
         QVERIFY(f.h.dialogs.calls.isEmpty());
+        // The status bar says where the picture went, ".gif" and all.
+        QCOMPARE(f.w().statusBar()->currentMessage(), QStringLiteral("图片已导出：") + file);
     }
 
     void exportAndTreeKeysWorkFromATextField()

@@ -569,13 +569,27 @@ void TestChartPrint::exportedGifKeepsSizeAndColours()
     for (QRgb c : kChartColours)
         QVERIFY2(gif.palette.contains(c), qPrintable(QColor(c).name()));
 
+    // At 100 % the board is its six colours only, and the picture keeps them
+    // to the pixel.
     const QImage source = page->Picture().convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < source.height(); ++y)
+        for (int x = 0; x < source.width(); ++x)
+            QCOMPARE(gif.image.pixel(x, y) | 0xff000000, source.pixel(x, y) | 0xff000000);
+    QCOMPARE(gif.image.pixel(300, 1), qRgb(0, 0, 0));      // grid line
+    QCOMPARE(gif.image.pixel(0, 0), qRgb(255, 255, 255));  // fill
+
+    // A larger board's smoothed text keeps its shades in the picture.
+    page->SetZoom(200);
+    page->Printing.actGifExportExecute();
+    const GifPicture large = ReadGif(dir.filePath("colours.gif"));
+    const QImage shown = page->Picture().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(QSize(large.width, large.height), shown.size());
     QSet<QRgb> sixColours(std::begin(kChartColours), std::end(kChartColours));
     QSet<QRgb> seen;
     int exact = 0, worst = 0;
-    for (int y = 0; y < source.height(); ++y) {
-        for (int x = 0; x < source.width(); ++x) {
-            const QRgb s = source.pixel(x, y) | 0xff000000, g = gif.image.pixel(x, y) | 0xff000000;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            const QRgb s = shown.pixel(x, y) | 0xff000000, g = large.image.pixel(x, y) | 0xff000000;
             seen.insert(g);
             if (sixColours.contains(s)) {
                 QCOMPARE(g, s);
@@ -586,11 +600,10 @@ void TestChartPrint::exportedGifKeepsSizeAndColours()
             }
         }
     }
-    QVERIFY(exact > 723 * 515 / 2);
+    QVERIFY(exact > shown.width() * shown.height() / 2);
     QVERIFY2(worst <= 40, qPrintable(QString::number(worst)));  // text edges keep their shade
-    QVERIFY(seen.size() > 20);                             // anti-aliasing is not flattened to six colours
-    QCOMPARE(gif.image.pixel(300, 1), qRgb(0, 0, 0));      // grid line
-    QCOMPARE(gif.image.pixel(0, 0), qRgb(255, 255, 255));  // fill
+    QVERIFY(seen.size() > 20);  // anti-aliasing is not flattened to six colours
+    page->SetZoom(100);
 }
 
 void TestChartPrint::exportWithoutAChartWritesABlankBoard()
