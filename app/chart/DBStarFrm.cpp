@@ -8,6 +8,8 @@
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+#include <algorithm>
 
 const QString TfrmDBStar::kNoExplanation = QStringLiteral("此项暂无解释。");
 const QString TfrmDBStar::kNoDatabase = QStringLiteral("找不到星曜解释库“00.dll”，无法显示解释。");
@@ -21,8 +23,38 @@ StarTextView::StarTextView(QWidget *parent) : QTextEdit(parent)
     connect(this, &QTextEdit::selectionChanged, this, &StarTextView::DBRichEdit1SelectionChange);
 }
 
+void StarTextView::SetTextPixels(int pixels)
+{
+    QFont f = font();
+    f.setPixelSize(std::clamp(pixels, kMinTextPixels, kMaxTextPixels));
+    setFont(f);
+}
+
+// Qt's own zoom steps point sizes; the text is sized in pixels, so it is
+// stepped here, two pixels a notch.
+void StarTextView::wheelEvent(QWheelEvent *event)
+{
+    if (event->modifiers() & Qt::ControlModifier) {
+        const int notches = event->angleDelta().y() / 120;
+        if (notches != 0)
+            SetTextPixels(TextPixels() + 2 * notches);
+        event->accept();
+        return;
+    }
+    QTextEdit::wheelEvent(event);
+}
+
 void StarTextView::keyPressEvent(QKeyEvent *event)
 {
+    if (event->modifiers() & Qt::ControlModifier) {
+        switch (event->key()) {
+        case Qt::Key_Plus:
+        case Qt::Key_Equal: SetTextPixels(TextPixels() + 2); return;
+        case Qt::Key_Minus: SetTextPixels(TextPixels() - 2); return;
+        case Qt::Key_0: SetTextPixels(kTextPixels); return;
+        default: break;
+        }
+    }
     switch (event->key()) {
     case Qt::Key_Escape:
     case Qt::Key_Return:
@@ -31,8 +63,7 @@ void StarTextView::keyPressEvent(QKeyEvent *event)
         emit closeRequested();
         event->accept();
         return;
-    default:
-        QTextEdit::keyPressEvent(event);
+    default: QTextEdit::keyPressEvent(event);
     }
 }
 
@@ -58,24 +89,39 @@ TfrmDBStar::TfrmDBStar(QWidget *parent) : QDialog(parent)
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint
                    | Qt::WindowCloseButtonHint);
     resize(533, 379);
+    setSizeGripEnabled(true);
+    lblName = new QLabel(this);
+    lblName->setObjectName(QStringLiteral("lblName"));
+    QFont heading = QtCanvas::FontForName(kHeiTi);
+    heading.setPixelSize(16);
+    lblName->setFont(heading);
+    lblName->setTextFormat(Qt::PlainText);
+    lblName->setContentsMargins(8, 6, 8, 4);
     DBRichEdit1 = new StarTextView(this);
     DBRichEdit1->setObjectName(QStringLiteral("DBRichEdit1"));
     QFont font = QtCanvas::FontForName(kSongTi);
-    font.setPixelSize(12);
+    font.setPixelSize(StarTextView::kTextPixels);
     DBRichEdit1->setFont(font);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(DBRichEdit1);
+    layout->setSpacing(0);
+    layout->addWidget(lblName);
+    layout->addWidget(DBRichEdit1, 1);
     connect(DBRichEdit1, &StarTextView::closeRequested, this, &TfrmDBStar::DBRichEdit1KeyDown);
 }
 
-bool TfrmDBStar::OpenStarTable(const QString &fileName)
-{
-    return tblStar.IsOpen() || tblStar.Open(fileName);
-}
+bool TfrmDBStar::OpenStarTable(const QString &fileName) { return tblStar.IsOpen() || tblStar.Open(fileName); }
+
+QString TfrmDBStar::shownName() const { return lblName->text(); }
 
 bool TfrmDBStar::Locate(const QString &name)
 {
+    // The cycle stars are looked up with their digit (病符1); the heading
+    // names the star as the board shows it.
+    QString shown = name;
+    if (!shown.isEmpty() && shown.back() >= u'1' && shown.back() <= u'3')
+        shown.chop(1);
+    lblName->setText(shown);
     std::optional<QString> text = tblStar.Lookup(name);
     const bool found = text.has_value();
     if (!found)
@@ -103,7 +149,4 @@ void TfrmDBStar::showEvent(QShowEvent *event)
     DBRichEdit1->setFocus();
 }
 
-void TfrmDBStar::DBRichEdit1KeyDown()
-{
-    close();
-}
+void TfrmDBStar::DBRichEdit1KeyDown() { close(); }

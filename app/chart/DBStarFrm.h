@@ -1,11 +1,14 @@
 #pragma once
-// TfrmDBStar: the explanation window ("解析"). Shows the text of one row of
-// the star table, read-only; Esc, Enter or Shift close it, and no text stays
-// selected. Created once and reused for every click on the chart.
+// TfrmDBStar: the explanation window ("解析"). Shows the name clicked as a
+// heading and the text of its row of the star table, read-only; Esc, Enter
+// or Shift close it, and no text stays selected. The window can be resized
+// and its text enlarged (Ctrl + wheel, Ctrl +/−, Ctrl+0 back to 12 pixels).
+// Created once and reused for every click on the chart.
 
 #include "StarTable.h"
 
 #include <QDialog>
+#include <QLabel>
 #include <QTextEdit>
 
 // The read-only text view: closes its window on Esc, Enter or Shift and
@@ -13,7 +16,13 @@
 class StarTextView : public QTextEdit {
     Q_OBJECT
 public:
+    static constexpr int kTextPixels = 12, kMinTextPixels = 9, kMaxTextPixels = 40;
+
     explicit StarTextView(QWidget *parent = nullptr);
+
+    // The text's character height in pixels, kept within the bounds.
+    int TextPixels() const { return font().pixelSize(); }
+    void SetTextPixels(int pixels);
 
 signals:
     void closeRequested();
@@ -21,6 +30,7 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private slots:
     void DBRichEdit1SelectionChange();
@@ -41,13 +51,15 @@ public:
     StarTable tblStar;
     bool OpenStarTable(const QString &fileName);
 
+    QLabel *lblName;
     StarTextView *DBRichEdit1;
 
     // Positions the window on name: its explanation, the "*" entry's text
     // when there is none, or a built-in note. Returns whether name has a row.
     bool Locate(const QString &name);
-    // The text now shown.
+    // The text now shown, and the name above it.
     QString shownText() const { return DBRichEdit1->toPlainText(); }
+    QString shownName() const;
 
 protected:
     void showEvent(QShowEvent *event) override;

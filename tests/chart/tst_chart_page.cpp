@@ -612,6 +612,41 @@ void TestChartPage::explanationWindow()
     QVERIFY(!explanation->DBRichEdit1->textCursor().hasSelection());
     explanation->DBRichEdit1->selectAll();
     QVERIFY(!explanation->DBRichEdit1->textCursor().hasSelection());
+
+    // The name clicked heads the text; a cycle star without its digit.
+    QCOMPARE(explanation->shownName(), QStringLiteral("紫微"));
+    QVERIFY(explanation->Locate(QStringLiteral("病符1")));
+    QCOMPARE(explanation->shownName(), QStringLiteral("病符"));
+    QVERIFY(!explanation->Locate(QStringLiteral("无此星")));
+    QCOMPARE(explanation->shownName(), QStringLiteral("无此星"));
+
+    // The text grows with Ctrl + wheel, two pixels a notch, within 9 to 40
+    // pixels; Ctrl+0 brings back the 12 pixels it opens with.
+    StarTextView *text = explanation->DBRichEdit1;
+    QCOMPARE(text->TextPixels(), 12);
+    auto wheel = [&](int notches, Qt::KeyboardModifiers modifiers) {
+        QWheelEvent event(QPointF(20, 20), text->viewport()->mapToGlobal(QPointF(20, 20)), QPoint(),
+                          QPoint(0, 120 * notches), Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(text->viewport(), &event);
+    };
+    wheel(3, Qt::ControlModifier);
+    QCOMPARE(text->TextPixels(), 18);
+    wheel(1, Qt::NoModifier);  // scrolls, the size stays
+    QCOMPARE(text->TextPixels(), 18);
+    wheel(20, Qt::ControlModifier);
+    QCOMPARE(text->TextPixels(), 40);
+    QTest::keyClick(text, Qt::Key_0, Qt::ControlModifier);
+    QCOMPARE(text->TextPixels(), 12);
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(text, Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(text->TextPixels(), 9);
+    QTest::keyClick(text, Qt::Key_0, Qt::ControlModifier);
+
+    // The window can be made larger, the text taking the room.
+    explanation->resize(800, 600);
+    QCOMPARE(explanation->size(), QSize(800, 600));
+    QVERIFY(text->width() == 800 && text->height() > 540);
+    explanation->resize(533, 379);
 }
 
 void TestChartPage::explanationWindowClosesOnEscEnterShift_data()
