@@ -3,6 +3,7 @@
 #include "MemberListModel.h"
 
 #include <QHeaderView>
+#include <algorithm>
 
 MemberGrid::MemberGrid(MemberListModel *model, QWidget *parent) : QTableView(parent)
 {
@@ -17,9 +18,29 @@ MemberGrid::MemberGrid(MemberListModel *model, QWidget *parent) : QTableView(par
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setFixedWidth(12);
     horizontalHeader()->setHighlightSections(false);
+    // The list is read-only and moves by rows: Tab goes on to the next
+    // control, as in the rest of the window.
+    setTabKeyNavigation(false);
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(model, signal, this, &MemberGrid::fitRowNumbers);
+    connect(model, &QAbstractItemModel::modelReset, this, &MemberGrid::fitRowNumbers);
+    connect(model, &QAbstractItemModel::layoutChanged, this, &MemberGrid::fitRowNumbers);
     setWordWrap(false);
     for (int i = 0; i < MemberListModel::ColumnCount; ++i)
         setColumnWidth(i, MemberListModel::Columns[i].width);
+}
+
+void MemberGrid::fitRowNumbers()
+{
+    if (!model())
+        return;
+    // The header's own measure of its widest number, with its margins.
+    const int width = model()->rowCount() < 10 ? 12 : std::max(12, verticalHeader()->sizeHint().width());
+    if (width == verticalHeader()->width())
+        return;
+    verticalHeader()->setFixedWidth(width);
+    updateGeometries();
+    fitColumns();
 }
 
 void MemberGrid::resizeEvent(QResizeEvent *event)

@@ -1,7 +1,9 @@
 #pragma once
 // The member list DBGridEh1: a read-only table over MemberListModel that
 // selects whole rows, always shows its vertical scroll bar and keeps its
-// columns' widths in proportion to the list's width.
+// columns' widths in proportion to the list's width. Its row-number column
+// is as wide as the largest number; Tab leaves the list for the next
+// control instead of walking its cells.
 
 #include <QTableView>
 
@@ -15,6 +17,8 @@ public:
     // Spreads the list's width over the columns in proportion to their
     // widths; the last column takes what is left, at least 20 pixels.
     void fitColumns();
+    // The row-number column: 12 pixels, or wider as the rows grow past 9.
+    void fitRowNumbers();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -2,10 +2,12 @@
 // main window, on its sample database in a temporary program folder.
 
 #include "AppHarness.h"
+
 #include "ChgPwdFrm.h"
 #include "InfoPageFrm.h"
 #include "ShowSearchFrm.h"
 #include "UserInput.h"
+#include <QHeaderView>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -120,6 +122,42 @@ private slots:
         w.miCancel->trigger();
         QVERIFY(!f.h.records().tblGrid.Editing());
         QCOMPARE(f.page().cbYear->currentText(), year);
+    }
+
+    // From ten rows up the row numbers are shown whole; Tab leaves the list
+    // with the current member unchanged.
+    void listShowsItsRowNumbersAndTabLeavesIt()
+    {
+        Fixture f;
+        TfrmMain &w = *f.h.window;
+        w.PageControl1->setCurrentWidget(w.tsList);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QHeaderView *numbers = w.DBGridEh1->verticalHeader();
+        QCOMPARE(numbers->width(), 12);
+        for (int i = 0; i < 120; ++i)
+            f.h.addMember(2, QStringLiteral("成员%1").arg(i));
+        w.ApplyGridFilter();
+        QApplication::processEvents();
+        QCOMPARE(w.DBGridEh1->model()->rowCount(), 123);
+        const QFontMetrics metrics(numbers->font());
+        QVERIFY2(numbers->width() >= metrics.horizontalAdvance(QStringLiteral("123")) + 4,
+                 qPrintable(QString::number(numbers->width())));
+        // The columns still fill the list.
+        const int last = w.DBGridEh1->model()->columnCount() - 1;
+        QCOMPARE(w.DBGridEh1->horizontalHeader()->sectionPosition(last)
+                     + w.DBGridEh1->horizontalHeader()->sectionSize(last),
+                 w.DBGridEh1->viewport()->width());
+
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.DBGridEh1->setFocus();
+        const QModelIndex before = w.DBGridEh1->currentIndex();
+        const int id = f.h.records().tblGrid.CurrentID();
+        QTest::keyClick(w.DBGridEh1, Qt::Key_Tab);
+        QVERIFY(!w.DBGridEh1->hasFocus());
+        QCOMPARE(w.DBGridEh1->currentIndex(), before);
+        QCOMPARE(f.h.records().tblGrid.CurrentID(), id);
     }
 
     void searchBoxFindsByInitials()
