@@ -161,7 +161,6 @@ private slots:
             "月:",       "日:",   "时:",   "分:",   "",      "保密:",     "邮政编码:", "省/自治区:", "城市:",
             "街道地址:", "电话:", "手机:", "传真:", "QQ:",   "MSN:",      "Email1:",   "Email2:",    "附注:"};
         const QList<QWidget *> order = page->TabOrder();
-        // (the date picker takes Tab for its year, month and day first)
         QCOMPARE(order.size(), 27);
         for (int i = 0; i < order.size(); ++i) {
             QCOMPARE(order[i]->objectName(), names[i]);
@@ -187,17 +186,20 @@ private slots:
         // Tab walks the controls in that order.
         QApplication::setActiveWindow(page.get());
         QVERIFY(QTest::qWaitForWindowActive(page.get()));
+        // One press a control, the date picker "来访日期" too; Shift+Tab
+        // walks back.
         page->edtName->setFocus();
         for (int i = 1; i < order.size(); ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            for (int section = 0; section < 3 && order[i - 1] == page->dtpCome
-                                  && page->dtpCome->isAncestorOf(QApplication::focusWidget());
-                 ++section)
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QWidget *focus = QApplication::focusWidget();
             QVERIFY2(focus == order[i] || order[i]->isAncestorOf(focus),
                      qPrintable(names[i] + " " + (focus ? focus->objectName() : QString())));
         }
+        page->edtFee->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(page->dtpCome->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(page->edtJob->hasFocus());
     }
 
     void showsTheCurrentRecord()

@@ -26,6 +26,17 @@
 
 namespace {
 
+// The visit date: Tab goes on to the next control at once, as everywhere on
+// the page (a date edit would first walk its year, month and day; the arrow
+// keys still move between them).
+class ComeDateEdit : public QDateEdit {
+public:
+    using QDateEdit::QDateEdit;
+
+protected:
+    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+};
+
 int fieldSize(UsersField field) { return FieldInfo(field).size; }
 
 // The engine's lunar date of a day; the engine gives year 0 outside its
@@ -121,7 +132,7 @@ void TInfoPage::buildControls()
     cbSex->addItems({QStringLiteral("男"), QStringLiteral("女")});
     edtCorporation = lineEdit("edtCorporation", UsersField::Corporation);
     edtJob = lineEdit("edtJob", UsersField::Job);
-    dtpCome = new QDateEdit(this);
+    dtpCome = new ComeDateEdit(this);
     dtpCome->setObjectName(QStringLiteral("dtpCome"));
     dtpCome->setCalendarPopup(true);
     dtpCome->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
