@@ -20,6 +20,7 @@
 
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -50,7 +51,9 @@ ChartPage::ChartPage(Dialogs &dialogs, TfrmDBStar &explanation, QWidget *parent)
     m_content->setAutoFillBackground(false);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scroll);
+    // The board takes the window's height up to what it needs; what is left
+    // goes below the strips.
+    layout->addWidget(scroll, 100);
     scroll->viewport()->installEventFilter(this);
     // Ctrl + wheel, Ctrl +/−, Ctrl+0 and Ctrl+9 (fit) size the board.
     const struct {
@@ -101,7 +104,8 @@ ChartPage::ChartPage(Dialogs &dialogs, TfrmDBStar &explanation, QWidget *parent)
     // The strips stay in view below the scrolled board.
     barHoroscope = new HoroscopeBar(this);
     layout->addWidget(barHoroscope);
-    barHoroscope->hide();  // until a chart is shown
+    layout->addStretch(1);  // a tall window leaves its room below the strips
+    barHoroscope->hide();   // until a chart is shown
     connect(barHoroscope, &HoroscopeBar::overlaysChosen, this, &ChartPage::ShowOverlays);
     connect(barHoroscope, &HoroscopeBar::zoomOutClicked, this, &ChartPage::ZoomOut);
     connect(barHoroscope, &HoroscopeBar::zoomInClicked, this, &ChartPage::ZoomIn);
@@ -306,13 +310,13 @@ void ChartPage::ShowCastLines()
         btnOtherChart->move(8 + kPictureWidth - btnOtherChart->width(), y + 4);
         y += 4 + lblBoundary->height();
     }
-    if (!barHoroscope->isHidden()) {
-        // The strips change with each choice: their height is taken anew.
-        barHoroscope->setGeometry(8, y + 4, std::max(kPictureWidth, imgDisk->width()),
-                                  barHoroscope->NeededHeight());
-        y += 4 + barHoroscope->height();
-    }
+    // The strips change with each choice: their height is taken anew.
+    if (!barHoroscope->isHidden())
+        barHoroscope->setFixedHeight(barHoroscope->NeededHeight());
     m_content->resize(8 + std::max(kPictureWidth, imgDisk->width()), y + 8);
+    // The scrolled board takes no more height than it needs (and room for
+    // a horizontal scroll bar), so the strips sit right below it.
+    m_scroll->setMaximumHeight(m_content->height() + m_scroll->horizontalScrollBar()->sizeHint().height());
 }
 
 QImage ChartPage::ExportedPicture() const

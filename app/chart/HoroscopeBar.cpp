@@ -56,20 +56,29 @@ HoroscopeBar::HoroscopeBar(QWidget *parent) : QWidget(parent)
     btnToday->setToolTip(QStringLiteral("显示今天的大限、流年、流月、流日"));
     connect(btnToday, &QToolButton::clicked, this, &HoroscopeBar::ChooseToday);
     top->addWidget(btnToday);
-    lblLegend = new QLabel(this);
+    // The legend: a plain label a layer, in the layer's colour, so each is
+    // as wide as its own text and none is squeezed under the check box.
+    lblLegend = new QWidget(this);
     lblLegend->setObjectName(QStringLiteral("lblLegend"));
-    QStringList legend;
+    auto *legend = new QHBoxLayout(lblLegend);
+    legend->setContentsMargins(0, 0, 0, 0);
+    legend->setSpacing(10);
     for (OverlayKind kind :
-         {OverlayKind::Decade, OverlayKind::Minor, OverlayKind::Year, OverlayKind::Month, OverlayKind::Day})
-        legend << QStringLiteral("<span style=\"color:%1\">■ %2</span>")
-                      .arg(TKeloDraw::OverlayColor(kind).name(),
-                           kind == OverlayKind::Decade  ? QStringLiteral("大限")
-                           : kind == OverlayKind::Minor ? QStringLiteral("小限")
-                           : kind == OverlayKind::Year  ? QStringLiteral("流年")
-                           : kind == OverlayKind::Month ? QStringLiteral("流月")
-                                                        : QStringLiteral("流日"));
-    lblLegend->setText(legend.join(QStringLiteral("&nbsp;&nbsp;")));
-    lblLegend->setMinimumWidth(lblLegend->sizeHint().width());  // never squeezed under the check box
+         {OverlayKind::Decade, OverlayKind::Minor, OverlayKind::Year, OverlayKind::Month, OverlayKind::Day}) {
+        auto *item = new QLabel(QStringLiteral("■ ")
+                                    + (kind == OverlayKind::Decade  ? QStringLiteral("大限")
+                                       : kind == OverlayKind::Minor ? QStringLiteral("小限")
+                                       : kind == OverlayKind::Year  ? QStringLiteral("流年")
+                                       : kind == OverlayKind::Month ? QStringLiteral("流月")
+                                                                    : QStringLiteral("流日")),
+                                lblLegend);
+        item->setTextFormat(Qt::PlainText);
+        QPalette colours = item->palette();
+        colours.setColor(QPalette::WindowText, TKeloDraw::OverlayColor(kind));
+        item->setPalette(colours);
+        legend->addWidget(item);
+    }
+    lblLegend->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     top->addWidget(lblLegend);
     chkMinor = new QCheckBox(QStringLiteral("显示小限"), this);
     chkMinor->setObjectName(QStringLiteral("chkMinor"));

@@ -34,7 +34,7 @@ public:
     std::vector<QToolButton *> YearButtons;    // the chosen decade's years
     std::vector<QToolButton *> MonthButtons;   // the chosen year's months
     std::vector<QToolButton *> DayButtons;     // the chosen month's days
-    QLabel *lblLegend;
+    QWidget *lblLegend;  // 大限 小限 流年 流月 流日 in their colours
     class QCheckBox *chkMinor;  // 小限 over a chosen year
     // The board's size: smaller, 100 %, larger, to fit the window.
     QToolButton *btnZoomOut, *btnZoomReset, *btnZoomIn, *btnZoomFit;
