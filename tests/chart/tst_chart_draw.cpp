@@ -10,6 +10,23 @@
 #include <QtTest>
 #include <star.h>
 
+namespace {
+
+// The engine's chart of a man born 1984-03-15 08:30 named name (cut to the
+// name line's bytes), drawn as the chart page does.
+void DrawEngineChart(const QString &name, ChartBlocks &b, TKeloDraw &draw, RecordingCanvas &canvas)
+{
+    std::memset(b.text, 0, sizeof b.text);
+    const QByteArray bytes = ToGbk(name);
+    std::memcpy(b.text, bytes.constData(), std::min<qsizetype>(bytes.size(), STAR_HEADER_LINE_SIZE));
+    Dll_Pan(30756.0 + 8.5 / 24, 1, 1, b.palaces, b.header(), b.pillars(), b.luck());
+    ScreenSetup(draw, canvas);
+    draw.SetChartData(b.palaces, b.header(), b.pillars(), b.luck());
+    draw.Draw();
+}
+
+}  // namespace
+
 class TestChartDraw : public QObject {
     Q_OBJECT
 private slots:
@@ -426,16 +443,9 @@ void TestChartDraw::luckCellZeroMustBeANumber()
 void TestChartDraw::realChartFromTheEngine()
 {
     ChartBlocks b;
-    std::memset(b.text, 0, sizeof b.text);
-    const QByteArray name = ToGbk(QStringLiteral("李四"));
-    std::memcpy(b.text, name.constData(), name.size());
-    // 1984-03-15 08:30, a man.
-    Dll_Pan(30756.0 + 8.5 / 24, 1, 1, b.palaces, b.header(), b.pillars(), b.luck());
     RecordingCanvas canvas;
     TKeloDraw draw;
-    ScreenSetup(draw, canvas);
-    draw.SetChartData(b.palaces, b.header(), b.pillars(), b.luck());
-    draw.Draw();
+    DrawEngineChart(QStringLiteral("李四"), b, draw, canvas);
     QVERIFY(draw.HitCount > 12 * 4);
     QVERIFY(draw.HitCount <= 12 * 14);
     QVERIFY(draw.LifePalace >= 1 && draw.LifePalace <= 12);
@@ -470,15 +480,9 @@ void TestChartDraw::longNameEndsAboveTheLifeMasterLine()
     QFETCH(QString, name);
     QFETCH(int, height);
     ChartBlocks b;
-    std::memset(b.text, 0, sizeof b.text);
-    const QByteArray bytes = ToGbk(name);
-    std::memcpy(b.text, bytes.constData(), std::min<qsizetype>(bytes.size(), STAR_HEADER_LINE_SIZE));
-    Dll_Pan(30756.0 + 8.5 / 24, 1, 1, b.palaces, b.header(), b.pillars(), b.luck());
     RecordingCanvas canvas;
     TKeloDraw draw;
-    ScreenSetup(draw, canvas);
-    draw.SetChartData(b.palaces, b.header(), b.pillars(), b.luck());
-    draw.Draw();
+    DrawEngineChart(name, b, draw, canvas);
 
     // The column of the name line: x = 181 + 2W - 2C - 3P, and what the
     // engine wrote there, to the last character.
