@@ -7,6 +7,7 @@
 #include <QCalendarWidget>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QLabel>
 #include <QLocale>
 #include <QStandardPaths>
@@ -43,30 +44,37 @@ private slots:
         QTest::addColumn<QString>("system");
         QTest::addColumn<QLocale::Territory>("territory");
         QTest::addColumn<QString>("lookIn");
-        QTest::newRow("English system") << "en_US" << QLocale::China << QString::fromUtf8("查找范围：");
-        QTest::newRow("C system") << "C" << QLocale::China << QString::fromUtf8("查找范围：");
-        QTest::newRow("mainland") << "zh_CN" << QLocale::China << QString::fromUtf8("查找范围：");
-        QTest::newRow("Taiwan") << "zh_TW" << QLocale::Taiwan << QString::fromUtf8("尋找於：");
+        QTest::addColumn<QString>("folder");
+        const QString simplified = QString::fromUtf8("查找范围："), folder = QString::fromUtf8("文件夹");
+        QTest::newRow("English system") << "en_US" << QLocale::China << simplified << folder;
+        QTest::newRow("C system") << "C" << QLocale::China << simplified << folder;
+        QTest::newRow("mainland") << "zh_CN" << QLocale::China << simplified << folder;
+        QTest::newRow("Taiwan") << "zh_TW" << QLocale::Taiwan << QString::fromUtf8("尋找於：")
+                                << QString::fromUtf8("資料夾");
         // No traditional translation for Hong Kong: the simplified one.
-        QTest::newRow("Hong Kong") << "zh_HK" << QLocale::HongKong << QString::fromUtf8("查找范围：");
+        QTest::newRow("Hong Kong") << "zh_HK" << QLocale::HongKong << simplified << folder;
     }
     void qtTextsAndDatesAreChinese()
     {
         QFETCH(QString, system);
         QFETCH(QLocale::Territory, territory);
         QFETCH(QString, lookIn);
-        const auto before = qApp->findChildren<QTranslator *>();
+        QFETCH(QString, folder);
+        const auto before = qApp->findChildren<QTranslator *>(Qt::FindDirectChildrenOnly);
         QVERIFY(KeloApplication::UseChineseInterface(*qApp, QLocale(system)));
         QCOMPARE(QLocale().language(), QLocale::Chinese);
         QCOMPARE(QLocale().territory(), territory);
         QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), lookIn);
+        // The file dialog's type column, which Qt's catalogue lacks.
+        QFileIconProvider icons;
+        QCOMPARE(icons.type(QFileInfo(QDir::tempPath())), folder);
         // 2024-03-15 was a Friday.
         QVERIFY2(QLocale().toString(QDate(2024, 3, 15), QLocale::LongFormat).startsWith(u"2024年3月15日"),
                  qPrintable(QLocale().toString(QDate(2024, 3, 15), QLocale::LongFormat)));
         // The date picker's calendar takes the default locale.
         QCalendarWidget calendar;
         QCOMPARE(calendar.locale().language(), QLocale::Chinese);
-        for (QTranslator *t : qApp->findChildren<QTranslator *>())
+        for (QTranslator *t : qApp->findChildren<QTranslator *>(Qt::FindDirectChildrenOnly))
             if (!before.contains(t)) {
                 QCoreApplication::removeTranslator(t);
                 delete t;
