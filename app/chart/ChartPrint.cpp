@@ -37,6 +37,7 @@ class PdfFile : public QFile {
 public:
     using QFile::QFile;
     bool failed = false;
+    int code = 0;    // errno of the first failed write
     QString reason;  // of the first failed write, for the log
 
     void noteFailure()
@@ -44,7 +45,8 @@ public:
         if (failed)
             return;
         failed = true;
-        reason = error() != NoError ? errorString() : qt_error_string(errno);
+        code = errno;
+        reason = error() != NoError ? errorString() : qt_error_string(code);
     }
 
 protected:
@@ -56,6 +58,25 @@ protected:
         return written;
     }
 };
+
+// Why a file could not be made or written, in the user's words.
+QString WriteCause(int error, bool making)
+{
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT: return QStringLiteral("磁盘已满");
+    case EFBIG: return QStringLiteral("文件超过了允许的大小");
+    case EACCES:
+    case EPERM: return QStringLiteral("没有写入权限");
+    case EROFS: return QStringLiteral("所在的位置是只读的");
+    case ENOENT:
+    case ENOTDIR: return QStringLiteral("文件夹不存在");
+    case ENAMETOOLONG: return QStringLiteral("路径太长");
+    case EISDIR: return QStringLiteral("这是一个文件夹");
+    case EIO: return QStringLiteral("设备读写出错");
+    default: return making ? QStringLiteral("无法创建文件") : QStringLiteral("文件没有完整写入");
+    }
+}
 
 }  // namespace
 
@@ -131,8 +152,12 @@ void ChartPrint::WritePdf(const QString &fileName, const QPrinter &settings, con
     if (fileName.isEmpty())
         throw KeloError(QStringLiteral("no printer is installed and no file was given"));
     PdfFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw WriteFailure(QStringLiteral("无法创建文件（%1）").arg(fileName), file.errorString());
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        const int error = errno;
+        throw WriteFailure(QStringLiteral("%1（%2）").arg(WriteCause(error, true), fileName),
+                           file.errorString());
+    }
     // What was written of an unfinished job is dropped (through a link, the
     // file it leads to); a device, not a plain file, is never removed.
     struct DropUnfinished {
@@ -175,7 +200,8 @@ void ChartPrint::WritePdf(const QString &fileName, const QPrinter &settings, con
     if (file.error() != QFileDevice::NoError)
         file.noteFailure();
     if (file.failed)
-        throw WriteFailure(QStringLiteral("磁盘已满或文件无法写入（%1）").arg(fileName), file.reason);
+        throw WriteFailure(QStringLiteral("%1（%2）").arg(WriteCause(file.code, false), fileName),
+                           file.reason);
     drop.done = true;
 }
 

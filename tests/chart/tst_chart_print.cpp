@@ -349,12 +349,17 @@ void TestChartPrint::writeFailuresAreReported_data()
     QTest::addColumn<QString>("written");  // in the test's folder unless absolute
     QTest::addColumn<bool>("linkToFull");  // written is a link to the full device
     QTest::addColumn<int>("sizeLimit");    // bytes a file may grow to; 0: no limit
-    QTest::newRow("print to a full device") << false << kFullDevice << false << 0;
-    QTest::newRow("print into a missing folder") << false << "no-such-folder/chart.pdf" << false << 0;
-    QTest::newRow("print cut off midway") << false << "cut.pdf" << false << 20000;
-    QTest::newRow("export to a full device") << true << "full.pdf" << true << 0;
-    QTest::newRow("export into a missing folder") << true << "no-such-folder/chart.pdf" << false << 0;
-    QTest::newRow("export cut off midway") << true << "cut.pdf" << false << 20000;
+    QTest::addColumn<QString>("cause");    // as the user is told it
+    const QString full = QStringLiteral("磁盘已满"), missing = QStringLiteral("文件夹不存在"),
+                  tooLarge = QStringLiteral("文件超过了允许的大小");
+    QTest::newRow("print to a full device") << false << kFullDevice << false << 0 << full;
+    QTest::newRow("print into a missing folder")
+        << false << "no-such-folder/chart.pdf" << false << 0 << missing;
+    QTest::newRow("print cut off midway") << false << "cut.pdf" << false << 20000 << tooLarge;
+    QTest::newRow("export to a full device") << true << "full.pdf" << true << 0 << full;
+    QTest::newRow("export into a missing folder")
+        << true << "no-such-folder/chart.pdf" << false << 0 << missing;
+    QTest::newRow("export cut off midway") << true << "cut.pdf" << false << 20000 << tooLarge;
 }
 
 void TestChartPrint::writeFailuresAreReported()
@@ -363,6 +368,7 @@ void TestChartPrint::writeFailuresAreReported()
     QFETCH(QString, written);
     QFETCH(bool, linkToFull);
     QFETCH(int, sizeLimit);
+    QFETCH(QString, cause);
     const bool toDevice = written == kFullDevice || linkToFull;
     if (toDevice && !QFileInfo::exists(kFullDevice))
         QSKIP("no full device here");
@@ -391,8 +397,9 @@ void TestChartPrint::writeFailuresAreReported()
     QCOMPARE(dialogs.calls.size(), 1 + int(exporting));
     const ScriptedDialogs::Call &told = dialogs.calls.last();
     QCOMPARE(told.kind, exporting ? QStringLiteral("error") : QStringLiteral("message"));
-    QVERIFY2(told.text.startsWith(exporting ? "导出失败：" : "打印失败：") && told.text.contains(written)
-                 && !told.text.contains(ChartPrint::kNoPrinter),
+    QVERIFY2(told.text.startsWith((exporting ? QStringLiteral("导出失败：") : QStringLiteral("打印失败："))
+                                  + cause + QStringLiteral("（"))
+                 && told.text.contains(written) && !told.text.contains(ChartPrint::kNoPrinter),
              qPrintable(told.text));
     if (toDevice) {
         // The device stays a device, and the link a link to it.
