@@ -429,15 +429,15 @@ void ChartPage::ShowHint()
 
 void ChartPage::imgDiskMouseDown(Qt::MouseButton, int x, int y)
 {
-    QString name;
-    KeloDraw.HitTest(x, y, name);
-    ShowExplanation(name);
+    QString name, shown;
+    KeloDraw.HitTest(x, y, name, &shown);
+    ShowExplanation(name, shown);
 }
 
-void ChartPage::ShowExplanation(const QString &name)
+void ChartPage::ShowExplanation(const QString &name, const QString &shown)
 {
     if (name.isEmpty())
         return;
-    m_explanation.Locate(name);
+    m_explanation.Locate(name, shown);
     m_dialogs.execModal(m_explanation);
 }

@@ -120,7 +120,7 @@ public:
     // A mouse button pressed on the picture at (x, y).
     void imgDiskMouseDown(Qt::MouseButton button, int x, int y);
     // Shows the explanation window on name.
-    void ShowExplanation(const QString &name);
+    void ShowExplanation(const QString &name, const QString &shown = QString());
 
     // Copies name, NUL-terminated GBK, to the start of the text block (cut
     // at a whole character to fit header line 0).

@@ -35,7 +35,10 @@ void StarTextView::SetTextPixels(int pixels)
 void StarTextView::wheelEvent(QWheelEvent *event)
 {
     if (event->modifiers() & Qt::ControlModifier) {
-        const int notches = event->angleDelta().y() / 120;
+        // A touchpad sends small steps: they add up to whole notches.
+        m_wheelSteps += event->angleDelta().y();
+        const int notches = m_wheelSteps / 120;
+        m_wheelSteps -= notches * 120;
         if (notches != 0)
             SetTextPixels(TextPixels() + 2 * notches);
         event->accept();
@@ -55,15 +58,25 @@ void StarTextView::keyPressEvent(QKeyEvent *event)
         default: break;
         }
     }
+    // Shift closes the window when pressed alone: with Ctrl held it is the
+    // start of Ctrl + "+", which enlarges the text.
+    const bool shiftAlone =
+        event->key() == Qt::Key_Shift
+        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
     switch (event->key()) {
     case Qt::Key_Escape:
     case Qt::Key_Return:
     case Qt::Key_Enter:
-    case Qt::Key_Shift:
         emit closeRequested();
         event->accept();
         return;
-    default: QTextEdit::keyPressEvent(event);
+    default:
+        if (shiftAlone) {
+            emit closeRequested();
+            event->accept();
+            return;
+        }
+        QTextEdit::keyPressEvent(event);
     }
 }
 
@@ -114,14 +127,14 @@ bool TfrmDBStar::OpenStarTable(const QString &fileName) { return tblStar.IsOpen(
 
 QString TfrmDBStar::shownName() const { return lblName->text(); }
 
-bool TfrmDBStar::Locate(const QString &name)
+bool TfrmDBStar::Locate(const QString &name, const QString &shown)
 {
-    // The cycle stars are looked up with their digit (病符1); the heading
-    // names the star as the board shows it.
-    QString shown = name;
-    if (!shown.isEmpty() && shown.back() >= u'1' && shown.back() <= u'3')
-        shown.chop(1);
-    lblName->setText(shown);
+    // The cycle stars are looked up with their digit (病符1), 截傍 as 截空;
+    // the heading names the item as the board shows it.
+    QString heading = shown.isEmpty() ? name : shown;
+    if (shown.isEmpty() && !heading.isEmpty() && heading.back() >= u'1' && heading.back() <= u'3')
+        heading.chop(1);
+    lblName->setText(heading);
     std::optional<QString> text = tblStar.Lookup(name);
     const bool found = text.has_value();
     if (!found)

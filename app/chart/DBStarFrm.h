@@ -34,6 +34,9 @@ protected:
 
 private slots:
     void DBRichEdit1SelectionChange();
+
+private:
+    int m_wheelSteps = 0;  // Ctrl + wheel movement not yet a whole notch
 };
 
 class TfrmDBStar : public QDialog {
@@ -56,7 +59,9 @@ public:
 
     // Positions the window on name: its explanation, the "*" entry's text
     // when there is none, or a built-in note. Returns whether name has a row.
-    bool Locate(const QString &name);
+    // The heading is shown (the text drawn on the board) when given, else
+    // name as the board draws it.
+    bool Locate(const QString &name, const QString &shown = QString());
     // The text now shown, and the name above it.
     QString shownText() const { return DBRichEdit1->toPlainText(); }
     QString shownName() const;

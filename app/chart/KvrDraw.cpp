@@ -197,12 +197,15 @@ void TKeloDraw::SetChartData(const void *palaces, const void *header, const void
     std::memcpy(LuckTable, luck, sizeof LuckTable);
 }
 
-void TKeloDraw::HitTest(int32_t x, int32_t y, QString &name) const
+void TKeloDraw::HitTest(int32_t x, int32_t y, QString &name, QString *shown) const
 {
     for (int i = 0; i < HitCount; ++i) {
         const HitRegion &r = HitRegions[i];
-        if (r.Left < x && x < r.Right && r.Top < y && y < r.Bottom)
+        if (r.Left < x && x < r.Right && r.Top < y && y < r.Bottom) {
             name = r.Name;
+            if (shown)
+                *shown = r.Shown;
+        }
     }
 }
 
@@ -217,7 +220,7 @@ void TKeloDraw::AddHitRegion(const QString &name, int32_t x, int32_t y, int32_t 
         lookup = QStringLiteral("截空");
     else if (name == QStringLiteral("旬正") || name == QStringLiteral("旬傍"))
         lookup = QStringLiteral("旬空");
-    HitRegions[HitCount] = HitRegion{lookup, x, y, x + width, y + height};
+    HitRegions[HitCount] = HitRegion{lookup, x, y, x + width, y + height, lookup != name ? name : QString()};
     ++HitCount;
 }
 

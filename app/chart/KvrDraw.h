@@ -34,6 +34,7 @@ struct OverlayLayer {
 struct HitRegion {
     QString Name;
     int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
+    QString Shown;  // the text drawn there, when it is looked up by another name (截傍 as 截空)
 };
 
 class TKeloDraw {
@@ -92,7 +93,7 @@ public:
     void Draw();
     // Sets name to the lookup name of the last region that holds (x, y)
     // strictly inside; leaves it as passed when there is none.
-    void HitTest(int32_t x, int32_t y, QString &name) const;
+    void HitTest(int32_t x, int32_t y, QString &name, QString *shown = nullptr) const;
     // Records a clickable text (not when the name is empty or begins with "　", nor when
     // RecordHits is off). 截正/截傍 are recorded as 截空, 旬正/旬傍 as 旬空.
     void AddHitRegion(const QString &name, int32_t x, int32_t y, int32_t width, int32_t height);

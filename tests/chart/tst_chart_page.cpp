@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -578,6 +579,25 @@ void TestChartPage::cycleStarsAreLookedUpWithTheirDigit()
         QVERIFY2(explanation->Locate(name), qPrintable(name));
     }
     QCOMPARE(cycles, 36);
+
+    // A click on 截正, 截傍, 旬正 or 旬傍 looks up 截空 or 旬空, under the
+    // heading the board shows.
+    QStringList headings;
+    for (int i = 0; i < page->KeloDraw.HitCount; ++i) {
+        const HitRegion r = page->KeloDraw.HitRegions[i];
+        if (r.Name != QStringLiteral("截空") && r.Name != QStringLiteral("旬空"))
+            continue;
+        modals.clear();
+        QTest::mousePress(page->imgDisk, Qt::LeftButton, {},
+                          QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+        QCOMPARE(modals, QStringList{QStringLiteral("frmDBStar")});
+        QCOMPARE(explanation->shownText(), *explanation->tblStar.Lookup(r.Name));
+        headings << explanation->shownName();
+    }
+    headings.sort();
+    for (const QString &heading : headings)
+        QVERIFY2(QStringList({"截正", "截傍", "旬正", "旬傍"}).contains(heading), qPrintable(heading));
+    QVERIFY(headings.size() >= 2);
 }
 
 void TestChartPage::nameWithoutARowShowsTheNoExplanationText()
@@ -640,6 +660,26 @@ void TestChartPage::explanationWindow()
     for (int i = 0; i < 5; ++i)
         QTest::keyClick(text, Qt::Key_Minus, Qt::ControlModifier);
     QCOMPARE(text->TextPixels(), 9);
+    QTest::keyClick(text, Qt::Key_0, Qt::ControlModifier);
+
+    // A touchpad's small steps add up: four of 30 make a notch.
+    for (int i = 0; i < 4; ++i) {
+        QWheelEvent event(QPointF(20, 20), text->viewport()->mapToGlobal(QPointF(20, 20)), QPoint(),
+                          QPoint(0, 30), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(text->viewport(), &event);
+    }
+    QCOMPARE(text->TextPixels(), 14);
+    // Ctrl + "+" is typed with Shift: Shift pressed while Ctrl is held does
+    // not close the window, as Shift alone does.
+    QVERIFY(explanation->isVisible());
+    QKeyEvent ctrl(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+    QKeyEvent shift(QEvent::KeyPress, Qt::Key_Shift, Qt::ControlModifier | Qt::ShiftModifier);
+    QKeyEvent plus(QEvent::KeyPress, Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier,
+                   QStringLiteral("+"));
+    for (QKeyEvent *key : {&ctrl, &shift, &plus})
+        QApplication::sendEvent(text, key);
+    QVERIFY(explanation->isVisible());
+    QCOMPARE(text->TextPixels(), 16);
     QTest::keyClick(text, Qt::Key_0, Qt::ControlModifier);
 
     // The window can be made larger, the text taking the room.
