@@ -5,11 +5,15 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPushButton>
+#include <QSplitter>
 #include <QStandardPaths>
 #include <QTreeView>
 
@@ -93,14 +97,38 @@ QString QtDialogs::StartFolder() const
     return QDir::homePath();
 }
 
+namespace {
+
+// Qt's file list writes its dates in the system's locale; the dialog shows
+// them in the program's, as every other date.
+class DatesInOurLocale : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        constexpr int kModifiedColumn = 3;
+        if (role == Qt::DisplayRole && index.column() == kModifiedColumn)
+            if (const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel()))
+                return QLocale().toString(files->lastModified(mapToSource(index)), QLocale::ShortFormat);
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
+}  // namespace
+
 void QtDialogs::Prepare(QFileDialog &dialog) const
 {
+    dialog.setProxyModel(new DatesInOurLocale(&dialog));
     dialog.setDirectory(StartFolder());
     dialog.resize(dialog.sizeHint().expandedTo(QSize(780, 460)));
-    // Qt's own dialog (where the desktop gives none): the name column wide
-    // enough for long Chinese file names, the others fitted to their text.
+    // Qt's own dialog (where the desktop gives none): the places on the left
+    // wide enough for a folder's name; the name column takes the room the
+    // size, type and date columns leave.
+    if (auto *split = dialog.findChild<QSplitter *>(QStringLiteral("splitter")); split && split->count() == 2)
+        split->setSizes({160, dialog.width() - 160});
     if (auto *view = dialog.findChild<QTreeView *>(QStringLiteral("treeView"))) {
-        view->header()->resizeSection(0, 360);
+        view->header()->setStretchLastSection(false);
+        view->header()->setSectionResizeMode(0, QHeaderView::Stretch);
         for (int column = 1; column < view->header()->count(); ++column)
             view->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     }

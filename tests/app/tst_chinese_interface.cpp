@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTranslator>
+#include <QTreeView>
 #include <functional>
 
 namespace {
@@ -84,23 +85,36 @@ private slots:
     void fileDialogsOpenBesideTheDatabase_data()
     {
         QTest::addColumn<bool>("pictureDialog");
-        QTest::newRow("open") << false;
-        QTest::newRow("picture") << true;
+        QTest::addColumn<QString>("file");  // one the dialog's filter shows
+        QTest::newRow("open") << false << QStringLiteral("客户.kvr");
+        QTest::newRow("picture") << true << QStringLiteral("命盘.gif");
     }
     void fileDialogsOpenBesideTheDatabase()
     {
         QFETCH(bool, pictureDialog);
+        QFETCH(QString, file);
         QVERIFY(KeloApplication::UseChineseInterface(*qApp, QLocale(QStringLiteral("en_US"))));
         QTemporaryDir folder;
+        QFile made(folder.filePath(file));
+        QVERIFY(made.open(QIODevice::WriteOnly));
+        QVERIFY(made.setFileTime(QDateTime(QDate(2024, 3, 15), QTime(10, 20)),
+                                 QFileDevice::FileModificationTime));
+        made.close();
         QtDialogs dialogs;
         dialogs.setDocumentFolder(folder.path());
-        QString shownIn, lookIn;
+        QString shownIn, lookIn, modified;
         QSize size;
         WhenFileDialogShows([&](QFileDialog &dialog) {
             shownIn = dialog.directory().absolutePath();
             size = dialog.size();
             if (auto *label = dialog.findChild<QLabel *>(QStringLiteral("lookInLabel")))
                 lookIn = label->text();
+            // The file list fills in the background; its date is written the
+            // Chinese way, whatever the system's locale.
+            auto *view = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+            QVERIFY(view);
+            QVERIFY(QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) == 1; }, 5000));
+            modified = view->model()->index(0, 3, view->rootIndex()).data().toString();
         });
         const QString chosen =
             pictureDialog ? dialogs.pictureFileName(QStringLiteral("导出图片"), QStringLiteral("GIF (*.gif)"))
@@ -108,6 +122,7 @@ private slots:
         QVERIFY(chosen.isEmpty());
         QCOMPARE(shownIn, QDir(folder.path()).absolutePath());
         QCOMPARE(lookIn, QString::fromUtf8("查找范围："));
+        QCOMPARE(modified, QStringLiteral("2024/3/15 10:20"));
         QVERIFY(size.width() >= 780 && size.height() >= 460);
     }
 
