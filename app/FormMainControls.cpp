@@ -148,6 +148,9 @@ void TfrmMain::buildToolBar()
     tbSave->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     tbSave->setMenu(pmSave);
     tbSave->setPopupMode(QToolButton::InstantPopup);
+    // Like the bar's other buttons, it takes no focus: Tab goes from the
+    // list or the tree straight to the search box.
+    tbSave->setFocusPolicy(Qt::NoFocus);
     tbMain->addWidget(tbSave);
     button(actDel, QStringLiteral("删除"), "tbDelete");
     button(actGifExport, QStringLiteral("图片"), "tbPicture");

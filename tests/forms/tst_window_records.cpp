@@ -156,6 +156,7 @@ private slots:
         const int id = f.h.records().tblGrid.CurrentID();
         QTest::keyClick(w.DBGridEh1, Qt::Key_Tab);
         QVERIFY(!w.DBGridEh1->hasFocus());
+        QCOMPARE(QApplication::focusWidget(), w.edtSearch);
         QCOMPARE(w.DBGridEh1->currentIndex(), before);
         QCOMPARE(f.h.records().tblGrid.CurrentID(), id);
     }
