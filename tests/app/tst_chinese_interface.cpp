@@ -36,7 +36,13 @@ void WhenFileDialogShows(std::function<void(QFileDialog &)> look)
 class TestChineseInterface : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { QLocale::setDefault(QLocale::c()); }
+    // Each test installs Qt's translation afresh: the last one goes.
+    void cleanup()
+    {
+        for (QTranslator *t : qApp->findChildren<QTranslator *>(Qt::FindDirectChildrenOnly))
+            delete t;  // leaves the application's list as it goes
+        QLocale::setDefault(QLocale::c());
+    }
 
     // Whatever the system's language, the interface is Chinese; a Chinese
     // system keeps its own variant.
@@ -61,7 +67,6 @@ private slots:
         QFETCH(QLocale::Territory, territory);
         QFETCH(QString, lookIn);
         QFETCH(QString, folder);
-        const auto before = qApp->findChildren<QTranslator *>(Qt::FindDirectChildrenOnly);
         QVERIFY(KeloApplication::UseChineseInterface(*qApp, QLocale(system)));
         QCOMPARE(QLocale().language(), QLocale::Chinese);
         QCOMPARE(QLocale().territory(), territory);
@@ -75,11 +80,6 @@ private slots:
         // The date picker's calendar takes the default locale.
         QCalendarWidget calendar;
         QCOMPARE(calendar.locale().language(), QLocale::Chinese);
-        for (QTranslator *t : qApp->findChildren<QTranslator *>(Qt::FindDirectChildrenOnly))
-            if (!before.contains(t)) {
-                QCoreApplication::removeTranslator(t);
-                delete t;
-            }
     }
 
     void fileDialogsOpenBesideTheDatabase_data()

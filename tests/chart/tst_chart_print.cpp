@@ -129,7 +129,7 @@ private slots:
     void pageSmallerThanTheBoard();
     void nothingToPrint();
     void cancelledPrintDialogPrintsNothing();
-    void failuresReportNoPrinterAndEndTheJob();
+    void failedJobsAreReportedAndEnded();
     void writeFailuresAreReported_data();
     void writeFailuresAreReported();
     void printsAcrossThePageWithoutAPrinter();
@@ -304,7 +304,7 @@ void TestChartPrint::cancelledPrintDialogPrintsNothing()
     QVERIFY(!QFile::exists(pdf));
 }
 
-void TestChartPrint::failuresReportNoPrinterAndEndTheJob()
+void TestChartPrint::failedJobsAreReportedAndEnded()
 {
     const auto toFile = setup;
     // A drawing error in the middle of the page.
