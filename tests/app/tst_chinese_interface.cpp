@@ -75,8 +75,8 @@ private slots:
         QFileIconProvider icons;
         QCOMPARE(icons.type(QFileInfo(QDir::tempPath())), folder);
         // 2024-03-15 was a Friday.
-        QVERIFY2(QLocale().toString(QDate(2024, 3, 15), QLocale::LongFormat).startsWith(u"2024年3月15日"),
-                 qPrintable(QLocale().toString(QDate(2024, 3, 15), QLocale::LongFormat)));
+        const QString longDate = QLocale().toString(QDate(2024, 3, 15), QLocale::LongFormat);
+        QVERIFY2(longDate.startsWith(u"2024年3月15日") && longDate.endsWith(u"星期五"), qPrintable(longDate));
         // The date picker's calendar takes the default locale.
         QCalendarWidget calendar;
         QCOMPARE(calendar.locale().language(), QLocale::Chinese);
