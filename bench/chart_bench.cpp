@@ -25,13 +25,19 @@ void EnsureApplication()
     static QApplication app(argc, argv);
 }
 
-void BM_ShowChart(benchmark::State &state)
-{
-    EnsureApplication();
+// A chart page with no hint window, as the benches drive it.
+struct BenchPage {
+    bool applicationReady = (EnsureApplication(), true);  // before any widget
     ScriptedDialogs dialogs;
     TfrmDBStar explanation;
-    ChartPage page(dialogs, explanation);
-    page.ShowTutorial = false;
+    ChartPage page{dialogs, explanation};
+    BenchPage() { page.ShowTutorial = false; }
+};
+
+void BM_ShowChart(benchmark::State &state)
+{
+    BenchPage bench;
+    ChartPage &page = bench.page;
     int n = 0;
     for (auto _ : state) {
         // A different birth each time: every hour of a few years.
@@ -46,11 +52,8 @@ BENCHMARK(BM_ShowChart)->Unit(benchmark::kMillisecond);
 // on a month of the strips does.
 void BM_RedrawWithOverlays(benchmark::State &state)
 {
-    EnsureApplication();
-    ScriptedDialogs dialogs;
-    TfrmDBStar explanation;
-    ChartPage page(dialogs, explanation);
-    page.ShowTutorial = false;
+    BenchPage bench;
+    ChartPage &page = bench.page;
     page.SetZoom(int(state.range(0)));
     page.ShowChart(kBirth, true, QStringLiteral("张三"));
     const std::vector<OverlayKind> layers{OverlayKind::Decade, OverlayKind::Year, OverlayKind::Month};
@@ -65,13 +68,10 @@ BENCHMARK(BM_RedrawWithOverlays)->Arg(100)->Arg(200)->Unit(benchmark::kMilliseco
 
 void BM_PrintPdf(benchmark::State &state)
 {
-    EnsureApplication();
-    ScriptedDialogs dialogs;
-    TfrmDBStar explanation;
-    ChartPage page(dialogs, explanation);
-    page.ShowTutorial = false;
+    BenchPage bench;
+    ChartPage &page = bench.page;
     const QString pdf = QDir::temp().filePath(QStringLiteral("kelo-chart-bench.pdf"));
-    dialogs.onPrintDialog = [&](QPrinter &p) {
+    bench.dialogs.onPrintDialog = [&](QPrinter &p) {
         p.setOutputFormat(QPrinter::PdfFormat);
         p.setOutputFileName(pdf);
         p.setResolution(600);

@@ -80,9 +80,7 @@ QString WriteCause(int error, bool making)
 
 }  // namespace
 
-ChartPrint::ChartPrint(ChartPage &page) : m_page(page) { SetLandscape(); }
-
-void ChartPrint::SetLandscape() { printer.setPageOrientation(QPageLayout::Landscape); }
+ChartPrint::ChartPrint(ChartPage &page) : m_page(page) { printer.setPageOrientation(QPageLayout::Landscape); }
 
 QPoint ChartPrint::CentredOrigin(int pageW, int pageH, int chartW, int chartH)
 {

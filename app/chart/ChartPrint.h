@@ -25,16 +25,13 @@ struct ChartSubject {
 
 class ChartPrint {
 public:
-    // The printer starts in landscape.
+    // The printer starts in landscape: charts are printed across the page,
+    // on a printer or into a PDF file alike.
     explicit ChartPrint(ChartPage &page);
 
     // Reused from job to job; with no printer installed it prints to a PDF
     // file.
     QPrinter printer{QPrinter::HighResolution};
-
-    // Charts are printed across the page, on a printer or into a PDF file
-    // alike.
-    void SetLandscape();
 
     // Prints the chart of record (nothing: the message that there is nothing
     // to print). A file that cannot be written in full, or a printer that

@@ -58,26 +58,19 @@ void StarTextView::keyPressEvent(QKeyEvent *event)
         default: break;
         }
     }
-    // Shift closes the window when pressed alone: with Ctrl held it is the
-    // start of Ctrl + "+", which enlarges the text.
-    const bool shiftAlone =
-        event->key() == Qt::Key_Shift
-        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-    switch (event->key()) {
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
+    // Esc, Enter and Shift close the window; Shift only when pressed alone:
+    // with Ctrl held it is the start of Ctrl + "+", which enlarges the text.
+    const int key = event->key();
+    const bool closes =
+        key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter
+        || (key == Qt::Key_Shift
+            && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)));
+    if (closes) {
         emit closeRequested();
         event->accept();
         return;
-    default:
-        if (shiftAlone) {
-            emit closeRequested();
-            event->accept();
-            return;
-        }
-        QTextEdit::keyPressEvent(event);
     }
+    QTextEdit::keyPressEvent(event);
 }
 
 void StarTextView::mouseMoveEvent(QMouseEvent *event)
