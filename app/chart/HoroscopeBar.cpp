@@ -37,6 +37,13 @@ QToolButton *StripButton(const QString &text, QWidget *parent)
     return b;
 }
 
+// The strip's button at index is the chosen one.
+void CheckOnly(const std::vector<QToolButton *> &buttons, int index)
+{
+    for (int i = 0; i < int(buttons.size()); ++i)
+        buttons[i]->setChecked(i == index);
+}
+
 }  // namespace
 
 HoroscopeBar::HoroscopeBar(QWidget *parent) : QWidget(parent)
@@ -316,8 +323,7 @@ void HoroscopeBar::ChooseDay(int index)
 {
     if (index < 0 || index >= int(m_days.size()))
         return;
-    for (int i = 0; i < int(DayButtons.size()); ++i)
-        DayButtons[i]->setChecked(i == index);
+    CheckOnly(DayButtons, index);
     Emit(m_days[index], {OverlayKind::Decade, OverlayKind::Year, OverlayKind::Month, OverlayKind::Day});
 }
 
@@ -372,8 +378,7 @@ void HoroscopeBar::ChooseDecade(int index)
     if (index < 0 || index >= int(m_decades.size()))
         return;
     m_decade = index;
-    for (int i = 0; i < int(DecadeButtons.size()); ++i)
-        DecadeButtons[i]->setChecked(i == index);
+    CheckOnly(DecadeButtons, index);
     FillYears();
     Emit(DateOfAge(m_decades[index].firstAge), {OverlayKind::Decade});
 }
@@ -383,8 +388,7 @@ void HoroscopeBar::ChooseYear(int index)
     if (m_decade < 0 || index < 0 || index >= int(YearButtons.size()))
         return;
     m_yearAge = m_decades[m_decade].firstAge + index;
-    for (int i = 0; i < int(YearButtons.size()); ++i)
-        YearButtons[i]->setChecked(i == index);
+    CheckOnly(YearButtons, index);
     FillMonths();
     Emit(DateOfAge(m_yearAge), {OverlayKind::Decade, OverlayKind::Year});
 }
@@ -393,8 +397,7 @@ void HoroscopeBar::ChooseMonth(int index)
 {
     if (index < 0 || index >= int(m_months.size()))
         return;
-    for (int i = 0; i < int(MonthButtons.size()); ++i)
-        MonthButtons[i]->setChecked(i == index);
+    CheckOnly(MonthButtons, index);
     FillDays(m_months[index].number);
     Emit(m_months[index].firstDay, {OverlayKind::Decade, OverlayKind::Year, OverlayKind::Month});
 }
