@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 // A command that cannot go on: its exit status and its message for standard
@@ -55,10 +56,16 @@ struct CommandLine {
     }
 };
 
-// Opens file with the password of KELO_PASSWORD, or asked on the terminal
-// when the file is enciphered. For writing, a file that can only be read
-// fails as well.
-void OpenRecords(RecordStore &store, const QString &file, RecordStore::OpenMode mode, CliConsole &console);
+// Runs attempt (opening the file, or replacing it) until it succeeds, fails
+// for another reason than another Kelo program holding the file, or the
+// seconds of --wait are over; the error of the last attempt, or none.
+StoreError RetryWhileInUse(const CommandLine &line, const std::function<bool(StoreError &)> &attempt);
+
+// Opens the file of line with the password of KELO_PASSWORD, or asked on the
+// terminal when the file is enciphered, waiting for the lock as --wait
+// says. For writing, a file that can only be read fails as well.
+void OpenRecords(RecordStore &store, const CommandLine &line, RecordStore::OpenMode mode,
+                 CliConsole &console);
 
 ExitStatus RunNew(const CommandLine &line, CliConsole &console);
 ExitStatus RunCheck(const CommandLine &line, CliConsole &console);

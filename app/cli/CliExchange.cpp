@@ -96,7 +96,7 @@ ExitStatus RunExport(const CommandLine &line, CliConsole &console)
     if (csv == json)
         BadUsage(QStringLiteral("export 需要 --csv 或 --json 之一"));
     RecordStore store;
-    OpenRecords(store, line.file(), RecordStore::OpenMode::ReadOnly, console);
+    OpenRecords(store, line, RecordStore::OpenMode::ReadOnly, console);
     QString text = csv ? CsvRecord(ExchangeColumns()) : QString();
     for (const KeyEntry &e : store.Keys().ById()) {
         if (e.type != TypeMember)
@@ -112,7 +112,7 @@ ExitStatus RunExport(const CommandLine &line, CliConsole &console)
 ExitStatus RunImport(const CommandLine &line, CliConsole &console)
 {
     RecordStore store;
-    OpenRecords(store, line.file(), RecordStore::OpenMode::ReadWrite, console);
+    OpenRecords(store, line, RecordStore::OpenMode::ReadWrite, console);
 
     const QString dataFile = line.operands.value(1);
     std::vector<CsvRow> rows;

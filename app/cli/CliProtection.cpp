@@ -33,7 +33,7 @@ void ChangeProtection(RecordStore &store, bool encrypt, const QString &password)
 ExitStatus RunProtect(const CommandLine &line, CliConsole &console)
 {
     RecordStore store;
-    OpenRecords(store, line.file(), RecordStore::OpenMode::ReadWrite, console);
+    OpenRecords(store, line, RecordStore::OpenMode::ReadWrite, console);
     ChangeProtection(store, true, NewPassword(console));
     return ExitStatus::Success;
 }
@@ -41,7 +41,7 @@ ExitStatus RunProtect(const CommandLine &line, CliConsole &console)
 ExitStatus RunUnprotect(const CommandLine &line, CliConsole &console)
 {
     RecordStore store;
-    OpenRecords(store, line.file(), RecordStore::OpenMode::ReadWrite, console);
+    OpenRecords(store, line, RecordStore::OpenMode::ReadWrite, console);
     if (store.IsEnciphered())
         ChangeProtection(store, false, QString());
     return ExitStatus::Success;

@@ -16,8 +16,9 @@ ExitStatus RunNew(const CommandLine &line, CliConsole &)
     if (QFileInfo::exists(file) && !line.has(QStringLiteral("--force")))
         throw CommandError(ExitStatus::Failed,
                            QStringLiteral("文件“%1”已经存在；要用新数据库替换它，请加 --force。").arg(file));
-    StoreError error;
-    if (!RecordStore::NewDatabase(file, &error))
+    const StoreError error =
+        RetryWhileInUse(line, [&](StoreError &failed) { return RecordStore::NewDatabase(file, &failed); });
+    if (error)
         StoreFailed(error);
     return ExitStatus::Success;
 }
@@ -26,7 +27,7 @@ ExitStatus RunCheck(const CommandLine &line, CliConsole &console)
 {
     RecordStore store;
     // Opening checks what the file holds and runs the quick check.
-    OpenRecords(store, line.file(), RecordStore::OpenMode::ReadOnly, console);
+    OpenRecords(store, line, RecordStore::OpenMode::ReadOnly, console);
     QStringList problems;
     QString cause;
     try {
@@ -72,7 +73,7 @@ ExitStatus RunAdd(const CommandLine &line, CliConsole &console)
     }
 
     RecordStore store;
-    OpenRecords(store, line.file(), RecordStore::OpenMode::ReadWrite, console);
+    OpenRecords(store, line, RecordStore::OpenMode::ReadWrite, console);
     // Members are filed in a group or the root, never under a member.
     const KeyEntry *container = store.Key(parent);
     if (!container)
@@ -102,7 +103,7 @@ ExitStatus RunAdd(const CommandLine &line, CliConsole &console)
 ExitStatus RunList(const CommandLine &line, CliConsole &console)
 {
     RecordStore store;
-    OpenRecords(store, line.file(), RecordStore::OpenMode::ReadOnly, console);
+    OpenRecords(store, line, RecordStore::OpenMode::ReadOnly, console);
     const bool json = line.has(QStringLiteral("--json"));
     QString text;
     for (const RecordId id : store.IdsById()) {

@@ -6,15 +6,25 @@
 #include "CliCommands.h"
 #include "ErrorPath.h"
 
+#include <QDeadlineTimer>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QThread>
 #include <array>
+#include <cmath>
+#include <functional>
 #include <memory>
 
 namespace {
 
+const QString WaitOption = QStringLiteral("--wait");
+// The longest wait for a file's lock a script may ask for: a day.
+constexpr double LongestWaitSeconds = 86400;
+
 struct CommandSpec {
     const char *name;
-    int operands;  // FILE, and the data file of import
-    QStringList valueOptions;
+    int operands;              // FILE, and the data file of import
+    QStringList valueOptions;  // every command takes --wait as well
     QStringList flagOptions;
     ExitStatus (*run)(const CommandLine &, CliConsole &);
 };
@@ -37,6 +47,21 @@ const std::array<CommandSpec, 8> &Commands()
         {"unprotect", 1, {}, {}, RunUnprotect},
     }};
     return commands;
+}
+
+// The seconds of --wait (0 when not given); bad usage when they are no
+// number of seconds a script may wait.
+double WaitSeconds(const CommandLine &line)
+{
+    const std::optional<QString> text = line.value(WaitOption);
+    if (!text)
+        return 0;
+    static const QRegularExpression decimal(QStringLiteral(R"(^\s*(\d+(\.\d*)?|\.\d+)\s*$)"));
+    const double seconds = decimal.match(*text).hasMatch() ? text->toDouble() : -1;
+    if (!(seconds >= 0 && seconds <= LongestWaitSeconds))
+        BadUsage(
+            QStringLiteral("--wait 应为 0 到 %1 之间的秒数，而不是“%2”").arg(LongestWaitSeconds).arg(*text));
+    return seconds;
 }
 
 CommandLine Parse(const CommandSpec &spec, const QStringList &arguments)
@@ -62,7 +87,7 @@ CommandLine Parse(const CommandSpec &spec, const QStringList &arguments)
         const QString option = equals < 0 ? argument : argument.left(equals);
         if (line.values.contains(option) || line.flags.contains(option))
             BadUsage(QStringLiteral("选项 %1 给了不止一次").arg(option));
-        if (spec.valueOptions.contains(option)) {
+        if (spec.valueOptions.contains(option) || option == WaitOption) {
             if (equals >= 0)
                 line.values.insert(option, argument.mid(equals + 1));
             else if (i + 1 < arguments.size())
@@ -80,7 +105,27 @@ CommandLine Parse(const CommandSpec &spec, const QStringList &arguments)
                                     : QStringLiteral("缺少数据库文件或要导入的文件"));
     if (line.operands.size() > spec.operands)
         BadUsage(QStringLiteral("多余的参数“%1”").arg(line.operands[spec.operands]));
+    WaitSeconds(line);
     return line;
+}
+
+// The arguments with a --wait given before the command moved among the
+// command's options, where Parse takes it as any other.
+QStringList WaitAfterCommand(QStringList arguments)
+{
+    QStringList wait;
+    while (!arguments.isEmpty()
+           && (arguments.first() == WaitOption || arguments.first().startsWith(WaitOption + u'='))) {
+        wait << arguments.takeFirst();
+        if (wait.last() == WaitOption) {
+            if (arguments.isEmpty())
+                BadUsage(QStringLiteral("选项 --wait 缺少它的值"));
+            wait << arguments.takeFirst();
+        }
+    }
+    if (!arguments.isEmpty())
+        arguments = QStringList{arguments.first()} + wait + arguments.mid(1);
+    return arguments;
 }
 
 // The password prompt of the store: KELO_PASSWORD given once, or up to three
@@ -114,7 +159,8 @@ RecordStore::PasswordPrompt CurrentPassword(CliConsole &console)
 QString KeloCliUsage()
 {
     return QStringLiteral(
-        "usage: kelo-cli new FILE [--force]\n"
+        "usage: kelo-cli [--wait SECONDS] COMMAND FILE ...\n"
+        "       kelo-cli new FILE [--force]\n"
         "       kelo-cli check FILE\n"
         "       kelo-cli add FILE --name NAME --sex M|F --birth \"YYYY-MM-DD HH:MM\"\n"
         "                         [--lunar [--leap]] [--parent ID] [--private]\n"
@@ -133,6 +179,9 @@ QString KeloCliUsage()
         "import     the members of a CSV file, all or none; prints how many\n"
         "protect    enciphers the file with a new password; unprotect deciphers it\n"
         "\n"
+        "--wait SECONDS  while another Kelo program holds the file, tries again for up to\n"
+        "           SECONDS (default 0: refused at once); before the command or among its options\n"
+        "\n"
         "KELO_PASSWORD      the password of an enciphered file\n"
         "KELO_NEW_PASSWORD  the new password of protect\n"
         "Without them the password is asked on the terminal. Texts are UTF-8.\n"
@@ -140,10 +189,30 @@ QString KeloCliUsage()
         "2 bad usage or a refused record.\n");
 }
 
-void OpenRecords(RecordStore &store, const QString &file, RecordStore::OpenMode mode, CliConsole &console)
+StoreError RetryWhileInUse(const CommandLine &line, const std::function<bool(StoreError &)> &attempt)
 {
-    StoreError error;
-    if (!store.OpenDatabase(file, CurrentPassword(console), mode, &error))
+    const QDeadlineTimer deadline(qint64(std::ceil(WaitSeconds(line) * 1000)));
+    for (;;) {
+        StoreError error;
+        if (attempt(error))
+            return {};
+        if (error.kind != StoreError::Kind::InUse || deadline.hasExpired())
+            return error;
+        // The holder's write takes some milliseconds; a random pause keeps
+        // two waiting scripts from asking in step.
+        const qint64 pause = QRandomGenerator::global()->bounded(5, 30);
+        QThread::msleep(std::min<qint64>(pause, std::max<qint64>(deadline.remainingTime(), 1)));
+    }
+}
+
+void OpenRecords(RecordStore &store, const CommandLine &line, RecordStore::OpenMode mode, CliConsole &console)
+{
+    // A fresh prompt each time: the password of KELO_PASSWORD is given once
+    // per prompt.
+    const StoreError error = RetryWhileInUse(line, [&](StoreError &failed) {
+        return store.OpenDatabase(line.file(), CurrentPassword(console), mode, &failed);
+    });
+    if (error)
         StoreFailed(error);
     if (mode == RecordStore::OpenMode::ReadWrite && store.IsReadOnly())
         StoreFailed(
@@ -157,19 +226,20 @@ int RunKeloCli(const QStringList &arguments, CliConsole &console)
             console.out(KeloCliUsage());
             return int(ExitStatus::Success);
         };
-        if (arguments.isEmpty())
+        const QStringList commandLine = WaitAfterCommand(arguments);
+        if (commandLine.isEmpty())
             BadUsage(QStringLiteral("缺少命令"));
-        const QString &command = arguments.first();
+        const QString &command = commandLine.first();
         if (command == QLatin1String("--help") || command == QLatin1String("-h")
             || command == QLatin1String("help"))
             return help();
         for (const CommandSpec &spec : Commands()) {
             if (command != QLatin1String(spec.name))
                 continue;
-            const CommandLine line = Parse(spec, arguments);
+            const CommandLine line = Parse(spec, commandLine);
             return line.has(QStringLiteral("--help")) ? help() : int(spec.run(line, console));
         }
-        BadUsage(QStringLiteral("未知的命令“%1”").arg(arguments.first()));
+        BadUsage(QStringLiteral("未知的命令“%1”").arg(command));
     } catch (const CommandError &e) {
         qCWarning(lcCommand).noquote() << "kelo-cli stopped:" << e.cause();
         console.err(e.message() + u'\n');

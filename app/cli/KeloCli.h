@@ -11,6 +11,9 @@
 //   kelo-cli import FILE DATA.csv
 //   kelo-cli protect FILE | unprotect FILE
 //
+// --wait SECONDS, before the command or among its options, has a command
+// that finds the file held by another Kelo program try again for that long.
+//
 // Exit status 0 when done, 1 when the file cannot be opened, read or
 // written (the store's message on standard error), 2 for bad usage (the
 // usage text on standard error) or a refused record (the details page's
