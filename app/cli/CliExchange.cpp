@@ -97,6 +97,13 @@ ExitStatus RunExport(const CommandLine &line, CliConsole &console)
         BadUsage(QStringLiteral("export 需要 --csv 或 --json 之一"));
     RecordStore store;
     OpenRecords(store, line, RecordStore::OpenMode::ReadOnly, console);
+    // The store reads what its checks forbid as the defaults; the user hears
+    // which members that changes.
+    for (const kvr::ForbiddenFacts &row : kvr::FindForbiddenBirthFacts(store.handle()))
+        if (row.ofMember)
+            console.err(QStringLiteral("警告：成员 %1 的出生资料（BirthFacts）不合规定，按默认值导出：%2\n")
+                            .arg(row.id)
+                            .arg(row.reasons.join(u'；')));
     QString text = csv ? CsvRecord(ExchangeColumns()) : QString();
     for (const KeyEntry &e : store.Keys().ById()) {
         if (e.type != TypeMember)

@@ -34,12 +34,16 @@ ExitStatus RunCheck(const CommandLine &line, CliConsole &console)
         // The full check also compares the index ByName with the table.
         sql::Statement s(store.handle(), "PRAGMA integrity_check");
         while (s.step())
-            problems << s.text(0);
+            if (const QString found = s.text(0); found != QLatin1String("ok"))
+                problems << found;
+        // What SQLite takes but the program's own checks forbid.
+        for (const kvr::ForbiddenFacts &row : kvr::FindForbiddenBirthFacts(store.handle()))
+            problems << ForbiddenFactsText(row);
     } catch (const std::exception &e) {
         cause = CauseOf(e);
         problems << MessageOf(e);
     }
-    if (problems == QStringList{QStringLiteral("ok")}) {
+    if (problems.isEmpty()) {
         console.out(QStringLiteral("ok\n"));
         return ExitStatus::Success;
     }

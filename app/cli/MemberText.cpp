@@ -159,3 +159,8 @@ QStringList SplitGroupPath(const QString &path)
         names << name;
     return names;
 }
+
+QString ForbiddenFactsText(const kvr::ForbiddenFacts &row)
+{
+    return QStringLiteral("BirthFacts 中 ID 为 %1 的行：%2").arg(row.id).arg(row.reasons.join(u'；'));
+}

@@ -3,6 +3,7 @@
 // of the visit and the fee as people write them, a record as one JSON object
 // or one readable line, and the group path of a record.
 
+#include "BirthFacts.h"
 #include "UsersRecord.h"
 
 #include <QString>
@@ -40,3 +41,7 @@ QStringList GroupNames(const KeyIndex &keys, RecordId parentId);
 QString JoinGroupPath(const QStringList &names);
 // The names of a group path; empty names (as in "a//b") are dropped.
 QStringList SplitGroupPath(const QString &path);
+
+// A row of BirthFacts the program's checks forbid, on one line: its ID and
+// every reason.
+QString ForbiddenFactsText(const kvr::ForbiddenFacts &row);

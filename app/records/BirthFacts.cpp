@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -91,29 +92,138 @@ QByteArray CreateBirthFactsSql()
            " LeapMonth INTEGER NOT NULL DEFAULT 0 CHECK (LeapMonth IN (0, 1, 2)))";
 }
 
-BirthFacts ReadBirthFacts(sqlite3 *db, qint64 id)
+namespace {
+
+// The columns of a row as SQL reads them for the checks below: each value
+// with its storage class.
+const char *const FactsColumns = "typeof(TrueSolarTime), TrueSolarTime, typeof(Longitude), Longitude,"
+                                 " typeof(Latitude), Latitude, typeof(ZiHour), ZiHour,"
+                                 " typeof(LeapMonth), LeapMonth";
+
+// One value of a row: its storage class and the value.
+struct Cell {
+    QString type;  // "integer", "real", "text", "blob" or "null"
+    qint64 integer = 0;
+    double real = 0;
+    QString text;
+
+    bool isNumber() const { return type == QLatin1String("integer") || type == QLatin1String("real"); }
+    bool isNull() const { return type == QLatin1String("null"); }
+    // The value as the user reads it in a message.
+    QString shown() const
+    {
+        if (type == QLatin1String("blob"))
+            return QStringLiteral("二进制数据");
+        if (isNull())
+            return QStringLiteral("空值");
+        return text;
+    }
+};
+
+Cell cellAt(const sql::Statement &s, int column)
 {
+    Cell c;
+    c.type = s.text(column);
+    c.integer = s.int64(column + 1);
+    c.real = s.real(column + 1);
+    if (c.type != QLatin1String("blob"))
+        c.text = s.text(column + 1);
+    return c;
+}
+
+// A flag or a convention: an integer of its set. A real such as 1.5 is none,
+// though SQLite would read it as the integer 1.
+bool isOneOf(const Cell &c, std::initializer_list<qint64> allowed)
+{
+    return c.type == QLatin1String("integer")
+           && std::find(allowed.begin(), allowed.end(), c.integer) != allowed.end();
+}
+
+// A coordinate: a number (never text or a blob, which SQLite would read as
+// 0) in its range.
+bool isCoordinate(const Cell &c, bool (*inRange)(double)) { return c.isNumber() && inRange(c.real); }
+
+// The facts of a row read with FactsColumns: what the program's checks
+// allow, the defaults for the rest. Each value they forbid is described in
+// *forbidden when it is given.
+BirthFacts factsOfRow(const sql::Statement &s, QStringList *forbidden)
+{
+    const Cell solar = cellAt(s, 0), longitude = cellAt(s, 2), latitude = cellAt(s, 4), zi = cellAt(s, 6),
+               leap = cellAt(s, 8);
+    auto refuse = [forbidden](const QString &column, const QString &allowed, const Cell &c) {
+        if (forbidden)
+            *forbidden << QStringLiteral("%1 应为 %2，而不是“%3”").arg(column, allowed, c.shown());
+    };
     BirthFacts facts;
-    sql::Statement s(
-        db, "SELECT TrueSolarTime, Longitude, Latitude, ZiHour, LeapMonth FROM BirthFacts WHERE ID = ?");
-    s.bind(1, id);
-    if (!s.step())
-        return facts;
-    facts.TrueSolarTime = s.int64(0) == 1;
-    if (!s.isNull(1) && !s.isNull(2)) {
-        const double longitude = s.real(1), latitude = s.real(2);
-        if (IsLongitude(longitude) && IsLatitude(latitude)) {
+    if (isOneOf(solar, {0, 1}))
+        facts.TrueSolarTime = solar.integer == 1;
+    else
+        refuse(QStringLiteral("TrueSolarTime"), QStringLiteral("0 或 1"), solar);
+
+    const bool longitudeFits = longitude.isNull() || isCoordinate(longitude, IsLongitude);
+    const bool latitudeFits = latitude.isNull() || isCoordinate(latitude, IsLatitude);
+    if (!longitudeFits)
+        refuse(QStringLiteral("Longitude"), QStringLiteral("-180 到 180 之间的度数"), longitude);
+    if (!latitudeFits)
+        refuse(QStringLiteral("Latitude"), QStringLiteral("-90 到 90 之间的度数"), latitude);
+    if (longitudeFits && latitudeFits) {
+        if (longitude.isNull() != latitude.isNull()) {
+            if (forbidden)
+                *forbidden << QStringLiteral("Longitude 和 Latitude 应同时有值或同时为空");
+        } else if (!longitude.isNull()) {
             facts.HasPlace = true;
-            facts.Longitude = longitude;
-            facts.Latitude = latitude;
+            facts.Longitude = longitude.real;
+            facts.Latitude = latitude.real;
         }
     }
-    const qint64 zi = s.int64(3), leap = s.int64(4);
-    if (zi == 1)
-        facts.ZiHour = ZiHourRule::SameDay;
-    if (leap == 1 || leap == 2)
-        facts.LeapMonth = LeapMonthRule(leap);
+
+    if (isOneOf(zi, {0, 1}))
+        facts.ZiHour = ZiHourRule(zi.integer);
+    else
+        refuse(QStringLiteral("ZiHour"), QStringLiteral("0 或 1"), zi);
+    if (isOneOf(leap, {0, 1, 2}))
+        facts.LeapMonth = LeapMonthRule(leap.integer);
+    else
+        refuse(QStringLiteral("LeapMonth"), QStringLiteral("0、1 或 2"), leap);
     return facts;
+}
+
+bool hasBirthFactsTable(sqlite3 *db)
+{
+    sql::Statement s(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'BirthFacts'");
+    return s.step();
+}
+
+}  // namespace
+
+BirthFacts ReadBirthFacts(sqlite3 *db, qint64 id)
+{
+    sql::Statement s(db, QByteArray("SELECT ") + FactsColumns + " FROM BirthFacts WHERE ID = ?");
+    s.bind(1, id);
+    return s.step() ? factsOfRow(s, nullptr) : BirthFacts{};
+}
+
+std::vector<ForbiddenFacts> FindForbiddenBirthFacts(sqlite3 *db)
+{
+    std::vector<ForbiddenFacts> found;
+    if (!hasBirthFactsTable(db))
+        return found;
+    sql::Statement s(db,
+                     QByteArray("SELECT ") + FactsColumns
+                         + ", b.ID, u.Type FROM BirthFacts b LEFT JOIN Users u ON u.ID = b.ID ORDER BY b.ID");
+    while (s.step()) {
+        ForbiddenFacts row;
+        row.id = s.int64(10);
+        row.ofMember = !s.isNull(11) && s.int64(11) == 0;
+        if (s.isNull(11))
+            row.reasons << QStringLiteral("没有 ID 为 %1 的成员").arg(row.id);
+        else if (!row.ofMember)
+            row.reasons << QStringLiteral("ID 为 %1 的记录不是成员").arg(row.id);
+        factsOfRow(s, &row.reasons);
+        if (!row.reasons.isEmpty())
+            found.push_back(row);
+    }
+    return found;
 }
 
 void WriteBirthFacts(sqlite3 *db, qint64 id, const BirthFacts &facts)

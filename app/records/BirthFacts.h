@@ -9,6 +9,8 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+#include <vector>
 
 struct sqlite3;
 
@@ -60,10 +62,20 @@ namespace kvr {
 
 QByteArray CreateBirthFactsSql();
 
-// The facts of a record (the defaults when it has no row). Values out of
-// their range, which only another tool could have written, read as the
-// defaults.
+// The facts of a record (the defaults when it has no row). Values the
+// table's checks forbid, which only another tool could have written (out of
+// range, no number, only one coordinate), read as the defaults.
 BirthFacts ReadBirthFacts(sqlite3 *db, qint64 id);
+
+// A row of BirthFacts holding what the program's checks forbid: the record's
+// ID, whether that record is a member, and each reason, in the user's words.
+struct ForbiddenFacts {
+    qint64 id = 0;
+    bool ofMember = false;
+    QStringList reasons;
+};
+// Every such row, by ID; none when the file has no table BirthFacts.
+std::vector<ForbiddenFacts> FindForbiddenBirthFacts(sqlite3 *db);
 // Stores the facts of a record: a row when they differ from the defaults,
 // none otherwise.
 void WriteBirthFacts(sqlite3 *db, qint64 id, const BirthFacts &facts);
