@@ -29,14 +29,20 @@ void ApplyCipherSettings(sqlite3 *db, const QByteArray &schema, int kdfIteration
 
 sqlite3 *OpenConnection(const QString &fileName, Access access, const QByteArray *key, int kdfIterations)
 {
+    return OpenConnection(QFile::encodeName(fileName), nullptr, access, key, kdfIterations);
+}
+
+sqlite3 *OpenConnection(const QByteArray &name, const char *vfs, Access access, const QByteArray *key,
+                        int kdfIterations)
+{
     sqlite3 *db = nullptr;
-    int flags = SQLITE_OPEN_NOMUTEX;
+    int flags = SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI;
     switch (access) {
     case Access::ReadWrite: flags |= SQLITE_OPEN_READWRITE; break;
     case Access::ReadOnly: flags |= SQLITE_OPEN_READONLY; break;
     case Access::Create: flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE; break;
     }
-    const int rc = sqlite3_open_v2(QFile::encodeName(fileName).constData(), &db, flags, nullptr);
+    const int rc = sqlite3_open_v2(name.constData(), &db, flags, vfs);
     if (rc != SQLITE_OK) {
         const QString reason = sql::LastError(db);
         const int systemErrno = db ? sqlite3_system_errno(db) : 0;
@@ -173,6 +179,34 @@ bool FileLock::StillAt(const QString &fileName) const
            && ::stat(QFile::encodeName(fileName).constData(), &named) == 0 && SameFile(opened, named);
 }
 
+bool FileLock::Adopt(int fd)
+{
+    Release();
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return false;
+    }
+    m_fd = fd;
+    return true;
+}
+
+QByteArray FileLock::Signature() const
+{
+    struct stat st {};
+    if (m_fd < 0 || ::fstat(m_fd, &st) != 0)
+        return {};
+    QByteArray signature(reinterpret_cast<const char *>(&st.st_size), sizeof st.st_size);
+    signature.append(reinterpret_cast<const char *>(&st.st_mtim), sizeof st.st_mtim);
+    QByteArray head(4096, '\0');
+    const ssize_t got = ::pread(m_fd, head.data(), size_t(head.size()), 0);
+    if (got < 0)
+        return {};
+    head.truncate(got);
+    return signature + head;
+}
+
 void FileLock::Release()
 {
     if (m_fd >= 0)
@@ -193,6 +227,32 @@ bool KeepOwnership(const QString &original, const QString &copy)
     return ::chmod(target.constData(), st.st_mode & 07777) == 0;
 }
 
+bool KeepOwnership(const QString &original, int copyDescriptor)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(original).constData(), &st) != 0)
+        return false;
+    if (::fchown(copyDescriptor, st.st_uid, st.st_gid) != 0 && errno != EPERM)
+        return false;
+    return ::fchmod(copyDescriptor, st.st_mode & 07777) == 0;
+}
+
+QString RealPath(const QString &fileName)
+{
+    QFileInfo info(fileName);
+    if (info.exists())
+        return info.canonicalFilePath();
+    // A link to a file not made yet: the name it holds, followed as far as
+    // links go (a loop ends where it began).
+    QString path = info.absoluteFilePath();
+    for (int hops = 0; hops < 40 && QFileInfo(path).isSymLink(); ++hops)
+        path = QFileInfo(path).symLinkTarget();
+    return path;
+}
+
+QString NewCopyOf(const QString &fileName) { return fileName + QLatin1String(".new"); }
+QString RekeyedCopyOf(const QString &fileName) { return fileName + QLatin1String(".rekey"); }
+
 bool SyncFile(const QString &path) { return syncPath(path, O_RDONLY); }
 bool SyncFolder(const QString &path) { return syncPath(path, O_RDONLY | O_DIRECTORY); }
 
@@ -200,6 +260,12 @@ void RemoveSideFiles(const QString &fileName)
 {
     for (const char *suffix : {"-journal", "-wal", "-shm"})
         QFile::remove(fileName + QLatin1String(suffix));
+}
+
+void RemoveWithSideFiles(const QString &fileName)
+{
+    QFile::remove(fileName);
+    RemoveSideFiles(fileName);
 }
 
 void ReplaceFile(const QString &source, const QString &target)

@@ -28,8 +28,12 @@ void ApplyCipherSettings(sqlite3 *db, const QByteArray &schema, int kdfIteration
 
 enum class Access { ReadWrite, ReadOnly, Create };
 // A connection to a file, with the collation of names and, when given, the
-// key and its rounds; nothing is read yet.
+// key and its rounds; nothing is read yet. URI names are taken (for ATTACH
+// of an unnamed file), so fileName must be an absolute path.
 sqlite3 *OpenConnection(const QString &fileName, Access access, const QByteArray *key = nullptr,
+                        int kdfIterations = KdfIterations);
+// The same for a name of a VFS other than the default (an unnamed file).
+sqlite3 *OpenConnection(const QByteArray &name, const char *vfs, Access access, const QByteArray *key,
                         int kdfIterations = KdfIterations);
 // Reads the schema once: SQLITE_OK when it can be read; SQLITE_NOTADB when
 // the key is wrong or the file is no database; SQLITE_CORRUPT when the key
@@ -62,12 +66,22 @@ public:
     // errno set (EWOULDBLOCK when another program holds it, or keeps
     // replacing the file), when not.
     bool Acquire(const QString &fileName);
+    // Takes over fd, a file the caller made and nobody else can have open
+    // yet (an unnamed file about to be named), and locks it; false, with
+    // errno set and fd closed, when it cannot be locked.
+    bool Adopt(int fd);
     void Release();
     bool Held() const { return m_fd >= 0; }
     // The locked file is still the one at fileName: not moved, deleted or
     // replaced by another (a sync client or backup tool restoring a copy),
     // whose writes would go to a file no longer there.
     bool StillAt(const QString &fileName) const;
+    // What changes with every write to the locked file, by anyone: its size,
+    // the time of its last change and its first 4096 bytes (SQLite's header
+    // with the file change counter; for an enciphered file the whole first
+    // page, whose IV is new at every write). A file overwritten in place
+    // keeps its inode, so only this tells it. Empty when it cannot be read.
+    QByteArray Signature() const;
 
 private:
     int m_fd = -1;
@@ -76,11 +90,28 @@ private:
 // Gives copy the permission bits and, where the user may, the owner of
 // original, so a file rewritten through a copy keeps who may read it.
 bool KeepOwnership(const QString &original, const QString &copy);
+bool KeepOwnership(const QString &original, int copyDescriptor);
+
+// The longest path SQLite opens, counted in bytes with the "-journal" it adds
+// for the file's journal.
+inline constexpr int SqlitePathLimit = 512 - 8;
+// The file a name stands for: a symbolic link followed to the file it names
+// (also one that does not exist yet), as an absolute path.
+QString RealPath(const QString &fileName);
+
+// The names under which the store writes a whole new file beside fileName
+// before it takes fileName's place: a file being made, and the file
+// rewritten for a protection change. A program stopped at the wrong moment
+// can leave them; every open removes them.
+QString NewCopyOf(const QString &fileName);
+QString RekeyedCopyOf(const QString &fileName);
 
 bool SyncFile(const QString &path);
 bool SyncFolder(const QString &path);
 // The journal and write-ahead side files of a database file.
 void RemoveSideFiles(const QString &fileName);
+// The file and its side files.
+void RemoveWithSideFiles(const QString &fileName);
 // Replaces target by source: a rename, then the folder synced.
 void ReplaceFile(const QString &source, const QString &target);
 

@@ -29,14 +29,6 @@ constexpr int ReserveSize = 48;  // IV and HMAC, rounded up to whole AES blocks
 constexpr unsigned char HmacSaltMask = 0x3a;
 constexpr int HmacKdfIterations = 2;
 // Limits of what a schema may take: far beyond what the program makes.
-// The rollback journal: its magic, the sector size SQLite assumes before it
-// reads the journal's own, the bounds of a sector size, and the page that
-// holds the byte SQLite locks (never a page of the database).
-constexpr char JournalMagic[8] = {char(0xd9), char(0xd5), 0x05, char(0xf9),
-                                  0x20,       char(0xa1), 0x63, char(0xd7)};
-constexpr qint64 AssumedSectorSize = 512;
-constexpr quint32 MaxSectorSize = 65536;
-constexpr quint32 LockBytePage(int pageSize) { return quint32(0x40000000 / pageSize) + 1; }
 constexpr int MaxSchemaPages = 4096;
 constexpr qint64 MaxSchemaBytes = 4 * 1024 * 1024;
 
@@ -198,132 +190,6 @@ FilePages::FilePages(const QString &fileName) : m_file(fileName)
             Damaged(QStringLiteral("cut short before its first page"));
         m_salt = head.left(SaltSize);
     }
-    readJournal(fileName + QLatin1String("-journal"));
-    readLog(fileName + QLatin1String("-wal"));
-}
-
-void FilePages::readJournal(const QString &journalName)
-{
-    m_journal.setFileName(journalName);
-    if (!m_journal.exists() || !m_journal.open(QIODevice::ReadOnly))
-        return;
-    const qint64 size = m_journal.size();
-    char firstByte = 0;
-    // An empty journal, or one whose header was zeroed, is no longer hot.
-    if (size <= 0 || !m_journal.getChar(&firstByte) || firstByte == 0)
-        return;
-    m_hotJournal = true;
-    const QByteArray magic(JournalMagic, sizeof JournalMagic);
-    // The name of a master journal ends a journal: its length, its checksum
-    // and the magic.
-    if (size >= 16 && m_journal.seek(size - 16)) {
-        const QByteArray tail = m_journal.read(16);
-        if (tail.size() == 16 && tail.mid(8) == magic && Be32(tail, 0) != 0)
-            NotKelo(QStringLiteral("the journal beside it names a master journal"));
-    }
-    // Segments follow one another, each a header of one sector and its
-    // records: page number, page, checksum. Playback stops at the first
-    // record that is cut short or fails its checksum.
-    const qint64 recordSize = qint64(m_pageSize) + 8;
-    qint64 sector = AssumedSectorSize;
-    qint64 offset = 0;
-    quint32 pages = 0;
-    for (bool first = true;; first = false) {
-        if (offset > 0)
-            offset = ((offset - 1) / sector + 1) * sector;
-        if (offset + sector > size || !m_journal.seek(offset))
-            return;
-        const QByteArray header = m_journal.read(28);
-        if (header.size() != 28 || header.left(8) != magic)
-            return;
-        quint32 records = Be32(header, 8);
-        const quint32 checksumStart = Be32(header, 12);
-        if (first) {
-            pages = Be32(header, 16);
-            const quint32 sectorSize = Be32(header, 20);
-            const quint32 pageSize = Be32(header, 24) ? Be32(header, 24) : quint32(m_pageSize);
-            if (sectorSize < 32 || sectorSize > MaxSectorSize || (sectorSize & (sectorSize - 1)) != 0
-                || pageSize != quint32(m_pageSize))
-                Damaged(QStringLiteral("the journal beside it does not match the file"));
-            sector = sectorSize;
-            m_journalSize = qint64(pages) * m_pageSize;
-        }
-        offset += sector;
-        if (records == 0xffffffff)
-            records = quint32((size - sector) / recordSize);
-        for (quint32 i = 0; i < records; ++i, offset += recordSize) {
-            if (!m_journal.seek(offset))
-                return;
-            const QByteArray record = m_journal.read(recordSize);
-            if (record.size() != recordSize)
-                return;
-            const quint32 number = Be32(record, 0);
-            if (number == 0 || number == LockBytePage(m_pageSize))
-                return;
-            if (number > pages)
-                continue;
-            quint32 checksum = checksumStart;
-            for (int at = m_pageSize - 200; at > 0; at -= 200)
-                checksum += quint8(record[4 + at]);
-            if (checksum != Be32(record, 4 + m_pageSize))
-                return;
-            m_journalPages[number] = offset + 4;
-        }
-    }
-}
-
-void FilePages::readLog(const QString &logName)
-{
-    m_log.setFileName(logName);
-    if (!m_log.exists() || !m_log.open(QIODevice::ReadOnly))
-        return;
-    constexpr int HeaderSize = 32, FrameHeaderSize = 24;
-    const QByteArray header = m_log.read(HeaderSize);
-    if (header.size() != HeaderSize)
-        return;
-    const quint32 magic = Be32(header, 0);
-    if ((magic & 0xfffffffe) != 0x377f0682 || Be32(header, 8) != quint32(m_pageSize))
-        return;
-    // The checksum runs over 32-bit words, big-endian when the magic's
-    // lowest bit is set, little-endian otherwise.
-    const bool bigEndian = magic & 1;
-    auto word = [bigEndian](const char *p) {
-        const auto *b = reinterpret_cast<const quint8 *>(p);
-        return bigEndian ? quint32(b[0]) << 24 | quint32(b[1]) << 16 | quint32(b[2]) << 8 | b[3]
-                         : quint32(b[3]) << 24 | quint32(b[2]) << 16 | quint32(b[1]) << 8 | b[0];
-    };
-    quint32 s1 = 0, s2 = 0;
-    auto checksum = [&](const char *data, qsizetype size) {
-        for (qsizetype i = 0; i + 8 <= size; i += 8) {
-            s1 += word(data + i) + s2;
-            s2 += word(data + i + 4) + s1;
-        }
-    };
-    checksum(header.constData(), 24);
-    if (s1 != Be32(header, 24) || s2 != Be32(header, 28))
-        return;
-    const quint32 salt1 = Be32(header, 16), salt2 = Be32(header, 20);
-    std::map<quint32, qint64> pending;
-    for (qint64 offset = HeaderSize;; offset += FrameHeaderSize + m_pageSize) {
-        const QByteArray frame = m_log.read(FrameHeaderSize + m_pageSize);
-        if (frame.size() != FrameHeaderSize + m_pageSize)
-            break;
-        if (Be32(frame, 8) != salt1 || Be32(frame, 12) != salt2)
-            break;
-        checksum(frame.constData(), 8);
-        checksum(frame.constData() + FrameHeaderSize, m_pageSize);
-        if (s1 != Be32(frame, 16) || s2 != Be32(frame, 20))
-            break;
-        const quint32 number = Be32(frame, 0);
-        if (number == 0)
-            break;
-        pending[number] = offset + FrameHeaderSize;
-        if (Be32(frame, 4) != 0) {  // a commit: what it wrote counts
-            for (const auto &[page, at] : pending)
-                m_logPages[page] = at;
-            pending.clear();
-        }
-    }
 }
 
 QByteArray FilePages::KeyFor(const QByteArray &keyMaterial, int kdfIterations)
@@ -386,21 +252,12 @@ QByteArray FilePages::rawPage(quint32 number)
 {
     if (number == 0)
         Damaged(QStringLiteral("page 0 is named"));
-    QFile *from = &m_file;
-    qint64 offset = qint64(number - 1) * m_pageSize;
-    const qint64 end = m_journalSize >= 0 ? std::min(m_size, m_journalSize) : m_size;
-    if (const auto logged = m_logPages.find(number); logged != m_logPages.end()) {
-        from = &m_log;
-        offset = logged->second;
-    } else if (const auto saved = m_journalPages.find(number); saved != m_journalPages.end()) {
-        from = &m_journal;
-        offset = saved->second;
-    } else if (offset + m_pageSize > end) {
+    const qint64 offset = qint64(number - 1) * m_pageSize;
+    if (offset + m_pageSize > m_size)
         Damaged(QStringLiteral("page %1 lies beyond the end of the file").arg(number));
-    }
-    if (!from->seek(offset))
-        Damaged(from->errorString());
-    const QByteArray raw = from->read(m_pageSize);
+    if (!m_file.seek(offset))
+        Damaged(m_file.errorString());
+    const QByteArray raw = m_file.read(m_pageSize);
     if (raw.size() != m_pageSize)
         Damaged(QStringLiteral("page %1 is cut short").arg(number));
     return raw;

@@ -13,17 +13,9 @@
 // XOR 0x3a, in 2 rounds. A key found here is handed to SQLCipher as a raw
 // key, so a password is derived once per open.
 //
-// A file is read as SQLite will read it once it has recovered what a stopped
-// program left beside it:
-// - a hot rollback journal (the file's "-journal", left by a program stopped
-//   inside a save) puts back the pages it holds, as far as their checksums
-//   hold, and cuts the file to the size it had before the save. A journal
-//   naming a master journal is refused: the program never makes one, and
-//   SQLite would delete the file it names.
-// - with a write-ahead log, the last committed frame of each page in a valid
-//   log beside the file wins over the page in the file (the log's checksums
-//   and salts checked, reading stopping at the first frame that fails them,
-//   as SQLite's own recovery does).
+// Only the file itself is read here. What a stopped program or another tool
+// left beside it (a rollback journal, a write-ahead log) is applied by SQLite
+// itself, in a private copy, before the result is checked (KvrRecovery.h).
 //
 // Every read is checked against the file's bounds; a malformed page throws
 // StoreFailure (damaged).
@@ -32,7 +24,6 @@
 #include <QFile>
 #include <QString>
 
-#include <map>
 #include <vector>
 
 namespace kvr {
@@ -63,27 +54,13 @@ public:
     std::vector<SchemaRow> SchemaRows();
     // The file is kept with a write-ahead log (its header says so).
     bool WalFormat();
-    // A rollback journal beside the file will be played back into it.
-    bool HotJournal() const { return m_hotJournal; }
 
 private:
     QByteArray page(quint32 number);
     QByteArray rawPage(quint32 number);
     QByteArray decrypt(quint32 number, const QByteArray &raw) const;
-    void readJournal(const QString &journalName);
-    void readLog(const QString &logName);
 
     QFile m_file;
-    QFile m_journal;
-    // Pages a hot journal puts back: page number -> offset of the page in
-    // the journal; and the size in bytes it cuts the file to (-1: none).
-    std::map<quint32, qint64> m_journalPages;
-    qint64 m_journalSize = -1;
-    bool m_hotJournal = false;
-    QFile m_log;
-    // Committed pages of the write-ahead log: page number -> offset of its
-    // last committed frame's page in the log.
-    std::map<quint32, qint64> m_logPages;
     qint64 m_size = 0;
     int m_pageSize = 0;
     int m_usable = 0;

@@ -1,22 +1,21 @@
-// The records file: making it, opening it (lock, password, the check of what
-// it holds, conversions of older files), closing it and changing its
-// protection. The records themselves are read and written in
-// RecordStoreRecords.cpp.
+// The records file: opening it (what the name is, the lock, the password,
+// the check of what it holds and of the side files beside it, conversions of
+// older files), noticing a file changed under the program, and closing it.
+// Making a file and changing its protection are in RecordStoreRewrite.cpp,
+// the records themselves in RecordStoreRecords.cpp.
 
 #include "RecordStore.h"
 
 #include "ErrorPath.h"
 #include "KvrPages.h"
-#include "BirthFacts.h"
+#include "KvrRecovery.h"
 #include "KvrSchema.h"
 #include "Sql.h"
-#include "UsersTable.h"
 
 #include <sqlite3.h>
 
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -26,47 +25,6 @@
 namespace {
 
 const char PlainHeader[16] = "SQLite format 3";  // with its NUL: 16 bytes
-
-// The names the store gives its temporary copies beside a file: a new file
-// being made, and the file rewritten for a protection change.
-QString NewCopyOf(const QString &fileName) { return fileName + QLatin1String(".new"); }
-QString RekeyedCopyOf(const QString &fileName) { return fileName + QLatin1String(".rekey"); }
-
-void RemoveWithSideFiles(const QString &fileName)
-{
-    QFile::remove(fileName);
-    kvr::RemoveSideFiles(fileName);
-}
-
-// The kind of trouble behind a failure inside a file operation.
-StoreError::Kind KindOf(const std::exception &e, bool writing)
-{
-    if (const auto *failure = dynamic_cast<const StoreFailure *>(&e))
-        return failure->kind();
-    if (const auto *error = dynamic_cast<const sql::Error *>(&e)) {
-        switch (error->code() & 0xff) {
-        case SQLITE_FULL: return StoreError::Kind::DiskFull;
-        case SQLITE_READONLY: return StoreError::Kind::ReadOnly;
-        case SQLITE_CORRUPT:
-        case SQLITE_NOTADB: return StoreError::Kind::Damaged;
-        default:
-            if (error->systemErrno() != 0)
-                return StoreError::KindOfErrno(error->systemErrno(), writing);
-            return StoreError::Kind::Other;
-        }
-    }
-    return StoreError::Kind::Other;
-}
-
-bool Refused(StoreError::Kind kind, const QString &file, const QString &what, const QString &cause,
-             StoreError *error)
-{
-    StoreError failure{kind, file, cause};
-    Fail(lcRecords, what, cause, nullptr);
-    if (error)
-        *error = failure;
-    return false;
-}
 
 // Whether the store may write the file: the file and its folder (where the
 // journal of each write is made) are writable, read-only media included.
@@ -79,94 +37,32 @@ bool Writable(const QString &fileName)
 
 kvr::Access AccessFor(bool readOnly) { return readOnly ? kvr::Access::ReadOnly : kvr::Access::ReadWrite; }
 
+// What a name that is no file is, in the user's words.
+QString KindOfNonFile(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return QStringLiteral("文件夹");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("命名管道");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("设备");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("套接字");
+    return QStringLiteral("特殊文件");
+}
+
 }  // namespace
 
 RecordStore::RecordStore(QObject *parent) : QObject(parent) {}
 
 RecordStore::~RecordStore() { CloseDatabase(); }
 
-QByteArray RecordStore::MakeDBFileTag()
+bool RecordStore::Refused(const StoreError &failure, const QString &what, StoreError *error)
 {
-    QByteArray tag(DBFileTagSize, '\0');
-    const QByteArray signature("TavrinDoc");
-    const QByteArray version("1.00");
-    const QByteArray extension = QByteArray("kvr").left(64);
-    memcpy(tag.data(), signature.constData(), signature.size());
-    memcpy(tag.data() + 11, version.constData(), version.size());
-    memcpy(tag.data() + 16, extension.constData(), extension.size());
-    return tag;
-}
-
-// ---------------------------------------------------------------------------
-// Making a file
-
-bool RecordStore::NewDatabase(const QString &fileName, StoreError *error)
-{
-    const QString what = QStringLiteral("creating %1").arg(fileName);
-    if (fileName.isEmpty())
-        return Refused(StoreError::Kind::Missing, fileName, what, QStringLiteral("no file name"), error);
-    // A file another program has open is not replaced under it.
-    kvr::FileLock targetLock;
-    if (QFileInfo::exists(fileName) && !targetLock.Acquire(fileName) && errno == EWOULDBLOCK)
-        return Refused(StoreError::Kind::InUse, fileName, what, QStringLiteral("another program has it open"),
-                       error);
-    const QString temp = NewCopyOf(fileName);
-    RemoveWithSideFiles(temp);
-    try {
-        sqlite3 *db = kvr::OpenConnection(temp, kvr::Access::Create);
-        try {
-            sql::Exec(db, "PRAGMA page_size = 4096");
-            sql::Exec(db, "PRAGMA synchronous = FULL");
-            sql::Transaction t(db);
-            sql::Exec(db, kvr::CreateExtensionSql());
-            {
-                sql::Statement s(db, "INSERT INTO ExtensionData (Slot, Data) VALUES (1, ?)");
-                s.bindBlob(1, MakeDBFileTag());
-                s.step();
-            }
-            sql::Exec(db, UsersTable::CreateSql());
-            sql::Exec(db, UsersTable::CreateByNameSql());
-            struct Default {
-                const char *name;
-                int parent;
-                int type;
-            };
-            static const Default defaults[] = {
-                {"显示全部", -1, TypeRoot}, {"亲戚", 1, TypeGroup}, {"朋友", 1, TypeGroup},
-                {"同学", 1, TypeGroup},     {"员工", 1, TypeGroup}, {"客户", 1, TypeGroup},
-                {"名人", 1, TypeGroup},     {"其它", 1, TypeGroup},
-            };
-            sql::Statement insert(db, UsersTable::InsertSql());
-            for (const Default &def : defaults) {
-                UsersRecord r = FreshUsersRecord();
-                r.Name = QString::fromUtf8(def.name);
-                r.ParentID = def.parent;
-                r.Type = def.type;
-                UsersTable::BindFields(insert, r);
-                insert.step();
-                insert.reset();
-            }
-            t.commit();
-        } catch (...) {
-            sqlite3_close(db);
-            throw;
-        }
-        if (sqlite3_close(db) != SQLITE_OK)
-            throw KeloError(sql::LastError(db));
-        if (!kvr::SyncFile(temp))
-            throw StoreFailure(StoreError::KindOfErrno(errno, true),
-                               QStringLiteral("cannot sync %1: %2").arg(temp, qt_error_string(errno)));
-        // A file made over another keeps who may read it.
-        if (QFileInfo::exists(fileName) && !kvr::KeepOwnership(fileName, temp))
-            Fail(lcRecords, QStringLiteral("giving %1 the permissions of %2").arg(temp, fileName),
-                 qt_error_string(errno), nullptr);
-        kvr::RemoveSideFiles(fileName);
-        kvr::ReplaceFile(temp, fileName);
-    } catch (const std::exception &e) {
-        RemoveWithSideFiles(temp);
-        return Refused(KindOf(e, true), fileName, what, CauseOf(e), error);
-    }
-    return true;
+    Fail(lcRecords, what, failure.cause, nullptr);
+    if (error)
+        *error = failure;
+    return false;
 }
 
 bool RecordStore::IsFileEnciphered(const QString &fileName)
@@ -200,46 +96,39 @@ void RecordStore::openConnection(const QString &path, kvr::Access access, const 
         const QString cause = sql::LastError(m_db);
         const int systemErrno = sqlite3_system_errno(m_db);
         closeConnection();
-        throw StoreFailure(read == SQLITE_BUSY ? StoreError::Kind::InUse
-                                               : KindOf(sql::Error(read, systemErrno, {}, {}), false),
-                           cause);
+        if (read == SQLITE_BUSY)
+            throw StoreFailure(StoreError::Kind::InUse, cause);
+        throw StoreFailure(StoreError::Of(sql::Error(read, systemErrno, {}, {}), false, {}).kind, cause);
     }
 }
 
 // What the file holds is checked from its pages before SQLite parses any of
-// it, then the file is opened. A file SQLite would have to write to read it
-// (one kept with a write-ahead log, or left with a hot journal by a program
-// stopped inside a save) is read through a private copy when it may not be
-// written; the copy is recovered as SQLite recovers the file. Opened for
-// writing, SQLite recovers the file itself exactly as it was read here, its
-// index of the log being dropped.
+// it, then the file is opened. Side files beside it (a journal or a log,
+// which SQLite would play into it) are applied by SQLite to a private copy
+// first, and the file itself is opened only when that copy is whole; opened
+// for writing, SQLite then recovers the file itself the same way. Read-only,
+// the recovered copy is what is read, as it is for a file kept with a
+// write-ahead log, which SQLite cannot read without writing beside it.
 void RecordStore::openFromPages(kvr::FilePages &pages, const QByteArray &key, int kdfIterations)
 {
     if (!key.isEmpty())
         pages.UseKey(key);
     QString path = m_fileName;
     kvr::Access access = AccessFor(m_readOnly);
-    if (m_readOnly && (pages.HotJournal() || pages.WalFormat())) {
-        m_privateCopy = std::make_unique<QTemporaryDir>();
-        path = m_privateCopy->filePath(QFileInfo(m_fileName).fileName());
-        bool copied = m_privateCopy->isValid() && QFile::copy(m_fileName, path);
-        for (const char *side : {"-journal", "-wal"})
-            if (copied && QFile::exists(m_fileName + side))
-                copied = QFile::copy(m_fileName + side, path + side);
-        if (!copied)
-            throw StoreFailure(StoreError::Kind::Other,
-                               QStringLiteral("no private copy of a file left with a journal or log"));
-        kvr::FilePages copy(path);
-        if (!key.isEmpty())
-            copy.UseKey(key);
-        kvr::CheckSchema(copy.SchemaRows());
-        // The copy is the program's own: SQLite may write it to recover it.
-        access = kvr::Access::ReadWrite;
+    if (!kvr::SideFilesOf(m_fileName).isEmpty() || (m_readOnly && pages.WalFormat())) {
+        m_privateCopy = std::make_unique<kvr::RecoveredCopy>(m_fileName, key);
+        if (m_readOnly) {
+            path = m_privateCopy->Path();
+            access = kvr::Access::ReadWrite;  // the copy is the program's own
+        } else {
+            m_privateCopy.reset();
+        }
     } else {
         kvr::CheckSchema(pages.SchemaRows());
-        if (!m_readOnly)
-            QFile::remove(m_fileName + "-shm");
     }
+    // A wal-index left beside the file is SQLite's to rebuild.
+    if (!m_readOnly)
+        QFile::remove(m_fileName + "-shm");
     const QByteArray raw = key.isEmpty() ? QByteArray() : kvr::RawKeyMaterial(key);
     openConnection(path, access, key.isEmpty() ? nullptr : &raw, kdfIterations);
 }
@@ -274,11 +163,12 @@ bool RecordStore::openWithKey(const QString &password)
     return false;
 }
 
-bool RecordStore::refuse(StoreError::Kind kind, const QString &cause, StoreError *error)
+bool RecordStore::refuse(StoreError::Kind kind, const QString &cause, StoreError *error,
+                         const QString &detail)
 {
-    const QString file = m_fileName;
+    StoreError failure{kind, m_givenName, cause, detail};
     CloseDatabase();
-    return Refused(kind, file, QStringLiteral("opening %1").arg(file), cause, error);
+    return Refused(failure, QStringLiteral("opening %1").arg(failure.file), error);
 }
 
 bool RecordStore::OpenDatabase(const QString &fileName, const QString &password, OpenMode mode,
@@ -300,28 +190,34 @@ bool RecordStore::OpenDatabase(const QString &fileName, const PasswordPrompt &pr
                                StoreError *error)
 {
     CloseDatabase();
-    m_fileName = fileName.isEmpty() ? fileName : QFileInfo(fileName).absoluteFilePath();
+    m_givenName = fileName.isEmpty() ? fileName : QFileInfo(fileName).absoluteFilePath();
     if (fileName.isEmpty())
         return refuse(StoreError::Kind::Missing, QStringLiteral("no file name"), error);
-    // What the file is, told without SQLite: missing, a folder, empty,
-    // plain or enciphered.
+    // What the name is, told before anything opens it: missing, a link that
+    // loops, a folder, a named pipe (whose open would wait for a writer) or a
+    // device is refused at once.
+    struct stat st {};
+    if (::stat(QFile::encodeName(m_givenName).constData(), &st) != 0)
+        return refuse(StoreError::KindOfErrno(errno, false), qt_error_string(errno), error);
+    if (!S_ISREG(st.st_mode))
+        return refuse(StoreError::Kind::NotAFile, QStringLiteral("not a regular file"), error,
+                      KindOfNonFile(st.st_mode));
+    // A link is followed: the file it names is the one locked, checked and
+    // rewritten, and its side files are beside that file.
+    m_fileName = kvr::RealPath(m_givenName);
+    if (QFile::encodeName(m_fileName).size() > kvr::SqlitePathLimit)
+        return refuse(StoreError::Kind::PathTooLong, QStringLiteral("longer than SQLite opens"), error);
     QByteArray head;
-    qint64 size = 0;
     {
-        const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_CLOEXEC);
+        const int fd = ::open(QFile::encodeName(m_fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             return refuse(StoreError::KindOfErrno(errno, false), qt_error_string(errno), error);
-        struct stat st {};
-        const bool folder = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
-        size = st.st_size;
         head.resize(16);
-        const ssize_t got = folder ? 0 : ::read(fd, head.data(), 16);
+        const ssize_t got = ::read(fd, head.data(), 16);
         ::close(fd);
-        if (folder)
-            return refuse(StoreError::Kind::NotKelo, QStringLiteral("a folder"), error);
         head.resize(got > 0 ? int(got) : 0);
     }
-    if (size == 0)
+    if (st.st_size == 0)
         return refuse(StoreError::Kind::NotKelo, QStringLiteral("the file is empty"), error);
 
     // One writer: the lock is taken before anything else touches the file.
@@ -338,15 +234,14 @@ bool RecordStore::OpenDatabase(const QString &fileName, const PasswordPrompt &pr
              qt_error_string(errno), nullptr);
         m_readOnly = true;
     }
-    if (!m_readOnly)
-        removeStaleCopies();
+    removeStaleCopies();
     try {
         if (head == QByteArray(PlainHeader, 16)) {
             openPlain();
         } else {
             // An enciphered file is whole pages; anything else is cut short
             // or no records file at all, and not worth a password prompt.
-            if (size % CipherPageSize != 0)
+            if (st.st_size % CipherPageSize != 0)
                 throw StoreFailure(StoreError::Kind::Damaged,
                                    QStringLiteral("neither plain nor whole enciphered pages"));
             QString entry;
@@ -369,7 +264,9 @@ bool RecordStore::OpenDatabase(const QString &fileName, const PasswordPrompt &pr
         }
         openChecked();
     } catch (const std::exception &e) {
-        return refuse(KindOf(e, false), CauseOf(e), error);
+        StoreError failure = StoreError::Of(e, false, m_givenName);
+        CloseDatabase();
+        return Refused(failure, QStringLiteral("opening %1").arg(failure.file), error);
     }
     return true;
 }
@@ -384,16 +281,25 @@ void RecordStore::openChecked()
     if (!m_readOnly)
         kvr::ConvertForWriting(m_db);
     loadKeys();
+    noteOwnWrites();
 }
 
 // A program killed while it made a new file or rewrote this one for a
-// protection change leaves its copy beside the file; a copy of a file whose
-// protection was being switched off is the file in plain text.
+// protection change can leave its copy beside the file (in plain text when
+// the protection was being switched off). Every open removes it, read-only
+// ones too, unless another program holds the file: it may be making the copy
+// now.
 void RecordStore::removeStaleCopies() const
 {
-    for (const QString &copy : {NewCopyOf(m_fileName), RekeyedCopyOf(m_fileName)})
+    const QStringList copies{kvr::NewCopyOf(m_fileName), kvr::RekeyedCopyOf(m_fileName)};
+    if (std::none_of(copies.begin(), copies.end(), [](const QString &c) { return QFileInfo::exists(c); }))
+        return;
+    kvr::FileLock probe;
+    if (!m_lock.Held() && !probe.Acquire(m_fileName))
+        return;
+    for (const QString &copy : copies)
         if (QFileInfo::exists(copy))
-            RemoveWithSideFiles(copy);
+            kvr::RemoveWithSideFiles(copy);
 }
 
 void RecordStore::CloseDatabase()
@@ -408,10 +314,12 @@ void RecordStore::CloseDatabase()
     m_keys.Clear();
     m_cache.clear();
     m_password.clear();
+    m_signature.clear();
     m_enciphered = false;
     m_readOnly = false;
     m_kdfIterations = 0;
     m_fileName.clear();
+    m_givenName.clear();
 }
 
 void RecordStore::requireOpen() const
@@ -420,15 +328,34 @@ void RecordStore::requireOpen() const
         throw KeloError(QStringLiteral("Cannot perform this operation on a closed database"));
 }
 
+// Before every write: the file at the name must still be the one opened, as
+// the program last wrote it. A file replaced, moved or deleted, or
+// overwritten in place (a copy, a restore, a sync), would take the write
+// into records the program does not show; the write is refused, and the edit
+// stays on screen. Inside a transaction the file is the program's own.
 void RecordStore::requireWritable() const
 {
     requireOpen();
     if (m_readOnly)
         throw KeloError(QStringLiteral("数据库是以只读方式打开的，不能修改。"));
-    if (!m_lock.StillAt(m_fileName))
+    if (sqlite3_get_autocommit(m_db) == 0)
+        return;
+    if (!m_lock.StillAt(m_fileName) || m_lock.Signature() != m_signature)
         throw KeloError(QStringLiteral("数据库文件“%1”已被移走、删除或替换，修改没有保存。请重新打开数据库。")
-                            .arg(QFileInfo(m_fileName).fileName()),
-                        QStringLiteral("%1 is no longer the file the program opened").arg(m_fileName));
+                            .arg(QFileInfo(m_givenName).fileName()),
+                        QStringLiteral("%1 is no longer the file as the program wrote it").arg(m_fileName));
+}
+
+bool RecordStore::ChangedOnDisk() const
+{
+    return IsOpen() && !m_readOnly && sqlite3_get_autocommit(m_db) != 0
+           && (!m_lock.StillAt(m_fileName) || m_lock.Signature() != m_signature);
+}
+
+void RecordStore::noteOwnWrites()
+{
+    if (m_lock.Held() && m_db && sqlite3_get_autocommit(m_db) != 0)
+        m_signature = m_lock.Signature();
 }
 
 bool RecordStore::IsEnciphered() const
@@ -442,145 +369,4 @@ QByteArray RecordStore::ExtensionData() const
     requireOpen();
     sql::Statement s(m_db, "SELECT Data FROM ExtensionData WHERE Slot = 1");
     return s.step() ? s.blob(0) : QByteArray();
-}
-
-// ---------------------------------------------------------------------------
-// Protection
-
-// Writes the whole database into the empty file target, enciphered with key
-// or plain, and checks that it holds what this one holds.
-void RecordStore::copyToFile(const QString &target, bool encrypt, const QByteArray &key)
-{
-    {
-        // The connection opens existing files only; an empty file is an
-        // empty database to SQLite.
-        // Readable by the user alone until it holds all and takes the old
-        // file's permissions: unprotected, it is the records in plain text.
-        const int fd =
-            ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0)
-            throw StoreFailure(StoreError::KindOfErrno(errno, true),
-                               QStringLiteral("cannot make %1: %2").arg(target, qt_error_string(errno)));
-        ::close(fd);
-    }
-    {
-        sql::Statement s(m_db, "ATTACH DATABASE ? AS rekeyed KEY ?");
-        s.bind(1, QFile::encodeName(target));
-        s.bindBlob(2, key);
-        s.step();
-    }
-    try {
-        if (encrypt)
-            kvr::ApplyCipherSettings(m_db, "rekeyed", KdfIterations);
-        else
-            sql::Exec(m_db, "PRAGMA rekeyed.page_size = 4096");
-        sql::Exec(m_db, "PRAGMA rekeyed.synchronous = FULL");
-        sql::Exec(m_db, "SELECT sqlcipher_export('rekeyed')");
-        sql::Exec(m_db, "DETACH DATABASE rekeyed");
-    } catch (...) {
-        sqlite3_exec(m_db, "DETACH DATABASE rekeyed", nullptr, nullptr, nullptr);
-        throw;
-    }
-    // The new file must hold what the old one holds before it replaces it.
-    sqlite3 *check = kvr::OpenConnection(target, kvr::Access::ReadOnly, encrypt ? &key : nullptr);
-    try {
-        if (!kvr::Readable(check))
-            throw KeloError(QStringLiteral("the new file cannot be read back"));
-        for (const char *query :
-             {"SELECT count(*) FROM Users", "SELECT coalesce(max(ID), 0) FROM Users",
-              "SELECT coalesce((SELECT seq FROM sqlite_sequence WHERE name = 'Users'), 0)",
-              "SELECT count(*) FROM ExtensionData"}) {
-            const qint64 copied = kvr::Count(check, query);
-            if (copied < 0 || copied != kvr::Count(m_db, query))
-                throw KeloError(QStringLiteral("the new file differs: ") + QLatin1String(query));
-        }
-        if (m_hasBirthFacts) {
-            const char *facts = "SELECT count(*) FROM BirthFacts";
-            if (kvr::Count(check, facts) != kvr::Count(m_db, facts))
-                throw KeloError(QStringLiteral("the new file differs: ") + QLatin1String(facts));
-        }
-        kvr::QuickCheck(check);
-    } catch (...) {
-        sqlite3_close(check);
-        throw;
-    }
-    sqlite3_close(check);
-    if (!kvr::KeepOwnership(m_fileName, target))
-        Fail(lcRecords, QStringLiteral("giving %1 the permissions of %2").arg(target, m_fileName),
-             qt_error_string(errno), nullptr);
-    if (!kvr::SyncFile(target))
-        throw StoreFailure(StoreError::KindOfErrno(errno, true),
-                           QStringLiteral("cannot sync %1: %2").arg(target, qt_error_string(errno)));
-}
-
-bool RecordStore::reopen(bool enciphered, const QString &password)
-{
-    if (enciphered) {
-        if (!openWithKey(password))
-            return false;
-    } else {
-        openPlain();
-    }
-    kvr::SetConnectionPragmas(m_db);
-    return true;
-}
-
-bool RecordStore::ChangeEncryption(bool encrypt, const QString &newPassword, StoreError *error)
-{
-    requireOpen();
-    const QString file = m_fileName;
-    const QString what = QStringLiteral("changing the protection of %1").arg(file);
-    if (m_readOnly)
-        return Refused(StoreError::Kind::ReadOnly, file, what, QStringLiteral("opened read-only"), error);
-    // The copy would take the place of whatever file now has the name.
-    if (!m_lock.StillAt(file))
-        return Refused(StoreError::Kind::Other, file, what,
-                       QStringLiteral("the file is no longer the one the program opened"), error);
-    const QString temp = RekeyedCopyOf(file);
-    RemoveWithSideFiles(temp);
-    const QByteArray newKey = encrypt ? kvr::KeyMaterial(newPassword) : QByteArray();
-    kvr::FileLock tempLock;
-    try {
-        copyToFile(temp, encrypt, newKey);
-        // The new file is locked before it takes the old one's place.
-        if (!tempLock.Acquire(temp))
-            throw KeloError(QStringLiteral("cannot lock %1: %2").arg(temp, qt_error_string(errno)));
-    } catch (const std::exception &e) {
-        RemoveWithSideFiles(temp);
-        return Refused(KindOf(e, true), file, what, CauseOf(e), error);
-    }
-
-    // Swap the files with the connection closed, then go on with the new one.
-    const QString oldPassword = m_password;
-    const bool wasEnciphered = m_enciphered;
-    closeConnection();
-    kvr::RemoveSideFiles(file);
-    try {
-        kvr::ReplaceFile(temp, file);
-    } catch (const std::exception &e) {
-        RemoveWithSideFiles(temp);
-        const QString cause = CauseOf(e);
-        try {
-            if (!reopen(wasEnciphered, oldPassword))
-                throw KeloError(QStringLiteral("the file no longer opens with its password"));
-        } catch (const std::exception &again) {
-            CloseDatabase();
-            Fail(lcRecords, QStringLiteral("reopening %1").arg(file), CauseOf(again), nullptr);
-        }
-        return Refused(KindOf(e, true), file, what, cause, error);
-    }
-    // The file has its new protection: the change succeeded, whatever
-    // follows. The old file's lock goes with it.
-    m_lock = std::move(tempLock);
-    m_cache.clear();
-    try {
-        if (!reopen(encrypt, newPassword))
-            throw KeloError(QStringLiteral("the new file does not open with the new password"));
-    } catch (const std::exception &e) {
-        CloseDatabase();
-        Fail(lcRecords, QStringLiteral("reopening %1").arg(file), CauseOf(e), nullptr);
-        return true;
-    }
-    m_password = encrypt ? newPassword : QString();
-    return true;
 }

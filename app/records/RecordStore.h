@@ -31,6 +31,13 @@
 // exclusive lock on it (kvr::FileLock) that dies with the process; a second
 // program is told the file is in use and may open it read-only. A file that
 // cannot be written (its mode, its folder, read-only media) opens read-only.
+// Every write first checks that the file is still the one opened, as the
+// program last wrote it (not moved, replaced, or overwritten in place).
+//
+// Side files: a journal or log beside the file is applied by SQLite to a
+// private copy, and the file opens only when the copy is whole
+// (KvrRecovery.h). Links: a symbolic link is followed; the file it names is
+// the one checked and rewritten.
 //
 // Protection: an enciphered file is AES-256-CBC with a per-page HMAC-SHA1
 // (SQLCipher 3 defaults), the key drawn from the password by PBKDF2 with
@@ -47,6 +54,7 @@
 #include "KeyIndex.h"
 #include "KvrFile.h"
 #include "KvrPages.h"
+#include "KvrRecovery.h"
 #include "StoreError.h"
 #include "UsersFilter.h"
 #include "UsersRecord.h"
@@ -55,7 +63,6 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
-#include <QTemporaryDir>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -77,9 +84,10 @@ public:
     // --- the file
     // Creates (or overwrites) fileName with DBFileTag, Users, ByName and the
     // eight default records (IDs 1-8, Come today). The file is made beside
-    // the target and renamed over it only when complete, so on a failure the
-    // file that was there is kept and nothing else is left behind. A target
-    // another program has open is not replaced.
+    // the target, unnamed where the file system allows, and renamed over it
+    // only when complete, so on a failure the file that was there is kept
+    // and nothing else is left behind. A target another program has open is
+    // not replaced; a link is followed to the file it names.
     static bool NewDatabase(const QString &fileName, StoreError *error = nullptr);
 
     // The password prompt of OpenDatabase. ask(password) shows the prompt
@@ -105,7 +113,13 @@ public:
     bool IsOpen() const { return m_db != nullptr; }
     // The file was opened read-only: nothing can be written to it.
     bool IsReadOnly() const { return m_readOnly; }
-    QString FileName() const { return m_fileName; }
+    // The file's name as it was given (made absolute), a link's own name
+    // for a link.
+    QString FileName() const { return m_givenName; }
+    // The file opened for writing is no longer as the program last wrote it:
+    // moved, deleted, replaced, or overwritten in place by another program.
+    // Writes are then refused until it is opened again.
+    bool ChangedOnDisk() const;
     // Whether the open database is enciphered (KeloError when none is open).
     bool IsEnciphered() const;
     // The rounds of key derivation of the open enciphered file.
@@ -115,7 +129,10 @@ public:
     static bool IsFileEnciphered(const QString &fileName);
     // Switches the protection on or off with a new password, rewriting the
     // whole file (every record and the extension data) into a new file beside
-    // it, synced, then renamed over the old one. Either it succeeds
+    // it (unnamed where the file system allows, so that a program killed in
+    // the middle leaves no copy), synced, then renamed over the old one. A
+    // file with other names (hard links) is refused: they would keep the old
+    // content. Either it succeeds
     // completely or the file stays exactly as it was; false then. Once the
     // new file is in place the change has succeeded: the store goes on with
     // it under its new password (and is closed, the cause logged, in the
@@ -178,7 +195,9 @@ signals:
     void aboutToClose();
 
 private:
-    bool refuse(StoreError::Kind kind, const QString &cause, StoreError *error);
+    static bool Refused(const StoreError &failure, const QString &what, StoreError *error);
+    static void WriteDefaultContent(sqlite3 *db, bool withoutJournal);
+    bool refuse(StoreError::Kind kind, const QString &cause, StoreError *error, const QString &detail = {});
     void openConnection(const QString &path, kvr::Access access, const QByteArray *rawKey, int kdfIterations);
     void openFromPages(kvr::FilePages &pages, const QByteArray &key, int kdfIterations);
     void openPlain();
@@ -192,17 +211,20 @@ private:
     void written(const UsersRecord &record);
     void storeBirthFacts(const UsersRecord &record);
     void birthFactsCommitted();
-    void copyToFile(const QString &target, bool encrypt, const QByteArray &key);
+    void noteOwnWrites();
+    void copyToFile(const QByteArray &attachName, bool unnamed, bool encrypt, const QByteArray &key);
     bool reopen(bool enciphered, const QString &password);
 
     sqlite3 *m_db = nullptr;
     kvr::FileLock m_lock;
-    std::unique_ptr<QTemporaryDir> m_privateCopy;  // a logged file opened read-only
+    std::unique_ptr<kvr::RecoveredCopy> m_privateCopy;  // what a file opened read-only is read from
     bool m_readOnly = false;
     bool m_hasBirthFacts = false;  // the file has the table BirthFacts
     bool m_enciphered = false;
     int m_kdfIterations = 0;
-    QString m_fileName;
+    QString m_fileName;      // the file itself, links followed
+    QString m_givenName;     // the name it was opened by
+    QByteArray m_signature;  // the file as the program last wrote it (FileLock::Signature)
     QString m_password;
     KeyIndex m_keys;
     mutable QHash<RecordId, UsersRecord> m_cache;

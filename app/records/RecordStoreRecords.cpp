@@ -9,15 +9,46 @@
 
 #include <sqlite3.h>
 
+#include <QScopeGuard>
+
+#include <limits>
+
 namespace {
+
+// Every ID up to the largest SQLite keeps has been given: IDs are never
+// given twice, so no record can be added.
+bool IdsExhausted(sqlite3 *db)
+{
+    const qint64 last =
+        kvr::Count(db, "SELECT max(coalesce((SELECT seq FROM sqlite_sequence WHERE name = 'Users'), 0),"
+                       " coalesce((SELECT max(ID) FROM Users), 0))");
+    return last == std::numeric_limits<qint64>::max();
+}
 
 RecordId insertRow(sqlite3 *db, UsersRecord &r)
 {
     sql::Statement s(db, UsersTable::InsertSql());
     UsersTable::BindFields(s, r);
-    s.step();
+    try {
+        s.step();
+    } catch (const sql::Error &e) {
+        if ((e.code() & 0xff) == SQLITE_FULL && IdsExhausted(db))
+            throw KeloError(
+                QStringLiteral("数据库的记录编号已经用完（最大的编号 %1 已经给出），不能再添加记录。")
+                    .arg(std::numeric_limits<qint64>::max()),
+                QStringLiteral("the largest ID was given: ") + e.cause());
+        throw;
+    }
     r.ID = sqlite3_last_insert_rowid(db);
     return r.ID;
+}
+
+KeloError RecordGone(RecordId id)
+{
+    return KeloError(
+        QStringLiteral("数据库文件中已没有这条记录（ID %1），可能已被其他程序删除。请重新打开数据库。")
+            .arg(id),
+        QStringLiteral("no record with ID %1").arg(id));
 }
 
 bool HasBirthFactsTable(sqlite3 *db)
@@ -94,7 +125,7 @@ UsersRecord RecordStore::ReadRecord(RecordId id) const
     sql::Statement s(m_db, "SELECT " + UsersTable::ColumnList() + " FROM Users WHERE ID = ?");
     s.bind(1, id);
     if (!s.step())
-        throw KeloError(QStringLiteral("Record not found"));
+        throw RecordGone(id);
     UsersRecord r = UsersTable::ReadRow(s);
     if (m_hasBirthFacts)
         r.Facts = kvr::ReadBirthFacts(m_db, id);
@@ -151,6 +182,7 @@ void RecordStore::written(const UsersRecord &r)
 RecordId RecordStore::InsertRecord(UsersRecord &record, const QObject *origin)
 {
     requireWritable();
+    const auto noted = qScopeGuard([this] { noteOwnWrites(); });
     UsersRecord r = record;
     UsersTable::Normalise(r);
     {
@@ -169,6 +201,7 @@ RecordId RecordStore::InsertRecord(UsersRecord &record, const QObject *origin)
 void RecordStore::UpdateRecord(UsersRecord &record, const QObject *origin)
 {
     requireWritable();
+    const auto noted = qScopeGuard([this] { noteOwnWrites(); });
     UsersRecord r = record;
     UsersTable::Normalise(r);
     {
@@ -178,7 +211,7 @@ void RecordStore::UpdateRecord(UsersRecord &record, const QObject *origin)
         s.bind(UsersFieldCount, r.ID);
         s.step();
         if (sqlite3_changes(m_db) != 1)
-            throw KeloError(QStringLiteral("Record not found"));
+            throw RecordGone(r.ID);
         storeBirthFacts(r);
         t.commit();
     }
@@ -191,6 +224,7 @@ void RecordStore::UpdateRecord(UsersRecord &record, const QObject *origin)
 void RecordStore::DeleteRecords(const std::vector<RecordId> &ids, const QObject *origin)
 {
     requireWritable();
+    const auto noted = qScopeGuard([this] { noteOwnWrites(); });
     {
         sql::Transaction t(m_db);
         sql::Statement s(m_db, "DELETE FROM Users WHERE ID = ?");
@@ -214,6 +248,7 @@ RecordId RecordStore::CopySubtree(RecordId id, RecordId newParentId,
                                   const std::function<bool(RecordId)> &include, const QObject *origin)
 {
     requireWritable();
+    const auto noted = qScopeGuard([this] { noteOwnWrites(); });
     // Parents before children: each copy's ParentID is the copy of its parent.
     std::vector<std::pair<RecordId, RecordId>> todo{{id, newParentId}};  // old ID, new parent
     std::vector<UsersRecord> made;
@@ -253,6 +288,7 @@ RecordStore::Batch::~Batch()
     if (m_done || !m_store.m_db)
         return;
     sqlite3_exec(m_store.m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    m_store.noteOwnWrites();
     // The writes of the batch are gone from the file: so from memory.
     try {
         m_store.loadKeys();
@@ -263,6 +299,7 @@ RecordStore::Batch::~Batch()
 
 void RecordStore::Batch::commit()
 {
+    const auto noted = qScopeGuard([this] { m_store.noteOwnWrites(); });
     sql::Exec(m_store.m_db, "COMMIT");
     m_done = true;
 }

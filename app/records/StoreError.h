@@ -13,8 +13,13 @@ struct StoreError {
         Missing,        // no such file, or its folder is missing
         PathTooLong,    // the path is longer than the system takes
         Unreadable,     // the file may not be read (permissions)
+        NotAFile,       // a folder, a named pipe, a device or a socket (detail: which)
+        LinkLoop,       // a symbolic link that leads back to itself
         NotKelo,        // a file, but no records database of this program
         Damaged,        // a records database whose pages are damaged or cut short
+        SideFile,       // a journal or log beside the file (detail: its name) that
+                        // would not leave a whole records file when played back
+        HardLinked,     // the file has other names (detail: how many names in all)
         WrongPassword,  // no password given opened the enciphered file
         Cancelled,      // the user cancelled the password prompt
         InUse,          // another Kelo program has the file open for writing
@@ -26,6 +31,12 @@ struct StoreError {
     Kind kind = Kind::None;
     QString file;
     QString cause;
+    // What the message names besides the file: the kind of a file that is
+    // not one, the side file to blame, the number of a file's names.
+    QString detail = {};
+    // With SideFile: the file without its side file is a whole records file,
+    // so moving the side file away opens the file as it was last saved.
+    bool savedFileOpens = false;
 
     explicit operator bool() const { return kind != Kind::None; }
     // The user's message for this kind of trouble.
@@ -33,15 +44,25 @@ struct StoreError {
     // The kind of trouble an errno value tells, from reading a file or from
     // writing one (where a refused permission means a read-only place).
     static Kind KindOfErrno(int error, bool writing);
+    // The trouble an exception thrown inside a file operation on file tells:
+    // a StoreFailure's own, SQLite's result code or the system's errno.
+    static StoreError Of(const std::exception &e, bool writing, const QString &file);
 };
 
 // Thrown inside the store where the kind of trouble is known; the file
 // operations turn it into their StoreError.
 class StoreFailure : public KeloError {
 public:
-    StoreFailure(StoreError::Kind kind, QString cause) : KeloError(cause), m_kind(kind) {}
+    StoreFailure(StoreError::Kind kind, QString cause, QString detail = {}, bool savedFileOpens = false)
+        : KeloError(cause), m_kind(kind), m_detail(std::move(detail)), m_savedFileOpens(savedFileOpens)
+    {
+    }
     StoreError::Kind kind() const { return m_kind; }
+    const QString &detail() const { return m_detail; }
+    bool savedFileOpens() const { return m_savedFileOpens; }
 
 private:
     StoreError::Kind m_kind;
+    QString m_detail;
+    bool m_savedFileOpens;
 };

@@ -262,9 +262,17 @@ void tst_store_faults::fullDiskLosesNothing()
         QVERIFY(!records.tdbMain.ChangeEncryption(true, QStringLiteral("pw"), &error));
         QCOMPARE(error.kind, StoreError::Kind::DiskFull);
         QCOMPARE(fileBytes(file), before);
+        // The room the refused writes left is taken too: a new file needs
+        // less than a save, having no journal.
+        QFile rest(point + "/rest");
+        QVERIFY(rest.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        while (rest.write(QByteArray(512, 'x')) == 512) {
+        }
+        rest.close();
         QVERIFY(!RecordStore::NewDatabase(point + "/other.kvr", &error));
         QCOMPARE(error.kind, StoreError::Kind::DiskFull);
         QVERIFY(!QFile::exists(point + "/other.kvr"));
+        QVERIFY(!QFile::exists(point + "/other.kvr.new"));
     }
     RecordSession again;
     QVERIFY(again.OpenDatabase(file, QString(), RecordStore::OpenMode::ReadOnly));

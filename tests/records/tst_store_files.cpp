@@ -242,7 +242,8 @@ void tst_store_files::uncheckpointedLogIsReadAsSQLiteReadsIt()
         QVERIFY(QFile::copy(file, copy) && QFile::copy(file + "-wal", copy + "-wal"));
         sqlite3_close(db);
     };
-    // A trigger that lives only in the log is seen, and refused.
+    // A trigger that lives only in the log is seen, and refused; the file
+    // alone is whole, so moving the log away opens it.
     const QString hostile = path("logged-trigger.kvr");
     copyWithLog(freshFile("logged-trigger-source.kvr"),
                 "CREATE TRIGGER t AFTER UPDATE ON Users BEGIN DELETE FROM Users; END", hostile);
@@ -250,7 +251,9 @@ void tst_store_files::uncheckpointedLogIsReadAsSQLiteReadsIt()
         RecordSession records;
         StoreError error;
         QVERIFY(!records.OpenDatabase(hostile, QString(), mode, &error));
-        QCOMPARE(error.kind, StoreError::Kind::NotKelo);
+        QCOMPARE(error.kind, StoreError::Kind::SideFile);
+        QCOMPARE(error.detail, QStringLiteral("logged-trigger.kvr-wal"));
+        QVERIFY(error.savedFileOpens);
     }
     // A member that lives only in the log is read, read-only without a
     // word written beside the file, and kept when the file is converted.
@@ -409,7 +412,7 @@ void tst_store_files::hotJournalIsReadAsSQLiteRecoversIt()
         RecordSession records;
         StoreError error;
         QVERIFY(!open(records, hostile, mode, &error));
-        QCOMPARE(error.kind, StoreError::Kind::NotKelo);
+        QCOMPARE(error.kind, StoreError::Kind::SideFile);
         QCOMPARE(fileBytes(hostile), hostileBytes);
         QCOMPARE(fileBytes(hostile + "-journal"), hostileJournal);
     }
@@ -464,7 +467,8 @@ void tst_store_files::journalNamingAMasterJournalIsRefused()
         RecordSession records;
         StoreError error;
         QVERIFY(!records.OpenDatabase(crashed, QString(), mode, &error));
-        QCOMPARE(error.kind, StoreError::Kind::NotKelo);
+        QCOMPARE(error.kind, StoreError::Kind::SideFile);
+        QCOMPARE(error.detail, QStringLiteral("master.kvr-journal"));
     }
     QCOMPARE(fileBytes(victim), QByteArray("keep me"));
     QCOMPARE(fileBytes(crashed), before);
@@ -540,21 +544,29 @@ void tst_store_files::keyDerivationRoundsRaisedAtTheNextProtectionChange()
     QCOMPARE(fresh.tdbMain.KdfIterationsInUse(), 256000);
 }
 
-// A program killed in the middle of a protection change leaves its copy of
-// the file beside it, in plain text when the protection was being switched
-// off: the next open for writing removes it.
+// A program killed at the wrong moment of a protection change can leave its
+// copy of the file beside it, in plain text when the protection was being
+// switched off: the next open removes it, a read-only one too, but not while
+// another program holds the file (it may be making the copy).
 void tst_store_files::staleCopiesRemovedAtTheNextOpen()
 {
     const QString file = freshFile("stale.kvr");
-    for (const char *suffix : {".rekey", ".new"})
-        QVERIFY(QFile::copy(file, file + QLatin1String(suffix)));
+    auto leaveCopies = [&] {
+        for (const char *suffix : {".rekey", ".new"})
+            QVERIFY(QFile::copy(file, file + QLatin1String(suffix)));
+    };
+    leaveCopies();
     {
-        RecordSession records;
-        QVERIFY(records.OpenDatabase(file, QString(), RecordStore::OpenMode::ReadOnly));
+        RecordSession writer;
+        QVERIFY(writer.OpenDatabase(file, QString()));
+        QVERIFY(!QFile::exists(file + ".rekey") && !QFile::exists(file + ".new"));
+        leaveCopies();
+        RecordSession reader;
+        QVERIFY(reader.OpenDatabase(file, QString(), RecordStore::OpenMode::ReadOnly));
+        QVERIFY(QFile::exists(file + ".rekey") && QFile::exists(file + ".new"));
     }
-    QVERIFY(QFile::exists(file + ".rekey") && QFile::exists(file + ".new"));
-    RecordSession records;
-    QVERIFY(records.OpenDatabase(file, QString()));
+    RecordSession reader;
+    QVERIFY(reader.OpenDatabase(file, QString(), RecordStore::OpenMode::ReadOnly));
     QVERIFY(!QFile::exists(file + ".rekey"));
     QVERIFY(!QFile::exists(file + ".new"));
 }

@@ -1,0 +1,50 @@
+#pragma once
+// A records file with side files beside it: the rollback journal of a program
+// stopped inside a save, a write-ahead log, or a stale one that a sync folder
+// or a careless restore left beside another copy of the file. SQLite plays
+// them into the file at its next open, whether they belong to it or not, so
+// they are part of what the file holds.
+//
+// The program does not read their formats itself. SQLite recovers a private
+// copy of the file and its side files (in a folder of the user's own), the
+// recovered pages are copied into a file of their own with SQLite's backup,
+// which parses no schema, and that file is checked as any file is: only the
+// program's objects (read from its pages before SQLite parses them), and
+// SQLite's quick_check. Only then may SQLite open the real file and recover
+// it the same way; until then neither the file nor its side files are
+// touched.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace kvr {
+
+// The side files SQLite reads at its next open of fileName: its "-journal"
+// and "-wal", those that exist.
+QStringList SideFilesOf(const QString &fileName);
+
+class RecoveredCopy {
+public:
+    // Recovers a private copy of fileName and its side files and checks it.
+    // key: the raw key of an enciphered file (KvrPages.h), empty for a plain
+    // one. Throws StoreFailure: SideFile, naming the side file, when the file
+    // with its side files is not a whole records file of the program's (and
+    // saying whether the file alone is); the failure of the file itself when
+    // it has no side file.
+    RecoveredCopy(const QString &fileName, const QByteArray &key);
+    RecoveredCopy(const RecoveredCopy &) = delete;
+    RecoveredCopy &operator=(const RecoveredCopy &) = delete;
+
+    // The recovered file: a file of its own, with no side file, which the
+    // program may write (SQLite may need to, to read it).
+    QString Path() const { return m_path; }
+
+private:
+    void recover(const QString &source, const QString &target, const QByteArray &key) const;
+    QTemporaryDir m_dir;
+    QString m_path;
+};
+
+}  // namespace kvr
