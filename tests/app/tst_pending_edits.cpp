@@ -10,9 +10,12 @@
 #include "BirthEntry.h"
 #include "ErrorPath.h"
 #include "InfoPageFrm.h"
+#include "TrueSolarGroup.h"
 #include "UserInput.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QTabWidget>
 
@@ -205,6 +208,103 @@ private slots:
             return;
         }
         QCOMPARE(storedRecord(file, f.zhang).Name, storedName);
+    }
+
+    // A coordinate typed into its box is the member's at once: every way of
+    // saving stores it, the focus still in the box, and leaves the member as
+    // saved; 否 at the save question drops it as any other change. 张三 is
+    // cast by true solar time at 116.30°E 39.90°N.
+    void typedCoordinateIsKeptOnEverySavePath_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<Dialogs::Answer>("answer");  // when asked
+        QTest::addColumn<double>("longitude");        // stored afterwards
+        QTest::addColumn<double>("latitude");
+        QTest::addColumn<QString>("castAt");  // the place the chart line names after Ctrl+S
+
+        using A = Dialogs::Answer;
+        const QString lon = QStringLiteral("spnLongitude"), lat = QStringLiteral("spnLatitude");
+        QTest::newRow("Ctrl+S, longitude") << lon << "87.62"
+                                           << "Ctrl+S" << A::Yes << 87.62 << 39.9 << "87.62°E 39.90°N";
+        QTest::newRow("Ctrl+S, latitude") << lat << "43.8"
+                                          << "Ctrl+S" << A::Yes << 116.3 << 43.8 << "116.30°E 43.80°N";
+        QTest::newRow("保存") << lon << "87.62"
+                              << "save" << A::Yes << 87.62 << 39.9 << "";
+        QTest::newRow("privacy switch") << lat << "43.8"
+                                        << "privacy" << A::Yes << 116.3 << 43.8 << "";
+        QTest::newRow("closing, 是") << lon << "87.62"
+                                     << "close" << A::Yes << 87.62 << 39.9 << "";
+        QTest::newRow("closing, 否") << lon << "87.62"
+                                     << "close" << A::No << 116.3 << 39.9 << "";
+        QTest::newRow("another member, 是") << lat << "43.8"
+                                            << "tree" << A::Yes << 116.3 << 43.8 << "";
+        QTest::newRow("another member, 否") << lat << "43.8"
+                                            << "tree" << A::No << 116.3 << 39.9 << "";
+        QTest::newRow("list page, 是") << lon << "87.62"
+                                       << "page" << A::Yes << 87.62 << 39.9 << "";
+    }
+
+    void typedCoordinateIsKeptOnEverySavePath()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, path);
+        QFETCH(Dialogs::Answer, answer);
+        QFETCH(double, longitude);
+        QFETCH(double, latitude);
+        QFETCH(QString, castAt);
+
+        Fixture f;
+        const QString file = f.h.store().FileName();
+        UsersRecord r = f.h.store().ReadRecord(f.zhang);
+        r.Facts.TrueSolarTime = r.Facts.HasPlace = true;
+        r.Facts.Longitude = 116.3;
+        r.Facts.Latitude = 39.9;
+        f.h.store().UpdateRecord(r);
+        f.showDetails(f.zhang);
+        auto *spin = f.page().grpTrueSolar->findChild<QDoubleSpinBox *>(box);
+        QVERIFY(spin);
+        f.w().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.w()));
+        spin->setFocus();
+        spin->selectAll();
+        QTest::keyClicks(spin, typed);
+        QCOMPARE(QApplication::focusWidget(), spin);
+
+        const bool asks = path == "close" || path == "tree" || path == "page";
+        if (asks)
+            f.h.dialogs.answer(answer);
+        if (path == "Ctrl+S")
+            QTest::keyClick(spin, Qt::Key_S, Qt::ControlModifier);  // where the user's key goes
+        else if (path == "save")
+            f.w().miSave->trigger();
+        else if (path == "privacy")
+            f.w().miDisplayPrivacy->trigger();
+        else if (path == "close")
+            QVERIFY(f.w().close());
+        else if (path == "tree")
+            f.h.clickNode(f.li);
+        else if (path == "page")
+            f.h.clickPage(0);
+
+        QCOMPARE(f.h.dialogs.texts("question"), asks ? QStringList{SaveQuestion} : QStringList());
+        QCOMPARE(f.h.dialogs.unanswered, 0);
+        QVERIFY(f.h.dialogs.texts("error").isEmpty());
+        const BirthFacts stored =
+            (path == "close" ? storedRecord(file, f.zhang) : f.h.store().ReadRecord(f.zhang)).Facts;
+        QCOMPARE(stored.Longitude, longitude);
+        QCOMPARE(stored.Latitude, latitude);
+        if (path == "close")
+            return;
+        QVERIFY(!f.grid().Editing());
+        if (!castAt.isEmpty()) {
+            // The chart is cast at the place stored.
+            QCOMPARE(f.w().PageControl1->currentWidget(), f.w().tsMing);
+            const QString note = f.w().tsMing->lblCastNote->text();
+            QVERIFY2(note.contains(castAt), qPrintable(note));
+        }
     }
 
     void searchAsksBeforeTheListMoves_data()

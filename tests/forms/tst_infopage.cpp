@@ -547,6 +547,24 @@ private slots:
         QCOMPARE(store->tdbMain.ReadRecord(zhang).City, QStringLiteral("无名"));
     }
 
+    // A visit date half typed is no date yet: a save keeps the date stored,
+    // and the box shows it rather than the digits typed.
+    void halfTypedVisitDateGivesWayToTheStoredOne()
+    {
+        page->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(page.get()));
+        typeInto(page->edtNickname, QStringLiteral("阿三"));
+        const QString stored = page->dtpCome->text();
+        page->dtpCome->setFocus();
+        QCOMPARE(page->dtpCome->currentSection(), QDateTimeEdit::YearSection);
+        QTest::keyClicks(page->dtpCome, "19");
+        QVERIFY(page->dtpCome->text() != stored);
+        QVERIFY(save());
+        QCOMPARE(page->dtpCome->text(), stored);
+        QCOMPARE(KeloToDate(store->tdbMain.ReadRecord(zhang).Come).toString(u"yyyy-MM-dd"), stored);
+        QVERIFY(!grid().Editing());
+    }
+
     void cityLongerThanItsField()
     {
         // 阿鲁科尔沁旗 takes 12 bytes, City holds 10: the code is still found

@@ -69,6 +69,71 @@ private slots:
         QCOMPARE(g.lblCastTime->text(), QStringLiteral("真太阳时 1990-01-27 08:51"));
     }
 
+    // A coordinate typed is the member's at once, as the text typed into any
+    // box of the page: the record goes into edit state, the time the chart
+    // will be cast for follows, and a save made with the focus still in the
+    // box stores it. 李四 was born 1990-01-27 12:00 at 116.30°E 39.90°N;
+    // 87.62°E is 129.5 minutes of longitude behind 120°E, 116.30°E 14.8,
+    // 0.13°W 480.5; the equation of time is about -12.7 minutes.
+    void typedCoordinateIsStoredWithoutLeavingTheBox_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("longitude");
+        QTest::addColumn<double>("latitude");
+        QTest::addColumn<QString>("castTime");
+        QTest::addColumn<QString>("shown");  // in the box once saved
+        QTest::newRow("longitude") << "spnLongitude"
+                                   << "87.62" << 87.62 << 39.9 << "真太阳时 1990-01-27 09:37"
+                                   << "87.62 °E";
+        QTest::newRow("west longitude") << "spnLongitude"
+                                        << "-0.13" << -0.13 << 39.9 << "真太阳时 1990-01-27 03:46"
+                                        << "-0.13 °E";
+        QTest::newRow("latitude") << "spnLatitude"
+                                  << "43.8" << 116.3 << 43.8 << "真太阳时 1990-01-27 11:32"
+                                  << "43.80 °N";
+    }
+
+    void typedCoordinateIsStoredWithoutLeavingTheBox()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(double, longitude);
+        QFETCH(double, latitude);
+        QFETCH(QString, castTime);
+        QFETCH(QString, shown);
+
+        InfoPageFixture f;
+        const RecordId id = f.addMember(QStringLiteral("李四"), InstantOf(1990, 1, 27, 12, 0));
+        UsersRecord r = f.store.tdbMain.ReadRecord(id);
+        r.Facts.TrueSolarTime = r.Facts.HasPlace = true;
+        r.Facts.Longitude = 116.3;
+        r.Facts.Latitude = 39.9;
+        f.store.tdbMain.UpdateRecord(r);
+        f.grid().Refresh();
+        TInfoPage &page = f.show(id);
+        auto *spin = page.grpTrueSolar->findChild<QDoubleSpinBox *>(box);
+        QVERIFY(spin);
+        page.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        spin->setFocus();
+        spin->selectAll();
+        QTest::keyClicks(spin, typed);
+
+        QVERIFY(f.grid().Editing());
+        QCOMPARE(page.grpTrueSolar->lblCastTime->text(), castTime);
+        QVERIFY(spin->hasFocus());
+        QVERIFY(f.save());
+        QVERIFY(!f.grid().Editing());
+        const BirthFacts stored = f.store.tdbMain.ReadRecord(id).Facts;
+        QCOMPARE(stored.Longitude, longitude);
+        QCOMPARE(stored.Latitude, latitude);
+        QCOMPARE(spin->text(), shown);
+        // Leaving the box afterwards changes nothing more.
+        page.edtName->setFocus();
+        QVERIFY(!f.grid().Editing());
+    }
+
     // The coordinates of one member never show, or are stored, with another.
     void coordinatesStayWithTheirMember()
     {

@@ -405,6 +405,12 @@ void TInfoPage::BirthdayChange()
 
 void TInfoPage::tblGridBeforePost(UsersRecord &record)
 {
+    // Digits still being typed in a date or coordinate box are settled
+    // first; what they write into the edit buffer is stored with the rest.
+    dtpCome->interpretText();
+    grpTrueSolar->CommitTyped();
+    record.Come = m_grid.Current().Come;
+    record.Facts = m_grid.Current().Facts;
     if (record.Name.isEmpty())
         throw KeloError(BirthMessages::EmptyName);
     record.Birthday = CombineBirthday(Birth(), &Dll_LunarToSolar);

@@ -89,7 +89,8 @@ public:
     // The user picked a calendar: the date shown becomes the same day in the
     // picked calendar (when the numbers are a date), then BirthdayChange.
     void cbDateTypeChange(int index);
-    // The check and combine before a record is stored: the name must not be
+    // The check and combine before a record is stored: a date or coordinate
+    // still being typed is settled into the record, the name must not be
     // empty, and the birth controls must give a date in range; Birthday is
     // set from them. Throws KeloError with the user's message.
     void tblGridBeforePost(UsersRecord &record);

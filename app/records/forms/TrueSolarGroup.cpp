@@ -21,7 +21,9 @@ QDoubleSpinBox *degreesBox(const char *name, double limit, const QString &suffix
     box->setDecimals(2);
     box->setSingleStep(0.01);
     box->setSuffix(suffix);
-    box->setKeyboardTracking(false);
+    // Digits typed are the member's at once, as the text of every box of the
+    // page: a save made with the focus still here stores them.
+    box->setKeyboardTracking(true);
     return box;
 }
 
@@ -127,6 +129,12 @@ BirthFacts TrueSolarGroup::Facts() const
     facts.ZiHour = ZiHourRule(cbZiHour->currentIndex());
     facts.LeapMonth = LeapMonthRule(cbLeapMonth->currentIndex());
     return facts;
+}
+
+void TrueSolarGroup::CommitTyped()
+{
+    spnLongitude->interpretText();
+    spnLatitude->interpretText();
 }
 
 void TrueSolarGroup::userChanged()

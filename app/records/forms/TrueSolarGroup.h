@@ -36,6 +36,9 @@ public:
     // Shows a record's facts (not a user change).
     void ShowFacts(const BirthFacts &facts);
     BirthFacts Facts() const;
+    // Settles digits still being typed in the coordinate boxes: a value is
+    // taken (factsEdited), text that is none yet gives way to the value.
+    void CommitTyped();
     // The time the chart will be cast for: the birth as entered (nothing
     // when the birth controls hold no date) at the place the facts name.
     void ShowCastTime(std::optional<double> civil, const QString &province, const QString &city);
