@@ -2,7 +2,8 @@
 // The check a member passes before it is stored, as the details page makes
 // it: the name must not be empty, then the birth fields are combined into
 // Birthday (or refused) with the page's messages. Beyond the page, whose text
-// boxes take nothing else, the texts must be writable in GBK.
+// boxes take nothing else, the texts must be writable in GBK and fit their
+// fields.
 
 #include "BirthEntry.h"
 #include "UsersRecord.h"
@@ -20,6 +21,17 @@ BirthEntryFromText(const QString &text, BirthCalendar calendar = BirthCalendar::
 // KeloError with the details page's message on the first failure.
 void CheckMember(UsersRecord &record, const BirthEntry &birth);
 
-// KeloError with the store's message when a text of record cannot be stored
-// (a character GBK cannot write).
+// The entry a birth text of export stands for: the Gregorian entry as
+// written, except a birth late in lunar 2050, which falls in Gregorian 2051
+// and can only have been entered as a lunar date. That one is taken as its
+// lunar entry, as the details page shows it, so the check takes it again.
+BirthEntry ExportedBirthEntry(const BirthEntry &gregorian);
+
+// KeloError naming the field when a text of record cannot be stored as it
+// is: a control character (line breaks and tabs are allowed in Addr and
+// Memo, whose boxes hold several lines), a character GBK cannot write, or
+// more GBK bytes than the field holds. Nothing is cut to fit.
 void CheckStorable(const UsersRecord &record);
+
+// The same for the name of a group.
+void CheckGroupName(const QString &name);

@@ -9,8 +9,13 @@
 //
 // Reading a row takes its columns by their header names in any order,
 // ignores columns it does not know, gives a column that is missing or empty
-// the value of a fresh record, and checks the member as the details page
-// does before anything is stored.
+// the value of a fresh record (but Name and Birthday, which a member must
+// have), and checks the member as the details page does before anything is
+// stored. A value that does not fit its field is refused, never cut: a text
+// too long in GBK or holding a control character, a fee beyond the
+// currency's range or finer than its four decimals. A Birthday late in
+// lunar 2050, written as its Gregorian date in 2051, is taken as the lunar
+// date it was entered as.
 
 #include "CsvText.h"
 #include "UsersRecord.h"

@@ -257,6 +257,62 @@ private slots:
         QCOMPARE(targetMembers[1].ParentID, 8);
     }
 
+    void roundTripKeepsBirthsOfTheWholeSpan()
+    {
+        // Every month of lunar 2050 (its leap month is the 3rd) on its first
+        // and last day, entered as the details page takes lunar dates; the
+        // months from the 11th on end in Gregorian 2051. Then the first
+        // instant a birth may have and the last minute of lunar 2050.
+        struct LunarMonth {
+            int month;
+            bool leap;
+            int days;
+        };
+        const LunarMonth months[] = {{1, false, 29}, {2, false, 30}, {3, false, 29},  {3, true, 30},
+                                     {4, false, 29}, {5, false, 30}, {6, false, 29},  {7, false, 30},
+                                     {8, false, 30}, {9, false, 29}, {10, false, 30}, {11, false, 30},
+                                     {12, false, 29}};
+        const QString source = newFile();
+        for (const LunarMonth &m : months)
+            for (int day : {1, m.days}) {
+                QStringList add{
+                    "add",    source, "--name",  QStringLiteral("农历%1月%2日").arg(m.month).arg(day),
+                    "--sex",  "M",    "--birth", QStringLiteral("2050-%1-%2 12:00").arg(m.month).arg(day),
+                    "--lunar"};
+                if (m.leap)
+                    add << "--leap";
+                const CliRun run = runCli(add);
+                QVERIFY2(run.exitCode == 0, qPrintable(add.join(' ') + ": " + run.err));
+            }
+        QCOMPARE(
+            runCli({"add", source, "--name", "最早", "--sex", "F", "--birth", "1902-01-01 00:00"}).exitCode,
+            0);
+        QCOMPARE(
+            runCli({"add", source, "--name", "最晚", "--sex", "F", "--birth", "2050-12-29 23:59", "--lunar"})
+                .exitCode,
+            0);
+
+        const CliRun exported = runCli({"export", source, "--csv"});
+        QCOMPARE(exported.exitCode, 0);
+        // The published dates: lunar 2050 begins on 2050-01-23 and ends on
+        // 2051-02-10.
+        QVERIFY(exported.out.contains("\r\n农历1月1日,,,,2050-01-23 12:00,"));
+        QVERIFY(exported.out.contains("\r\n最晚,,,,2051-02-10 23:59,"));
+        const QString csv = path(QStringLiteral("csv"));
+        writeFile(csv, exported.out.toUtf8());
+        const QString target = newFile();
+        const CliRun imported = runCli({"import", target, csv});
+        QCOMPARE(imported.err, QString());
+        QCOMPARE(imported.out, QStringLiteral("28\n"));
+
+        const QList<UsersRecord> sourceMembers = membersOf(storedRecords(source));
+        const QList<UsersRecord> targetMembers = membersOf(storedRecords(target));
+        QCOMPARE(targetMembers.size(), sourceMembers.size());
+        for (qsizetype i = 0; i < sourceMembers.size(); ++i)
+            QVERIFY2(sourceMembers[i] == targetMembers[i], qPrintable(sourceMembers[i].Name));
+        QCOMPARE(runCli({"export", target, "--csv"}).out, exported.out);
+    }
+
     void importTakesColumnsByName()
     {
         const QString file = newFile();
@@ -305,7 +361,7 @@ private slots:
                        "好人,1990-01-01 00:00,1,\"两\r\n行\",新组\r\n"
                        ",1990-01-01 00:00,1,,新组\r\n"
                        "好人二,1990-01-01 00:00,0,,\r\n"
-                       "坏年,2051-01-01 00:00,0,,\r\n"
+                       "坏年,2051-02-11 00:00,0,,\r\n"
                        "\r\n"
                        "坏性别,1990-01-01 00:00,X,,\r\n"
                        "坏日,1999-02-29 00:00,1,,\r\n"
@@ -329,7 +385,11 @@ private slots:
         QTest::newRow("birth of another shape") << QByteArray("甲,1990-01-01,,,,")
                                                 << "Birthday 应写作 YYYY-MM-DD "
                                                    "HH:MM，而不是“1990-01-01”";
-        QTest::newRow("no birth") << QByteArray("甲,,,,,") << "本软件有效工作范围为1902年－2050年";
+        QTest::newRow("no birth") << QByteArray("甲,,,,,") << "缺少出生时间（Birthday 为空）";
+        QTest::newRow("day after lunar 2050")
+            << QByteArray("甲,2051-02-11 00:00,,,,") << "本软件有效工作范围为1902年－2050年";
+        QTest::newRow("day before 1902")
+            << QByteArray("甲,1901-12-31 23:59,,,,") << "本软件有效工作范围为1902年－2050年";
         QTest::newRow("visit on 30 February") << QByteArray("甲,1990-01-01 00:00,2024-02-30,,,")
                                               << "Come 应为日期 YYYY-MM-DD，而不是“2024-02-30”";
         QTest::newRow("fee with a comma")

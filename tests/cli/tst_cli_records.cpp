@@ -174,6 +174,11 @@ private slots:
             << member("甲", "abc-01-01 00:00") << "'abc' is not a valid integer value" << false;
         QTest::newRow("name GBK cannot write")
             << member("😀", "1990-01-01 00:00") << "字段 Name 含有 GBK 无法表示的字符“😀”，不能保存" << false;
+        QTest::newRow("name longer than its field")
+            << member("一二三四五六七八九十甲乙丙丁戊己庚", "1990-01-01 00:00")
+            << "Name 太长：占 34 个字节（GBK），最多 32 个" << false;
+        QTest::newRow("tab in the name")
+            << member("张\t三", "1990-01-01 00:00") << "字段 Name 含有控制字符 U+0009，不能保存" << false;
         QTest::newRow("parent is a member") << member("甲", "1990-01-01 00:00", {"--parent", "9"})
                                             << "ID 为 9 的记录是成员“张三”，不是分组" << false;
         QTest::newRow("parent missing")
@@ -235,8 +240,16 @@ private slots:
     void listShowsEveryRecord()
     {
         const QString file = fileWithMember();
-        runCli({"add", file, "--name", "Ann\tLee", "--sex", "F", "--birth", "1984-01-01 08:30", "--lunar",
+        runCli({"add", file, "--name", "Ann Lee", "--sex", "F", "--birth", "1984-01-01 08:30", "--lunar",
                 "--parent", "3", "--private"});
+        {
+            // A tab in the name, which only another program writes.
+            RecordStore store;
+            QVERIFY(store.OpenDatabase(file, QString()));
+            UsersRecord ann = store.ReadRecord(10);
+            ann.Name = "Ann\tLee";
+            store.UpdateRecord(ann);
+        }
         const QStringList lines = linesOf(runCli({"list", file}).out);
         QCOMPARE(lines.size(), 10);
         QCOMPARE(lines[0], "1\t-1\t全部\t显示全部\t\t\t" + today() + "\t");
