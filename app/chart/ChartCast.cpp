@@ -92,7 +92,7 @@ CastPlan PlanCast(double civil, const CastSettings &settings)
                          .arg(InstantMinuteText(solar.instant), settings.placeName,
                               terms.join(QStringLiteral("，")));
         } else {
-            parts << QStringLiteral("真太阳时：出生地经度不明，按钟表时间排盘");
+            parts << QStringLiteral("真太阳时：") + PlaceUnknownClockTimeText();
         }
     }
     if (settings.ziHour == STAR_ZI_HOUR_SAME_DAY)

@@ -36,3 +36,7 @@ TrueSolarTime ToTrueSolarTime(double civil, double longitude, const char *zone =
 // "1990-01-27 11:38" of an instant, to the minute (seconds dropped, as a
 // clock shows them).
 QString InstantMinuteText(double instant);
+
+// What a birth to be cast by true solar time is cast by when its birthplace
+// gives no longitude, in the words of the chart line and the details page.
+inline QString PlaceUnknownClockTimeText() { return QStringLiteral("出生地经度不明，按钟表时间排盘"); }

@@ -8,10 +8,7 @@ namespace JingWei {
 
 namespace {
 
-char asciiLower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
+char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
 // True when `code` begins with `prefix`, ASCII letters without regard to case.
 bool beginsWithIgnoringCase(const char *code, const QByteArray &prefix)
@@ -67,11 +64,13 @@ std::optional<QString> FindZip(const QString &province, const QString &city)
     return std::nullopt;
 }
 
-CityChoice ProvinceChanged(const QString &province)
+CityChoice ProvinceChanged(const QString &province, const QString &memberCity)
 {
     CityChoice choice;
     choice.Cities = ListCities(province);
-    if (!choice.Cities.isEmpty())
+    if (choice.Cities.contains(memberCity))
+        choice.ShownCity = memberCity;
+    else if (!choice.Cities.isEmpty())
         choice.ShownCity = choice.Cities.first();
     return choice;
 }

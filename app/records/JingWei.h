@@ -37,11 +37,12 @@ std::optional<QString> FindZip(const QString &province, const QString &city);
 
 struct CityChoice {
     QStringList Cities;  // the new items of the city box
-    QString ShownCity;   // shown in the city box (not written to City); empty when none
+    QString ShownCity;   // shown in the city box and written to City; empty when none
 };
 
-// cbProvinceChange: the cities of the province and the first of them.
-CityChoice ProvinceChanged(const QString &province);
+// cbProvinceChange: the cities of the province, and the city to show: the
+// member's city when it is one of them, else the first of them.
+CityChoice ProvinceChanged(const QString &province, const QString &memberCity = {});
 
 // cbCityChange: the postal code to write into Zip when the place is in the
 // table (empty for 台湾). The caller writes it with its postal-code handler

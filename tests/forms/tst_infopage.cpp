@@ -4,8 +4,10 @@
 // the place table, and the birth shown after moves, searches and cancels.
 
 #include "BirthEntry.h"
+#include "BirthFacts.h"
 #include "ErrorPath.h"
 #include "InfoPageFrm.h"
+#include "JingWeiData.h"
 #include "MemberSearch.h"
 #include "RecordSession.h"
 #include "ScriptedDialogs.h"
@@ -22,6 +24,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -516,18 +520,20 @@ private slots:
 
     void provinceAndCityChoices()
     {
-        // Another province: its cities, the first one shown but not written.
+        // Another province: its cities, the first one shown and written.
         pick(page->cbProvince, QStringLiteral("北京"));
         QVERIFY(grid().Editing());
         QCOMPARE(grid().Current().Province, QStringLiteral("北京"));
         QCOMPARE(items(page->cbCity),
                  QStringList({"北京", "通县", "平台", "顺义", "怀柔", "密云", "延庆", "昌平", "大兴"}));
         QCOMPARE(page->cbCity->currentText(), QStringLiteral("北京"));
-        QCOMPARE(grid().Current().City, QStringLiteral("南京"));
-        // An unknown province leaves an empty list.
+        QCOMPARE(grid().Current().City, QStringLiteral("北京"));
+        // An unknown province leaves an empty list, and no city.
         typeInto(page->cbProvince, QStringLiteral("火星"));
         QCOMPARE(page->cbCity->count(), 0);
         QCOMPARE(grid().Current().Province, QStringLiteral("火星"));
+        QCOMPARE(page->cbCity->currentText(), QString());
+        QCOMPARE(grid().Current().City, QString());
         grid().Cancel();
         QCOMPARE(page->cbProvince->currentText(), QStringLiteral("江苏"));
 
@@ -545,6 +551,71 @@ private slots:
         QCOMPARE(grid().Current().Zip, QStringLiteral("210000"));
         QVERIFY(save());
         QCOMPARE(store->tdbMain.ReadRecord(zhang).City, QStringLiteral("无名"));
+    }
+
+    // Whatever province is picked, the city stored is the one shown: the
+    // province's first city in the place table, never 李四's 北京 of another
+    // province; so the place stored is one the table knows.
+    void provinceStoresTheCityShown_data()
+    {
+        QTest::addColumn<QString>("province");
+        QTest::addColumn<QString>("firstCity");
+        for (const char *province : JingWei::ProvinceNames) {
+            const auto first = std::find_if(std::begin(JingWei::PlaceTable), std::end(JingWei::PlaceTable),
+                                            [province](const JingWei::PlaceRecord &place) {
+                                                return std::strcmp(place.Province, province) == 0;
+                                            });
+            QVERIFY(first != std::end(JingWei::PlaceTable));
+            QTest::newRow(province) << QString::fromUtf8(province) << QString::fromUtf8(first->City);
+        }
+    }
+
+    void provinceStoresTheCityShown()
+    {
+        QFETCH(QString, province);
+        QFETCH(QString, firstCity);
+        goTo(li);
+        pick(page->cbProvince, province);
+        QCOMPARE(page->cbCity->currentText(), firstCity);
+        QCOMPARE(grid().Current().City, firstCity);
+        QVERIFY(save());
+        const UsersRecord stored = store->tdbMain.ReadRecord(li);
+        QCOMPARE(stored.Province, province);
+        QCOMPARE(stored.City, firstCity);
+        QCOMPARE(page->cbCity->currentText(), firstCity);
+        QVERIFY(PlaceOf(stored.Facts, stored.Province, stored.City).known);
+    }
+
+    // A province that holds the member's city keeps it, also when it is
+    // picked again or typed anew, so a postal code of the user's own stays;
+    // after a pick of another province the city chosen before comes back
+    // with its own province.
+    void provinceKeepsTheMembersCity()
+    {
+        pick(page->cbProvince, QStringLiteral("江苏"));
+        pick(page->cbCity, QStringLiteral("江宁"));
+        QCOMPARE(grid().Current().City, QStringLiteral("江宁"));
+        QCOMPARE(grid().Current().Zip, QStringLiteral("211100"));
+        typeInto(page->edtZip, QStringLiteral("21"));  // a code of the user's own
+        pick(page->cbProvince, QStringLiteral("江苏"));
+        QCOMPARE(page->cbCity->currentText(), QStringLiteral("江宁"));
+        QCOMPARE(grid().Current().City, QStringLiteral("江宁"));
+        QCOMPARE(grid().Current().Zip, QStringLiteral("21"));
+
+        // The city shown with another province brings its postal code.
+        pick(page->cbProvince, QStringLiteral("北京"));
+        QCOMPARE(grid().Current().City, QStringLiteral("北京"));
+        QCOMPARE(grid().Current().Zip, QStringLiteral("100000"));
+        typeInto(page->cbProvince, QStringLiteral("江苏"));
+        QCOMPARE(page->cbCity->currentText(), QStringLiteral("江宁"));
+        QCOMPARE(grid().Current().City, QStringLiteral("江宁"));
+        QVERIFY(save());
+        QCOMPARE(store->tdbMain.ReadRecord(zhang).City, QStringLiteral("江宁"));
+
+        // Another member starts from its own city.
+        goTo(li);
+        pick(page->cbProvince, QStringLiteral("江苏"));
+        QCOMPARE(grid().Current().City, QStringLiteral("南京"));
     }
 
     // A visit date half typed is no date yet: a save keeps the date stored,

@@ -12,9 +12,27 @@
 #include "TrueSolarGroup.h"
 
 #include <QDoubleSpinBox>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+
+namespace {
+
+// The label is drawn in red: some of its pixels are clearly red.
+bool isRed(QLabel *label)
+{
+    const QImage image = label->grab().toImage();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 120 && c.green() < 60 && c.blue() < 60)
+                return true;
+        }
+    return false;
+}
+
+}  // namespace
 
 class TestTrueSolarGroup : public QObject {
     Q_OBJECT
@@ -132,6 +150,68 @@ private slots:
         // Leaving the box afterwards changes nothing more.
         page.edtName->setFocus();
         QVERIFY(!f.grid().Editing());
+    }
+
+    // A birth asked to be cast by true solar time whose place has no
+    // longitude is cast by the clock: the page says so in red, and stops
+    // saying it once the place is known. 黑龙江/北京 is no place of the table.
+    void clockTimeNoticeWhenThePlaceIsUnknown_data()
+    {
+        QTest::addColumn<bool>("trueSolarTime");
+        QTest::addColumn<QString>("province");
+        QTest::addColumn<QString>("city");
+        QTest::addColumn<bool>("coordinates");
+        QTest::addColumn<bool>("notice");
+        QTest::newRow("clock time chosen") << false << "黑龙江"
+                                           << "北京" << false << false;
+        QTest::newRow("no place") << true << ""
+                                  << "" << false << true;
+        QTest::newRow("a city of another province") << true << "黑龙江"
+                                                    << "北京" << false << true;
+        QTest::newRow("a place of the table") << true << "黑龙江"
+                                              << "哈尔滨" << false << false;
+        QTest::newRow("coordinates typed") << true << ""
+                                           << "" << true << false;
+    }
+
+    void clockTimeNoticeWhenThePlaceIsUnknown()
+    {
+        QFETCH(bool, trueSolarTime);
+        QFETCH(QString, province);
+        QFETCH(QString, city);
+        QFETCH(bool, coordinates);
+        QFETCH(bool, notice);
+
+        InfoPageFixture f;
+        const RecordId id = f.addMember(QStringLiteral("张三"), InstantOf(1988, 7, 1, 12, 0));
+        UsersRecord r = f.store.tdbMain.ReadRecord(id);
+        r.Province = province;
+        r.City = city;
+        r.Facts.TrueSolarTime = trueSolarTime;
+        if (coordinates) {
+            r.Facts.HasPlace = true;
+            r.Facts.Longitude = 126.53;
+            r.Facts.Latitude = 45.8;
+        }
+        f.store.tdbMain.UpdateRecord(r);
+        f.grid().Refresh();
+        TInfoPage &page = f.show(id);
+        auto *label = page.grpTrueSolar->findChild<QLabel *>(QStringLiteral("lblClockTime"));
+        QVERIFY(label);
+        QCOMPARE(label->isVisibleTo(&page), notice);
+        if (!notice)
+            return;
+        QCOMPARE(label->text(), QStringLiteral("出生地经度不明，按钟表时间排盘"));
+        QVERIFY(isRed(label));
+
+        // The province picked brings a city of its own: the place is known.
+        Pick(page.cbProvince, page.cbProvince->findText(QStringLiteral("黑龙江")));
+        QCOMPARE(page.cbCity->currentText(), QStringLiteral("哈尔滨"));
+        QVERIFY(!label->isVisibleTo(&page));
+        QVERIFY(page.grpTrueSolar->lblCastTime->text().startsWith(QStringLiteral("真太阳时 1988-07-01 ")));
+        // A city the table does not know brings the notice back.
+        TypeInto(page.cbCity, QStringLiteral("伦敦"));
+        QVERIFY(label->isVisibleTo(&page));
     }
 
     // The coordinates of one member never show, or are stored, with another.

@@ -190,6 +190,10 @@ void TestJingWei::provinceChanged()
     QCOMPARE(beijing.Cities.size(), 9);
     QCOMPARE(beijing.ShownCity, u("北京"));
 
+    // The member's city stays when the province has it, never otherwise.
+    QCOMPARE(ProvinceChanged(u("江苏"), u("江宁")).ShownCity, u("江宁"));
+    QCOMPARE(ProvinceChanged(u("黑龙江"), u("北京")).ShownCity, u("哈尔滨"));
+
     const CityChoice unknown = ProvinceChanged(u("火星"));
     QVERIFY(unknown.Cities.isEmpty());
     QVERIFY(unknown.ShownCity.isEmpty());

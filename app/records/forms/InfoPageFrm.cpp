@@ -140,6 +140,7 @@ void TInfoPage::connectControls()
             });
     connect(cbProvince, &QComboBox::textActivated, this, provinceChosen);
     auto cityChosen = [this](const QString &text) {
+        m_chosenCity = text;
         writeField(UsersField::City, text);
         cbCityChange(text);
         updateCastTime();
@@ -237,6 +238,7 @@ void TInfoPage::showFields()
         setComboText(cbProvince, r.Province);
     if (cbCity->currentText() != r.City)
         setComboText(cbCity, r.City);
+    m_chosenCity = r.City;
     if (memAddr->toPlainText() != r.Addr)
         memAddr->setPlainText(r.Addr);
     if (memMemo->toPlainText() != r.Memo)
@@ -421,10 +423,15 @@ void TInfoPage::tblGridBeforePost(UsersRecord &record)
 
 void TInfoPage::cbProvinceChange(const QString &province)
 {
-    const JingWei::CityChoice choice = JingWei::ProvinceChanged(province);
-    // The first city is only shown: City keeps its value until the user
-    // picks or types one.
+    // The city shown is stored with the province, so that the place the
+    // chart is cast for is the one on screen; a city of another province
+    // never stays. A new city brings its postal code, as when it is picked.
+    const JingWei::CityChoice choice = JingWei::ProvinceChanged(province, m_chosenCity);
     showCities(choice.Cities, choice.ShownCity);
+    if (choice.ShownCity == m_grid.Current().City)
+        return;
+    writeField(UsersField::City, choice.ShownCity);
+    cbCityChange(choice.ShownCity);
 }
 
 void TInfoPage::cbCityChange(const QString &city)
@@ -449,6 +456,7 @@ void TInfoPage::edtZipChange(const QString &zip)
         return;
     writeField(UsersField::Province, fill->Province);
     writeField(UsersField::City, fill->City);
+    m_chosenCity = fill->City;
     ++m_filling;
     setComboText(cbProvince, fill->Province);
     --m_filling;

@@ -96,6 +96,9 @@ public:
     void tblGridBeforePost(UsersRecord &record);
 
     // The address helpers, as the user's changes of the three boxes run them.
+    // A province brings its city: the member's when the province has it,
+    // else its first in the place table, none for an unknown province; the
+    // city shown is the one stored.
     void cbProvinceChange(const QString &province);
     void cbCityChange(const QString &city);
     void edtZipChange(const QString &zip);
@@ -143,6 +146,9 @@ private:
     bool m_wasInserting = false;
     // The calendar the birth numbers shown are in.
     BirthCalendar m_birthCalendar = BirthCalendar::Gregorian;
+    // The city the member has or the user chose last: a province picked
+    // afterwards keeps it when the city is one of its own.
+    QString m_chosenCity;
     // Birthday of the record as last seen, to tell when code other than
     // this page writes a new birth into the edit buffer.
     double m_seenBirthday = 0;

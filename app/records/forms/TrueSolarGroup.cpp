@@ -51,6 +51,10 @@ TrueSolarGroup::TrueSolarGroup(QWidget *parent) : QGroupBox(QStringLiteral("真�
     lblCastTime = new QLabel(this);
     lblCastTime->setObjectName(QStringLiteral("lblCastTime"));
     lblCastTime->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblClockTime = new QLabel(PlaceUnknownClockTimeText(), this);
+    lblClockTime->setObjectName(QStringLiteral("lblClockTime"));
+    lblClockTime->setStyleSheet(QStringLiteral("color: #b00000"));
+    lblClockTime->hide();
     btnMakeDefault = new QPushButton(QStringLiteral("设为新成员默认"), this);
     btnMakeDefault->setObjectName(QStringLiteral("btnMakeDefault"));
     btnMakeDefault->setToolTip(QStringLiteral("新增成员时采用这里的真太阳时、子时和闰月设置"));
@@ -81,6 +85,7 @@ TrueSolarGroup::TrueSolarGroup(QWidget *parent) : QGroupBox(QStringLiteral("真�
     grid->addLayout(conventions, 2, 0, 1, 3);
     grid->addWidget(lblCastTime, 3, 0, 1, 2);
     grid->addWidget(btnMakeDefault, 3, 2);
+    grid->addWidget(lblClockTime, 4, 0, 1, 3);
     grid->setColumnStretch(1, 1);
 
     connect(chkCorrect, &QCheckBox::clicked, this, &TrueSolarGroup::userChanged);
@@ -162,10 +167,12 @@ void TrueSolarGroup::ShowCastTime(std::optional<double> civil, const QString &pr
     lblCastTime->setToolTip(QString());
     const BirthFacts facts = Facts();
     if (!facts.TrueSolarTime) {
+        lblClockTime->hide();
         lblCastTime->setText(QStringLiteral("按钟表时间排盘"));
         return;
     }
     const BirthPlace place = PlaceOf(facts, province, city);
+    lblClockTime->setVisible(!place.known);
     if (!place.known) {
         lblCastTime->setText(province.trimmed().isEmpty() && city.trimmed().isEmpty()
                                  ? QStringLiteral("请填写省/城市，或输入经纬度")

@@ -28,6 +28,7 @@ public:
     QComboBox *cbZiHour;
     QComboBox *cbLeapMonth;
     QLabel *lblCastTime;          // "真太阳时 1990-01-27 11:38"
+    QLabel *lblClockTime;         // in red: true solar time asked for, no longitude to go by
     QPushButton *btnMakeDefault;  // these choices for new members
 
     // The controls in tab order.
@@ -40,7 +41,9 @@ public:
     // taken (factsEdited), text that is none yet gives way to the value.
     void CommitTyped();
     // The time the chart will be cast for: the birth as entered (nothing
-    // when the birth controls hold no date) at the place the facts name.
+    // when the birth controls hold no date) at the place the facts name;
+    // when true solar time has no place to go by, the red notice that the
+    // chart is cast by the clock.
     void ShowCastTime(std::optional<double> civil, const QString &province, const QString &city);
 
 signals:
