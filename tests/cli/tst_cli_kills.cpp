@@ -7,6 +7,7 @@
 
 #include <sqlite3.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
@@ -60,6 +61,7 @@ private slots:
     void addKilled();
     void importKilledStoresAllOrNothing();
     void protectKilled();
+    void unprotectKilledLeavesNoPlainCopy();
 };
 
 void TestCliKills::addKilled()
@@ -138,6 +140,59 @@ void TestCliKills::protectKilled()
         QVERIFY(!QFile::exists(file + ".rekey"));
     }
     qInfo("protection kills: 12 rounds in %lld ms", qint64(clock.elapsed()));
+}
+
+// Switching the protection off writes the records in plain text into a new
+// file; a kill in the middle must not leave that copy beside the file that
+// is still protected (a sync folder would carry it off). Looked at before
+// anything opens the file again: only the file itself, whole, protected or
+// not.
+void TestCliKills::unprotectKilledLeavesNoPlainCopy()
+{
+    const QString folder = dir.filePath("unprotect");
+    QVERIFY(QDir().mkpath(folder));
+    const QString file = folder + "/secret.kvr";
+    QCOMPARE(runCli({"new", file}).exitCode, 0);
+    for (int i = 0; i < 200; ++i)
+        QCOMPARE(runCli({"add", file, "--name", QStringLiteral("秘密%1").arg(i), "--sex", "F", "--birth",
+                         "1990-01-27 10:00"})
+                     .exitCode,
+                 0);
+    const QList<QPair<QString, QString>> passwords{{"KELO_PASSWORD", "pw"}, {"KELO_NEW_PASSWORD", "pw"}};
+    // The kills fall anywhere in a whole run's time, measured here (a build
+    // with sanitizers runs much slower).
+    QCOMPARE(runCli({"protect", file}, passwords).exitCode, 0);
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(runCli({"unprotect", file}, passwords).exitCode, 0);
+    const int runMs = int(clock.elapsed()) + 1;
+    int killedInside = 0, lastMoment = 0;
+    for (int round = 0; round < 30; ++round) {
+        if (!RecordStore::IsFileEnciphered(file))
+            QCOMPARE(runCli({"protect", file}, passwords).exitCode, 0);
+        if (killDuring({"unprotect", file}, runMs, passwords))
+            ++killedInside;
+        QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        left.removeAll(QStringLiteral("secret.kvr"));
+        left.removeAll(QStringLiteral("secret.kvr-journal"));
+        // Only between naming the new file and putting it in place can a
+        // name be left: the next open, a read-only one too, removes it.
+        if (left == QStringList{"secret.kvr.rekey"}) {
+            ++lastMoment;
+            RecordStore reader;
+            QVERIFY(reader.OpenDatabase(file, QStringLiteral("pw"), RecordStore::OpenMode::ReadOnly));
+            left.clear();
+        }
+        QVERIFY2(left.isEmpty(),
+                 qPrintable(QStringLiteral("round %1 left %2").arg(round).arg(left.join(' '))));
+        RecordSession records;
+        QVERIFY2(records.OpenDatabase(file, QStringLiteral("pw")), qPrintable(QString::number(round)));
+        QCOMPARE(integrity(records.tdbMain), QStringLiteral("ok"));
+        QCOMPARE(records.tblTree.RecordCount(), 208);
+    }
+    QVERIFY(killedInside > 0);
+    qInfo("unprotect kills (a run takes %d ms): %d of 30 inside the run, %d at the moment of naming", runMs,
+          killedInside, lastMoment);
 }
 
 QTEST_GUILESS_MAIN(TestCliKills)
