@@ -15,11 +15,22 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 inline double InstantOf(int y, int m, int d, int hour, int minute)
 {
     return KeloDate(QDate(y, m, d)) + (hour * 60 + minute) / 1440.0;
+}
+
+// The facts of a birth cast by true solar time at coordinates typed.
+inline BirthFacts TypedPlace(double longitude, double latitude)
+{
+    BirthFacts facts;
+    facts.TrueSolarTime = facts.HasPlace = true;
+    facts.Longitude = longitude;
+    facts.Latitude = latitude;
+    return facts;
 }
 
 // Replaces the text of a line edit as the user does: select all, type.
@@ -70,6 +81,16 @@ struct InfoPageFixture {
         grid().SetFieldValue(UsersField::Sex, true);
         grid().Post();
         return grid().CurrentID();
+    }
+
+    // Changes a stored member as another program would, before the page
+    // shows it (no check runs).
+    void rewrite(RecordId id, const std::function<void(UsersRecord &)> &change)
+    {
+        UsersRecord r = store.tdbMain.ReadRecord(id);
+        change(r);
+        store.tdbMain.UpdateRecord(r);
+        grid().Refresh();
     }
 
     // The page, shown on the member.

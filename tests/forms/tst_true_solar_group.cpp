@@ -123,12 +123,7 @@ private slots:
 
         InfoPageFixture f;
         const RecordId id = f.addMember(QStringLiteral("李四"), InstantOf(1990, 1, 27, 12, 0));
-        UsersRecord r = f.store.tdbMain.ReadRecord(id);
-        r.Facts.TrueSolarTime = r.Facts.HasPlace = true;
-        r.Facts.Longitude = 116.3;
-        r.Facts.Latitude = 39.9;
-        f.store.tdbMain.UpdateRecord(r);
-        f.grid().Refresh();
+        f.rewrite(id, [](UsersRecord &r) { r.Facts = TypedPlace(116.3, 39.9); });
         TInfoPage &page = f.show(id);
         auto *spin = page.grpTrueSolar->findChild<QDoubleSpinBox *>(box);
         QVERIFY(spin);
@@ -184,17 +179,13 @@ private slots:
 
         InfoPageFixture f;
         const RecordId id = f.addMember(QStringLiteral("张三"), InstantOf(1988, 7, 1, 12, 0));
-        UsersRecord r = f.store.tdbMain.ReadRecord(id);
-        r.Province = province;
-        r.City = city;
-        r.Facts.TrueSolarTime = trueSolarTime;
-        if (coordinates) {
-            r.Facts.HasPlace = true;
-            r.Facts.Longitude = 126.53;
-            r.Facts.Latitude = 45.8;
-        }
-        f.store.tdbMain.UpdateRecord(r);
-        f.grid().Refresh();
+        f.rewrite(id, [&](UsersRecord &r) {
+            r.Province = province;
+            r.City = city;
+            if (coordinates)
+                r.Facts = TypedPlace(126.53, 45.8);
+            r.Facts.TrueSolarTime = trueSolarTime;
+        });
         TInfoPage &page = f.show(id);
         auto *label = page.grpTrueSolar->findChild<QLabel *>(QStringLiteral("lblClockTime"));
         QVERIFY(label);
@@ -220,12 +211,7 @@ private slots:
         InfoPageFixture f;
         const RecordId typed = f.addMember(QStringLiteral("甲"), InstantOf(1990, 1, 27, 12, 0));
         const RecordId plain = f.addMember(QStringLiteral("乙"), InstantOf(1990, 1, 27, 12, 0));
-        UsersRecord r = f.store.tdbMain.ReadRecord(typed);
-        r.Facts.TrueSolarTime = r.Facts.HasPlace = true;
-        r.Facts.Longitude = 87.62;
-        r.Facts.Latitude = 43.8;
-        f.store.tdbMain.UpdateRecord(r);
-        f.grid().Refresh();
+        f.rewrite(typed, [](UsersRecord &r) { r.Facts = TypedPlace(87.62, 43.8); });
         TInfoPage &page = f.show(typed);
         TrueSolarGroup &g = *page.grpTrueSolar;
         QCOMPARE(g.spnLongitude->value(), 87.62);
@@ -244,14 +230,10 @@ private slots:
         InfoPageFixture f;
         const RecordId plain = f.addMember(QStringLiteral("甲"), InstantOf(1988, 7, 1, 12, 0));
         const RecordId corrected = f.addMember(QStringLiteral("乙"), InstantOf(1988, 7, 1, 12, 0));
-        UsersRecord r = f.store.tdbMain.ReadRecord(corrected);
-        r.Facts.TrueSolarTime = true;
-        r.Facts.HasPlace = true;
-        r.Facts.Longitude = 116.30;
-        r.Facts.Latitude = 39.9;
-        r.Facts.ZiHour = ZiHourRule::SameDay;
-        f.store.tdbMain.UpdateRecord(r);
-        f.grid().Refresh();
+        f.rewrite(corrected, [](UsersRecord &r) {
+            r.Facts = TypedPlace(116.30, 39.9);
+            r.Facts.ZiHour = ZiHourRule::SameDay;
+        });
 
         TInfoPage &page = f.show(corrected);
         TrueSolarGroup &g = *page.grpTrueSolar;
