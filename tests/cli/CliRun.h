@@ -6,9 +6,11 @@
 #include "RecordStore.h"
 
 #include <QDate>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 struct CliRun {
@@ -70,3 +72,39 @@ inline QList<UsersRecord> storedRecords(const QString &file)
 }
 
 inline QString today() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
+
+// Writes bytes to path, replacing what it held.
+inline void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+// The temporary folder of one test program: every file in it under a name
+// of its own, made of a letter, a serial number and the suffix.
+class CliFolder {
+public:
+    explicit CliFolder(QChar letter) : m_letter(letter) {}
+    bool isValid() const { return m_dir.isValid(); }
+    QString filePath(const QString &name) const { return m_dir.filePath(name); }
+    // A new name with suffix ("kvr", "csv").
+    QString path(const QString &suffix)
+    {
+        return m_dir.filePath(QStringLiteral("%1%2.%3").arg(m_letter).arg(++m_serial).arg(suffix));
+    }
+    // A new records file made by kelo-cli new.
+    QString newFile()
+    {
+        const QString file = path(QStringLiteral("kvr"));
+        const CliRun run = runCli({"new", file});
+        if (run.exitCode != 0)
+            qWarning() << run.err;
+        return file;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QChar m_letter;
+    int m_serial = 0;
+};

@@ -8,7 +8,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -35,16 +34,14 @@ bool writePastChecks(const QString &file, const QByteArray &sql)
 
 class TestCliBirthFacts : public QObject {
     Q_OBJECT
-    QTemporaryDir m_dir;
-    int m_serial = 0;
+    CliFolder m_folder{u'f'};
 
     // A new file with member 9 born in 北京 at 116.4°E 39.9°N, cast by true
     // solar time, the 子 hour on the same day and a leap month as its own,
     // and member 10 with the default facts.
     QString fileWithFacts()
     {
-        const QString file = m_dir.filePath(QStringLiteral("f%1.kvr").arg(++m_serial));
-        runCli({"new", file});
+        const QString file = m_folder.newFile();
         runCli({"add", file, "--name", "张三", "--sex", "M", "--birth", "1990-01-27 10:00"});
         runCli({"add", file, "--name", "李四", "--sex", "F", "--birth", "1985-05-05 05:05"});
         RecordStore store;
@@ -62,7 +59,7 @@ class TestCliBirthFacts : public QObject {
     }
 
 private slots:
-    void initTestCase() { QVERIFY(m_dir.isValid()); }
+    void initTestCase() { QVERIFY(m_folder.isValid()); }
 
     void checkPassesFactsTheProgramWrote()
     {

@@ -5,9 +5,6 @@
 #include "BirthInstant.h"
 #include "CliRun.h"
 
-#include <QFile>
-#include <QTemporaryDir>
-
 namespace {
 
 const QString Header = QStringLiteral("Name,Nickname,Corporation,Job,Birthday,Sex,Province,City,Addr,Zip,Tel,"
@@ -60,13 +57,6 @@ QList<UsersRecord> membersOf(const QList<UsersRecord> &records)
     return members;
 }
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
 QByteArray fileBytes(const QString &path)
 {
     QFile f(path);
@@ -77,25 +67,13 @@ QByteArray fileBytes(const QString &path)
 
 class TestCliExchange : public QObject {
     Q_OBJECT
-    QTemporaryDir m_dir;
-    int m_serial = 0;
-
-    QString path(const QString &suffix)
-    {
-        return m_dir.filePath(QStringLiteral("x%1.%2").arg(++m_serial).arg(suffix));
-    }
-    QString newFile()
-    {
-        const QString file = path(QStringLiteral("kvr"));
-        runCli({"new", file});
-        return file;
-    }
+    CliFolder m_folder{u'x'};
 
     // A file with the group 朋友/大学 (ID 9) holding one member with every
     // field set (10), and a member under the root (11).
     QString knownMembers()
     {
-        const QString file = newFile();
+        const QString file = m_folder.newFile();
         RecordStore store;
         if (!store.OpenDatabase(file, QString()))
             return {};
@@ -133,7 +111,7 @@ class TestCliExchange : public QObject {
     }
 
 private slots:
-    void initTestCase() { QVERIFY(m_dir.isValid()); }
+    void initTestCase() { QVERIFY(m_folder.isValid()); }
 
     void exportWritesCsv()
     {
@@ -179,7 +157,7 @@ private slots:
 
     void roundTripGivesTheSameMembers()
     {
-        const QString source = newFile();
+        const QString source = m_folder.newFile();
         // Births entered in the lunar calendar, as the details page takes them.
         QCOMPARE(
             runCli({"add", source, "--name", "农历", "--sex", "M", "--birth", "1984-01-01 08:30", "--lunar"})
@@ -229,9 +207,9 @@ private slots:
 
         const CliRun exported = runCli({"export", source, "--csv"});
         QCOMPARE(exported.exitCode, 0);
-        const QString csv = path(QStringLiteral("csv"));
-        writeFile(csv, exported.out.toUtf8());
-        const QString target = newFile();
+        const QString csv = m_folder.path(QStringLiteral("csv"));
+        writeBytes(csv, exported.out.toUtf8());
+        const QString target = m_folder.newFile();
         const CliRun imported = runCli({"import", target, csv});
         QCOMPARE(imported.err, QString());
         QCOMPARE(imported.exitCode, 0);
@@ -272,7 +250,7 @@ private slots:
                                      {4, false, 29}, {5, false, 30}, {6, false, 29},  {7, false, 30},
                                      {8, false, 30}, {9, false, 29}, {10, false, 30}, {11, false, 30},
                                      {12, false, 29}};
-        const QString source = newFile();
+        const QString source = m_folder.newFile();
         for (const LunarMonth &m : months)
             for (int day : {1, m.days}) {
                 QStringList add{
@@ -298,9 +276,9 @@ private slots:
         // 2051-02-10.
         QVERIFY(exported.out.contains("\r\n农历1月1日,,,,2050-01-23 12:00,"));
         QVERIFY(exported.out.contains("\r\n最晚,,,,2051-02-10 23:59,"));
-        const QString csv = path(QStringLiteral("csv"));
-        writeFile(csv, exported.out.toUtf8());
-        const QString target = newFile();
+        const QString csv = m_folder.path(QStringLiteral("csv"));
+        writeBytes(csv, exported.out.toUtf8());
+        const QString target = m_folder.newFile();
         const CliRun imported = runCli({"import", target, csv});
         QCOMPARE(imported.err, QString());
         QCOMPARE(imported.out, QStringLiteral("28\n"));
@@ -315,14 +293,14 @@ private slots:
 
     void importTakesColumnsByName()
     {
-        const QString file = newFile();
-        const QString csv = path(QStringLiteral("csv"));
+        const QString file = m_folder.newFile();
+        const QString csv = m_folder.path(QStringLiteral("csv"));
         // A byte-order mark, bare LF line ends, columns in another order, an
         // unknown column, and no Come, Fee or Privacy.
-        writeFile(csv, "\xEF\xBB\xBFMemo,Extra,Sex,Birthday,Name,Group\n"
-                       "\"a, b\",x,1,1990-01-27 10:00,甲,亲戚\n"
-                       ",y,,2000-02-29 23:59,乙,新组/子组\n"
-                       ",z,0,1902-01-01 00:00,丙,/新组//子组/\n");
+        writeBytes(csv, "\xEF\xBB\xBFMemo,Extra,Sex,Birthday,Name,Group\n"
+                        "\"a, b\",x,1,1990-01-27 10:00,甲,亲戚\n"
+                        ",y,,2000-02-29 23:59,乙,新组/子组\n"
+                        ",z,0,1902-01-01 00:00,丙,/新组//子组/\n");
         const CliRun run = runCli({"import", file, csv});
         QCOMPARE(run.err, QString());
         QCOMPARE(run.out, QStringLiteral("3\n"));
@@ -354,18 +332,18 @@ private slots:
 
     void importIsAllOrNothing()
     {
-        const QString file = newFile();
+        const QString file = m_folder.newFile();
         const QByteArray before = fileBytes(file);
-        const QString csv = path(QStringLiteral("csv"));
-        writeFile(csv, "Name,Birthday,Sex,Memo,Group\r\n"
-                       "好人,1990-01-01 00:00,1,\"两\r\n行\",新组\r\n"
-                       ",1990-01-01 00:00,1,,新组\r\n"
-                       "好人二,1990-01-01 00:00,0,,\r\n"
-                       "坏年,2051-02-11 00:00,0,,\r\n"
-                       "\r\n"
-                       "坏性别,1990-01-01 00:00,X,,\r\n"
-                       "坏日,1999-02-29 00:00,1,,\r\n"
-                       "少字段,1990-01-01 00:00\r\n");
+        const QString csv = m_folder.path(QStringLiteral("csv"));
+        writeBytes(csv, "Name,Birthday,Sex,Memo,Group\r\n"
+                        "好人,1990-01-01 00:00,1,\"两\r\n行\",新组\r\n"
+                        ",1990-01-01 00:00,1,,新组\r\n"
+                        "好人二,1990-01-01 00:00,0,,\r\n"
+                        "坏年,2051-02-11 00:00,0,,\r\n"
+                        "\r\n"
+                        "坏性别,1990-01-01 00:00,X,,\r\n"
+                        "坏日,1999-02-29 00:00,1,,\r\n"
+                        "少字段,1990-01-01 00:00\r\n");
         const CliRun run = runCli({"import", file, csv});
         QCOMPARE(run.exitCode, 2);
         QCOMPARE(run.out, QString());
@@ -405,9 +383,9 @@ private slots:
     {
         QFETCH(QByteArray, row);
         QFETCH(QString, reason);
-        const QString file = newFile();
-        const QString csv = path(QStringLiteral("csv"));
-        writeFile(csv, "Name,Birthday,Come,Fee,Privacy,Group\r\n" + row + "\r\n");
+        const QString file = m_folder.newFile();
+        const QString csv = m_folder.path(QStringLiteral("csv"));
+        writeBytes(csv, "Name,Birthday,Come,Fee,Privacy,Group\r\n" + row + "\r\n");
         const CliRun run = runCli({"import", file, csv});
         QCOMPARE(run.exitCode, 2);
         QCOMPARE(linesOf(run.err).value(0), "第2行：" + reason);
@@ -435,11 +413,11 @@ private slots:
     {
         QFETCH(QByteArray, facts);
         QFETCH(QString, reason);
-        const QString file = newFile();
-        const QString csv = path(QStringLiteral("csv"));
-        writeFile(csv,
-                  "Name,Birthday,TrueSolarTime,Longitude,Latitude,ZiHour,LeapMonth\r\n甲,1990-01-01 00:00,"
-                      + facts + "\r\n");
+        const QString file = m_folder.newFile();
+        const QString csv = m_folder.path(QStringLiteral("csv"));
+        writeBytes(csv,
+                   "Name,Birthday,TrueSolarTime,Longitude,Latitude,ZiHour,LeapMonth\r\n甲,1990-01-01 00:00,"
+                       + facts + "\r\n");
         const CliRun run = runCli({"import", file, csv});
         QCOMPARE(run.exitCode, 2);
         QCOMPARE(linesOf(run.err).value(0), "第2行：" + reason);
@@ -464,10 +442,10 @@ private slots:
     {
         QFETCH(QByteArray, content);
         QFETCH(QString, message);
-        const QString file = newFile();
-        const QString csv = path(QStringLiteral("csv"));
+        const QString file = m_folder.newFile();
+        const QString csv = m_folder.path(QStringLiteral("csv"));
         if (content != "-")
-            writeFile(csv, content);
+            writeBytes(csv, content);
         const CliRun run = runCli({"import", file, csv});
         QTEST(run.exitCode, "exitCode");
         QVERIFY2(run.err.startsWith(message.arg(csv)), qPrintable(run.err));

@@ -6,17 +6,7 @@
 
 #include "CliRun.h"
 
-#include <QFile>
-#include <QTemporaryDir>
-
 namespace {
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
 
 // Sixteen characters of two GBK bytes each: 32 bytes, the size of Name.
 const QByteArray SixteenHanzi = "一二三四五六七八九十甲乙丙丁戊己";
@@ -25,22 +15,10 @@ const QByteArray SixteenHanzi = "一二三四五六七八九十甲乙丙丁戊�
 
 class TestCliImportFit : public QObject {
     Q_OBJECT
-    QTemporaryDir m_dir;
-    int m_serial = 0;
-
-    QString path(const QString &suffix)
-    {
-        return m_dir.filePath(QStringLiteral("i%1.%2").arg(++m_serial).arg(suffix));
-    }
-    QString newFile()
-    {
-        const QString file = path(QStringLiteral("kvr"));
-        runCli({"new", file});
-        return file;
-    }
+    CliFolder m_folder{u'i'};
 
 private slots:
-    void initTestCase() { QVERIFY(m_dir.isValid()); }
+    void initTestCase() { QVERIFY(m_folder.isValid()); }
 
     void importRefusesWhatDoesNotFit_data()
     {
@@ -105,10 +83,10 @@ private slots:
         QFETCH(QByteArray, column);
         QFETCH(QByteArray, cell);
         QFETCH(QString, reason);
-        const QString file = newFile();
-        const QString csv = path(QStringLiteral("csv"));
-        writeFile(csv, "Name,Birthday," + column + "\r\n甲,1990-01-01 00:00,\r\n" + name
-                           + ",1990-01-01 00:00," + cell + "\r\n");
+        const QString file = m_folder.newFile();
+        const QString csv = m_folder.path(QStringLiteral("csv"));
+        writeBytes(csv, "Name,Birthday," + column + "\r\n甲,1990-01-01 00:00,\r\n" + name
+                            + ",1990-01-01 00:00," + cell + "\r\n");
         const CliRun run = runCli({"import", file, csv});
         QCOMPARE(run.exitCode, 2);
         QCOMPARE(run.out, QString());
@@ -118,14 +96,14 @@ private slots:
 
     void importStoresWhatJustFits()
     {
-        const QString file = newFile();
-        const QString csv = path(QStringLiteral("csv"));
+        const QString file = m_folder.newFile();
+        const QString csv = m_folder.path(QStringLiteral("csv"));
         const QByteArray address = QByteArray(253, 'x') + "\r\n";  // 255 bytes
-        writeFile(csv, "Name,Birthday,Nickname,Zip,Addr,Memo,Fee,Group\r\n" + SixteenHanzi
-                           + ",1990-01-01 00:00," + QByteArray(32, 'n') + ",123456,\"" + address
-                           + "\",\"列\t一\r\n第二行\",-0.0001," + QByteArray(32, 'g') + "\r\n"
-                           + "乙,1990-01-01 00:00,,,,,99999999999.9999,\r\n"
-                           + "丙,1990-01-01 00:00,,,,,-123456789012.34,\r\n");
+        writeBytes(csv, "Name,Birthday,Nickname,Zip,Addr,Memo,Fee,Group\r\n" + SixteenHanzi
+                            + ",1990-01-01 00:00," + QByteArray(32, 'n') + ",123456,\"" + address
+                            + "\",\"列\t一\r\n第二行\",-0.0001," + QByteArray(32, 'g') + "\r\n"
+                            + "乙,1990-01-01 00:00,,,,,99999999999.9999,\r\n"
+                            + "丙,1990-01-01 00:00,,,,,-123456789012.34,\r\n");
         const CliRun run = runCli({"import", file, csv});
         QCOMPARE(run.err, QString());
         QCOMPARE(run.out, QStringLiteral("3\n"));

@@ -4,10 +4,8 @@
 
 #include "CliRun.h"
 
-#include <QFile>
 #include <QRegularExpression>
 #include <QSet>
-#include <QTemporaryDir>
 #include <QThread>
 
 namespace {
@@ -36,20 +34,12 @@ void startAddLoop(QProcess &loop, const QString &file, const QString &namePrefix
 
 class TestCliWait : public QObject {
     Q_OBJECT
-    QTemporaryDir m_dir;
-    int m_serial = 0;
+    CliFolder m_folder{u'w'};
 
-    QString newFile()
-    {
-        const QString file = m_dir.filePath(QStringLiteral("w%1.kvr").arg(++m_serial));
-        const CliRun run = runCli({"new", file});
-        if (run.exitCode != 0)
-            qWarning() << run.err;
-        return file;
-    }
+    QString newFile() { return m_folder.newFile(); }
 
 private slots:
-    void initTestCase() { QVERIFY(m_dir.isValid()); }
+    void initTestCase() { QVERIFY(m_folder.isValid()); }
 
     void twoScriptsAddingAtOnceBothFinish()
     {
@@ -147,12 +137,8 @@ private slots:
         QFETCH(QStringList, arguments);
         QFETCH(QString, out);
         const QString file = newFile();
-        const QString csv = m_dir.filePath(QStringLiteral("one.csv"));
-        {
-            QFile data(csv);
-            QVERIFY(data.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            data.write("Name,Birthday\r\n王五,1990-01-01 00:00\r\n");
-        }
+        const QString csv = m_folder.filePath(QStringLiteral("one.csv"));
+        writeBytes(csv, "Name,Birthday\r\n王五,1990-01-01 00:00\r\n");
         arguments.replaceInStrings(QStringLiteral("%1"), file).replaceInStrings(QStringLiteral("%2"), csv);
         const CliRun run = runCli(arguments, {{"KELO_NEW_PASSWORD", "x"}, {"KELO_PASSWORD", "x"}});
         QCOMPARE(run.err, QString());
