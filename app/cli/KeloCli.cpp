@@ -171,7 +171,7 @@ QString KeloCliUsage()
         "       kelo-cli unprotect FILE\n"
         "\n"
         "new        a records file with the eight default records (--force replaces a file)\n"
-        "check      checks the tables and every page of the file\n"
+        "check      checks the tables, every page of the file and the values of the birth facts\n"
         "add        files a member under the group ID (default 1, the root) and prints its ID;\n"
         "           --lunar reads the date as a lunar date, --leap for a leap month\n"
         "list       every record by ID, tab-separated, or one JSON object a line\n"
