@@ -8,6 +8,7 @@
 #include "DBStarFrm.h"
 #include "Dialogs.h"
 #include "FileAssociation.h"
+#include "FileChangeWatch.h"
 #include "GroupTreeModel.h"
 #include "GroupTreeView.h"
 #include "Icons.h"
@@ -30,13 +31,6 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QUrl>
-
-namespace {
-
-const QString DatabaseFilter = QStringLiteral("数据库(*.kvr)");
-const QString OpenFailed = QStringLiteral("数据库打开失败。");
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // Creation (FormCreate), start-up (FormShow) and closing (FormClose)
@@ -61,6 +55,9 @@ TfrmMain::TfrmMain(Dialogs &dialogs, TfrmDBStar &explanation, const StartUp &sta
     m_treeModel->setTypeDecoration(TypeGroup, MakeIcon(KeloIcon::Group));
     m_treeModel->setTypeDecoration(TypeRoot, MakeIcon(KeloIcon::Root));
     m_listModel = new MemberListModel(m_records.tblGrid, this);
+    m_fileWatch = new FileChangeWatch(m_records.tdbMain, this);
+    connect(m_fileWatch, &FileChangeWatch::changedOnDisk, this,
+            [this] { guarded([&] { fileChangedOnDisk(); }); });
 
     buildActions();
     buildMenus();
@@ -101,13 +98,17 @@ void TfrmMain::FormShow()
     // An error here is shown, and the rest of the start-up skipped; the
     // window still opens.
     guarded([&] {
-        // The file of the settings or the argument, else the sample database,
-        // made when it is missing.
+        // The file of the argument or the settings, else the sample
+        // database, made when it is missing. A file named on the command
+        // line that does not open is not passed over in silence: the user is
+        // told why before the sample opens. A file of the settings that is
+        // gone gives way to the sample.
         const QString sample = ProgramFiles::SamplePath(m_startUp.programDir);
-        if (m_startDBFile.isEmpty() || !QFileInfo(m_startDBFile).isFile())
+        const bool named = !m_startUp.arguments.value(0).isEmpty();
+        if (m_startDBFile.isEmpty() || (!named && !QFileInfo(m_startDBFile).isFile()))
             m_startDBFile = sample;
-        if (!QFileInfo::exists(m_startDBFile))
-            NewDatabase(m_startDBFile);
+        if (m_startDBFile == sample && !QFileInfo::exists(sample))
+            NewDatabase(sample);
         if (!OpenDatabase(m_startDBFile)) {
             m_dialogs.message(OpenFailedText(m_lastOpenError));
             // A file that does not open (a forgotten password, a damaged
@@ -285,109 +286,6 @@ void TfrmMain::editCommand(const char *method)
         w = combo->lineEdit();
     if (w)
         QMetaObject::invokeMethod(w, method);
-}
-
-// ---------------------------------------------------------------------------
-// The database file
-
-bool TfrmMain::NewDatabase(const QString &fileName)
-{
-    return RecordStore::NewDatabase(fileName, &m_lastOpenError);
-}
-
-QString TfrmMain::OpenFailedText(const StoreError &error)
-{
-    // The user chose to stop, or was told at each attempt that the password
-    // was wrong: the message alone. Otherwise what went wrong, in words.
-    if (error.kind == StoreError::Kind::None || error.kind == StoreError::Kind::Cancelled
-        || error.kind == StoreError::Kind::WrongPassword)
-        return OpenFailed;
-    return OpenFailed + u'\n' + error.message();
-}
-
-bool TfrmMain::OpenDatabase(const QString &fileName)
-{
-    RecordStore::PasswordPrompt prompt;
-    // The prompt names the file it asks for.
-    const QString caption = QStringLiteral("%1 - %2").arg(windowTitle(), QFileInfo(fileName).fileName());
-    prompt.ask = [this, caption](QString &password) {
-        return m_dialogs.inputText(caption, QStringLiteral("输入密码："), password, true);
-    };
-    prompt.wrong = [this] { m_dialogs.warning(QStringLiteral("密码错误，请重新输入。")); };
-    m_lastOpenError = StoreError();
-    bool ok = m_records.OpenDatabase(fileName, prompt, RecordStore::OpenMode::ReadWrite, &m_lastOpenError);
-    if (!ok && m_lastOpenError.kind == StoreError::Kind::InUse) {
-        // Another Kelo program writes the file: it may still be read.
-        const QString question = m_lastOpenError.message() + QStringLiteral("\n要以只读方式打开吗？");
-        if (m_dialogs.question(QStringLiteral("Kelo"), question, false) == Dialogs::Answer::Yes) {
-            m_lastOpenError = StoreError();
-            ok = m_records.OpenDatabase(fileName, prompt, RecordStore::OpenMode::ReadOnly, &m_lastOpenError);
-        } else {
-            m_lastOpenError.kind = StoreError::Kind::Cancelled;
-        }
-    }
-    // The cursors were reopened (or closed); the tree rebuilt itself.
-    if (ok) {
-        // The root is current and opened one level.
-        const QModelIndex root = m_treeModel->indexOfId(m_records.tblTree.CurrentID());
-        if (root.isValid())
-            DBTreeView1->expand(root);
-        selectTreeCursor();
-    }
-    ShowFileName();
-    aclMainUpdate();
-    return ok;
-}
-
-void TfrmMain::ShowFileName()
-{
-    const RecordStore &store = m_records.tdbMain;
-    m_dialogs.setDocumentFolder(store.IsOpen() ? QFileInfo(store.FileName()).absolutePath() : QString());
-    if (!store.IsOpen())
-        StatusPanel->clear();
-    else
-        StatusPanel->setText(store.IsReadOnly() ? store.FileName() + QStringLiteral("（只读）")
-                                                : store.FileName());
-}
-
-void TfrmMain::FileNewDBAccept()
-{
-    const QString file = m_dialogs.saveFileName(DatabaseFilter, QStringLiteral("kvr"));
-    // A member being edited is saved or dropped by the user's choice before
-    // its file closes; Cancel keeps the file and the edit.
-    if (file.isEmpty() || !ConfirmPendingEdit())
-        return;
-    const QString previous = m_records.tdbMain.FileName();
-    CloseDatabase();
-    if (NewDatabase(file) && OpenDatabase(file)) {
-        ApplyGridFilter();
-        ApplyTreeFilter();
-        return;
-    }
-    // The new file could not be made: say so and go back to the file that
-    // was open, rather than leaving the window without a database.
-    m_dialogs.message(OpenFailedText(m_lastOpenError));
-    if (!previous.isEmpty() && OpenDatabase(previous)) {
-        ApplyGridFilter();
-        ApplyTreeFilter();
-    }
-}
-
-void TfrmMain::FileOpenDBAccept()
-{
-    const QString file = m_dialogs.openFileName(DatabaseFilter, QStringLiteral("kvr"));
-    if (file.isEmpty() || !ConfirmPendingEdit())
-        return;
-    if (!OpenDatabase(file)) {
-        // The user chose this file: say that it did not open before going
-        // back to the database opened at start, so the user learns it, and
-        // the records then shown are not taken for the chosen file's.
-        m_dialogs.message(OpenFailedText(m_lastOpenError));
-        if (!OpenDatabase(m_startDBFile))
-            return;
-    }
-    ApplyGridFilter();
-    ApplyTreeFilter();
 }
 
 // ---------------------------------------------------------------------------

@@ -34,6 +34,8 @@ class QToolButton;
 class TInfoPage;
 class TfrmDBStar;
 
+class FileChangeWatch;
+
 class TfrmMain : public QMainWindow {
     Q_OBJECT
 public:
@@ -77,6 +79,10 @@ public:
     // when it does not open; LastOpenError() says why.
     bool OpenDatabase(const QString &fileName);
     const StoreError &LastOpenError() const { return m_lastOpenError; }
+    // Opens a file the user chose (or opened before); when it does not
+    // open, says so and goes back to the file opened at start. False when
+    // that does not open either.
+    bool OpenChosenFile(const QString &file);
     // "数据库打开失败。", and on the next line what went wrong when the user
     // was not already told.
     static QString OpenFailedText(const StoreError &error);
@@ -151,6 +157,9 @@ public:
     void edtSearchClick();
     // "更改密码(&C)": the protection of the open database.
     void actEncryptExecute();
+    // Another program changed the open file (FileChangeWatch): says so and
+    // offers to open it again.
+    void fileChangedOnDisk();
 
     // Runs a command on the error path (ErrorPath.h).
     template <typename Work>
@@ -219,6 +228,7 @@ private:
     RecordSession m_records;
     GroupTreeModel *m_treeModel = nullptr;
     MemberListModel *m_listModel = nullptr;
+    FileChangeWatch *m_fileWatch = nullptr;
     QString m_startDBFile;
     StoreError m_lastOpenError;
     int m_treeWidth = 185;

@@ -7,6 +7,7 @@
 
 #include "ChgPwdFrm.h"
 #include "Dialogs.h"
+#include "FileChangeWatch.h"
 #include "GroupTreeModel.h"
 #include "GroupTreeView.h"
 #include "InfoPageFrm.h"
@@ -16,6 +17,7 @@
 #include <QAction>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QStatusBar>
 #include <QTabWidget>
 
@@ -433,4 +435,6 @@ void TfrmMain::actEncryptExecute()
         ShowFileName();
         aclMainUpdate();
     }
+    // The file at the name is the rewritten one.
+    m_fileWatch->watchOpenFile();
 }

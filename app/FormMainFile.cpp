@@ -1,0 +1,154 @@
+// The window's database file: making and opening one (the password prompt,
+// the offer to read a file another Kelo program writes), the file in the
+// status bar, the two file commands, and the notice of a file another
+// program changed under the window.
+
+#include "FormMain.h"
+
+#include "Dialogs.h"
+#include "FileChangeWatch.h"
+#include "GroupTreeModel.h"
+#include "GroupTreeView.h"
+
+#include <QFileInfo>
+#include <QLabel>
+
+namespace {
+
+const QString DatabaseFilter = QStringLiteral("数据库(*.kvr)");
+const QString OpenFailed = QStringLiteral("数据库打开失败。");
+
+}  // namespace
+
+bool TfrmMain::NewDatabase(const QString &fileName)
+{
+    return RecordStore::NewDatabase(fileName, &m_lastOpenError);
+}
+
+QString TfrmMain::OpenFailedText(const StoreError &error)
+{
+    // The user chose to stop, or was told at each attempt that the password
+    // was wrong: the message alone. Otherwise what went wrong, in words.
+    if (error.kind == StoreError::Kind::None || error.kind == StoreError::Kind::Cancelled
+        || error.kind == StoreError::Kind::WrongPassword)
+        return OpenFailed;
+    return OpenFailed + u'\n' + error.message();
+}
+
+bool TfrmMain::OpenDatabase(const QString &fileName)
+{
+    RecordStore::PasswordPrompt prompt;
+    // The prompt names the file it asks for.
+    const QString caption = QStringLiteral("%1 - %2").arg(windowTitle(), QFileInfo(fileName).fileName());
+    prompt.ask = [this, caption](QString &password) {
+        return m_dialogs.inputText(caption, QStringLiteral("输入密码："), password, true);
+    };
+    prompt.wrong = [this] { m_dialogs.warning(QStringLiteral("密码错误，请重新输入。")); };
+    m_lastOpenError = StoreError();
+    bool ok = m_records.OpenDatabase(fileName, prompt, RecordStore::OpenMode::ReadWrite, &m_lastOpenError);
+    if (!ok && m_lastOpenError.kind == StoreError::Kind::InUse) {
+        // Another Kelo program writes the file: it may still be read.
+        const QString question = m_lastOpenError.message() + QStringLiteral("\n要以只读方式打开吗？");
+        if (m_dialogs.question(QStringLiteral("Kelo"), question, false) == Dialogs::Answer::Yes) {
+            m_lastOpenError = StoreError();
+            ok = m_records.OpenDatabase(fileName, prompt, RecordStore::OpenMode::ReadOnly, &m_lastOpenError);
+        } else {
+            m_lastOpenError.kind = StoreError::Kind::Cancelled;
+        }
+    }
+    // The cursors were reopened (or closed); the tree rebuilt itself.
+    if (ok) {
+        // The root is current and opened one level.
+        const QModelIndex root = m_treeModel->indexOfId(m_records.tblTree.CurrentID());
+        if (root.isValid())
+            DBTreeView1->expand(root);
+        selectTreeCursor();
+    }
+    ShowFileName();
+    aclMainUpdate();
+    m_fileWatch->watchOpenFile();
+    return ok;
+}
+
+void TfrmMain::ShowFileName()
+{
+    const RecordStore &store = m_records.tdbMain;
+    m_dialogs.setDocumentFolder(store.IsOpen() ? QFileInfo(store.FileName()).absolutePath() : QString());
+    if (!store.IsOpen())
+        StatusPanel->clear();
+    else
+        StatusPanel->setText(store.IsReadOnly() ? store.FileName() + QStringLiteral("（只读）")
+                                                : store.FileName());
+}
+
+void TfrmMain::FileNewDBAccept()
+{
+    const QString file = m_dialogs.saveFileName(DatabaseFilter, QStringLiteral("kvr"));
+    // A member being edited is saved or dropped by the user's choice before
+    // its file closes; Cancel keeps the file and the edit.
+    if (file.isEmpty() || !ConfirmPendingEdit())
+        return;
+    const QString previous = m_records.tdbMain.FileName();
+    CloseDatabase();
+    if (NewDatabase(file) && OpenDatabase(file)) {
+        ApplyGridFilter();
+        ApplyTreeFilter();
+        return;
+    }
+    // The new file could not be made: say so and go back to the file that
+    // was open, rather than leaving the window without a database.
+    m_dialogs.message(OpenFailedText(m_lastOpenError));
+    if (!previous.isEmpty() && OpenDatabase(previous)) {
+        ApplyGridFilter();
+        ApplyTreeFilter();
+    }
+}
+
+void TfrmMain::FileOpenDBAccept()
+{
+    const QString file = m_dialogs.openFileName(DatabaseFilter, QStringLiteral("kvr"));
+    if (file.isEmpty() || !ConfirmPendingEdit())
+        return;
+    OpenChosenFile(file);
+}
+
+bool TfrmMain::OpenChosenFile(const QString &file)
+{
+    if (!OpenDatabase(file)) {
+        // The user chose this file: say that it did not open before going
+        // back to the database opened at start, so the user learns it, and
+        // the records then shown are not taken for the chosen file's.
+        m_dialogs.message(OpenFailedText(m_lastOpenError));
+        if (!OpenDatabase(m_startDBFile))
+            return false;
+    }
+    ApplyGridFilter();
+    ApplyTreeFilter();
+    return true;
+}
+
+// The records shown are no longer the file's, and nothing can be saved into
+// it: the user is told, and may open the file again as it now is (an edit
+// in progress cannot be saved into it, and is dropped then).
+void TfrmMain::fileChangedOnDisk()
+{
+    const QString file = m_records.tdbMain.FileName();
+    const QString name = QFileInfo(file).fileName();
+    if (!QFileInfo::exists(file)) {
+        m_dialogs.message(QStringLiteral("数据库文件“%1”已被移走或删除，这里的修改不能再保存。").arg(name));
+        return;
+    }
+    const bool editing = m_records.tblGrid.Editing();
+    QString text =
+        QStringLiteral(
+            "数据库文件“%1”已被其他程序修改或替换。这里显示的已不是文件里的内容，修改也不能再保存。")
+            .arg(name);
+    if (editing)
+        text += QStringLiteral("\n正在编辑的内容没有保存，重新打开后将放弃。");
+    text += QStringLiteral("\n要重新打开它吗？");
+    if (m_dialogs.question(QStringLiteral("Kelo"), text, false) != Dialogs::Answer::Yes)
+        return;
+    if (editing)
+        miCancelClick();
+    OpenChosenFile(file);
+}
