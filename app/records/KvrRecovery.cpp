@@ -85,17 +85,22 @@ QStringList SideFilesOf(const QString &fileName)
     return found;
 }
 
-RecoveredCopy::RecoveredCopy(const QString &fileName, const QByteArray &key)
+RecoveredCopy::RecoveredCopy(const QString &fileName, const QByteArray &key, Source source)
 {
     if (!m_dir.isValid())
         throw StoreFailure(StoreError::Kind::Other,
                            QStringLiteral("no private folder for a recovery: %1").arg(m_dir.errorString()));
+    m_path = m_dir.filePath(QStringLiteral("recovered.kvr"));
+    if (source == Source::Written) {
+        Backup(fileName, Access::ReadOnly, m_path, key);
+        CheckWhole(m_path, key);
+        return;
+    }
     const QStringList sides = SideFilesOf(fileName);
     const QString copy = m_dir.filePath(QStringLiteral("copy.kvr"));
     CopyFile(fileName, copy);
     for (const QString &side : sides)
         CopyFile(side, copy + side.mid(fileName.size()));
-    m_path = m_dir.filePath(QStringLiteral("recovered.kvr"));
     try {
         if (NamesMasterJournal(copy + QLatin1String("-journal")))
             throw StoreFailure(StoreError::Kind::NotKelo,
@@ -123,25 +128,38 @@ RecoveredCopy::RecoveredCopy(const QString &fileName, const QByteArray &key)
     }
 }
 
-// SQLite opens the copy, plays its journal back or reads its log, and its
-// backup copies the recovered pages into target.
-void RecoveredCopy::recover(const QString &source, const QString &target, const QByteArray &key) const
+// SQLite reads source (recovering it first when it may write it) and its
+// backup, which parses no schema, copies the pages into target. A save of
+// another program in progress is waited out, a few times over.
+void RecoveredCopy::Backup(const QString &source, Access access, const QString &target, const QByteArray &key)
 {
     const QByteArray raw = RawKeyMaterial(key);
     const QByteArray *rawKey = key.isEmpty() ? nullptr : &raw;
-    Connection from{OpenConnection(source, Access::ReadWrite, rawKey)};
+    Connection from{OpenConnection(source, access, rawKey)};
     Connection to{OpenConnection(target, Access::Create, rawKey)};
-    sqlite3_backup *backup = sqlite3_backup_init(to.db, "main", from.db, "main");
-    if (!backup)
-        sql::Fail(to.db);
-    const int rc = sqlite3_backup_step(backup, -1);
-    sqlite3_backup_finish(backup);
+    int rc = SQLITE_BUSY;
+    for (int attempt = 0; attempt < 5 && (rc == SQLITE_BUSY || rc == SQLITE_LOCKED); ++attempt) {
+        if (attempt > 0)
+            sqlite3_sleep(200);
+        sqlite3_backup *backup = sqlite3_backup_init(to.db, "main", from.db, "main");
+        if (!backup)
+            sql::Fail(to.db);
+        rc = sqlite3_backup_step(backup, -1);
+        sqlite3_backup_finish(backup);
+    }
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+        throw StoreFailure(StoreError::Kind::InUse, QStringLiteral("another program kept the file locked"));
     if (rc != SQLITE_DONE)
         throw sql::Error(rc, sqlite3_system_errno(to.db), sql::MessageFor(rc),
-                         QStringLiteral("recovering the copy: %1 (%2)")
-                             .arg(QString::fromUtf8(sqlite3_errstr(rc)), sql::LastError(from.db)));
-    sqlite3_close_v2(from.db);
-    from.db = nullptr;
+                         QStringLiteral("copying %1: %2 (%3)")
+                             .arg(source, QString::fromUtf8(sqlite3_errstr(rc)), sql::LastError(from.db)));
+}
+
+// SQLite opens the copy, plays its journal back or reads its log, and the
+// recovered pages are copied into target.
+void RecoveredCopy::recover(const QString &source, const QString &target, const QByteArray &key) const
+{
+    Backup(source, Access::ReadWrite, target, key);
     // The copy is no longer needed: only the recovered file stays.
     QFile::remove(source);
     for (const char *suffix : SideSuffixes)

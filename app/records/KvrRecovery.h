@@ -14,6 +14,8 @@
 // it the same way; until then neither the file nor its side files are
 // touched.
 
+#include "KvrFile.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -27,13 +29,22 @@ QStringList SideFilesOf(const QString &fileName);
 
 class RecoveredCopy {
 public:
-    // Recovers a private copy of fileName and its side files and checks it.
-    // key: the raw key of an enciphered file (KvrPages.h), empty for a plain
-    // one. Throws StoreFailure: SideFile, naming the side file, when the file
-    // with its side files is not a whole records file of the program's (and
-    // saying whether the file alone is); the failure of the file itself when
-    // it has no side file.
-    RecoveredCopy(const QString &fileName, const QByteArray &key);
+    // Where the copy comes from. LeftBeside: nobody has the file open, so
+    // its side files are what a stopped program or another tool left; a
+    // private copy of the file and its side files is recovered. Written:
+    // another Kelo program has the file open and is writing it, so its side
+    // files are that program's, in use; SQLite reads a consistent state of
+    // the file (waiting out a save in progress, as it does for any reader)
+    // and its backup copies it.
+    enum class Source { LeftBeside, Written };
+
+    // Makes the copy of fileName and checks it. key: the raw key of an
+    // enciphered file (KvrPages.h), empty for a plain one. Throws
+    // StoreFailure: SideFile, naming the side file, when the file with side
+    // files left beside it is not a whole records file of the program's
+    // (and saying whether the file alone is); the failure of the file itself
+    // otherwise.
+    RecoveredCopy(const QString &fileName, const QByteArray &key, Source source = Source::LeftBeside);
     RecoveredCopy(const RecoveredCopy &) = delete;
     RecoveredCopy &operator=(const RecoveredCopy &) = delete;
 
@@ -42,6 +53,8 @@ public:
     QString Path() const { return m_path; }
 
 private:
+    static void Backup(const QString &source, kvr::Access access, const QString &target,
+                       const QByteArray &key);
     void recover(const QString &source, const QString &target, const QByteArray &key) const;
     QTemporaryDir m_dir;
     QString m_path;

@@ -115,11 +115,33 @@ void RecordStore::openFromPages(kvr::FilePages &pages, const QByteArray &key, in
         pages.UseKey(key);
     QString path = m_fileName;
     kvr::Access access = AccessFor(m_readOnly);
-    if (!kvr::SideFilesOf(m_fileName).isEmpty() || (m_readOnly && pages.WalFormat())) {
+    const bool sideFiles = !kvr::SideFilesOf(m_fileName).isEmpty();
+    if (m_readOnly && m_writerActive) {
+        // Another Kelo program is writing the file: its side files are in
+        // use, not left behind. The file is read as it stands between that
+        // program's saves; a page caught in the middle of a save sends the
+        // read through a consistent copy too.
+        bool direct = !sideFiles;
+        try {
+            direct = direct && !pages.WalFormat();
+            if (direct)
+                kvr::CheckSchema(pages.SchemaRows());
+        } catch (const StoreFailure &e) {
+            if (e.kind() != StoreError::Kind::Damaged)
+                throw;
+            direct = false;
+        }
+        if (!direct) {
+            m_privateCopy =
+                std::make_unique<kvr::RecoveredCopy>(m_fileName, key, kvr::RecoveredCopy::Source::Written);
+            path = m_privateCopy->Path();
+            access = kvr::Access::ReadWrite;  // the copy is the program's own
+        }
+    } else if (sideFiles || (m_readOnly && pages.WalFormat())) {
         m_privateCopy = std::make_unique<kvr::RecoveredCopy>(m_fileName, key);
         if (m_readOnly) {
             path = m_privateCopy->Path();
-            access = kvr::Access::ReadWrite;  // the copy is the program's own
+            access = kvr::Access::ReadWrite;
         } else {
             m_privateCopy.reset();
         }
@@ -234,7 +256,12 @@ bool RecordStore::OpenDatabase(const QString &fileName, const PasswordPrompt &pr
              qt_error_string(errno), nullptr);
         m_readOnly = true;
     }
-    removeStaleCopies();
+    // Read-only, the file is held for the time of the open, so that no
+    // writer starts meanwhile; one already writing it is known.
+    kvr::FileLock reading;
+    m_writerActive = m_readOnly && !reading.Acquire(m_fileName) && errno == EWOULDBLOCK;
+    if (m_lock.Held() || reading.Held())
+        removeStaleCopies();
     try {
         if (head == QByteArray(PlainHeader, 16)) {
             openPlain();
@@ -287,17 +314,11 @@ void RecordStore::openChecked()
 // A program killed while it made a new file or rewrote this one for a
 // protection change can leave its copy beside the file (in plain text when
 // the protection was being switched off). Every open removes it, read-only
-// ones too, unless another program holds the file: it may be making the copy
-// now.
+// ones too, but not while another program holds the file: it may be making
+// the copy now.
 void RecordStore::removeStaleCopies() const
 {
-    const QStringList copies{kvr::NewCopyOf(m_fileName), kvr::RekeyedCopyOf(m_fileName)};
-    if (std::none_of(copies.begin(), copies.end(), [](const QString &c) { return QFileInfo::exists(c); }))
-        return;
-    kvr::FileLock probe;
-    if (!m_lock.Held() && !probe.Acquire(m_fileName))
-        return;
-    for (const QString &copy : copies)
+    for (const QString &copy : {kvr::NewCopyOf(m_fileName), kvr::RekeyedCopyOf(m_fileName)})
         if (QFileInfo::exists(copy))
             kvr::RemoveWithSideFiles(copy);
 }
@@ -317,6 +338,7 @@ void RecordStore::CloseDatabase()
     m_signature.clear();
     m_enciphered = false;
     m_readOnly = false;
+    m_writerActive = false;
     m_kdfIterations = 0;
     m_fileName.clear();
     m_givenName.clear();

@@ -219,6 +219,7 @@ private:
     kvr::FileLock m_lock;
     std::unique_ptr<kvr::RecoveredCopy> m_privateCopy;  // what a file opened read-only is read from
     bool m_readOnly = false;
+    bool m_writerActive = false;   // opened read-only while another program writes it
     bool m_hasBirthFacts = false;  // the file has the table BirthFacts
     bool m_enciphered = false;
     int m_kdfIterations = 0;

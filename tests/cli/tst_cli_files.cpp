@@ -57,6 +57,7 @@ private slots:
     void pathTooLongForSQLite();
     void logThatWouldChangeTheFile();
     void exhaustedIds();
+    void readingWhileAnotherProgramWrites();
 };
 
 void tst_cli_files::namesThatAreNoFile_data()
@@ -177,6 +178,40 @@ void tst_cli_files::exhaustedIds()
     QCOMPARE(run.err.trimmed(),
              QStringLiteral("数据库的记录编号已经用完（最大的编号 9223372036854775807 已经给出），"
                             "不能再添加记录。"));
+}
+
+// A file read while another program adds members: its journal beside the
+// file is that program's, in use, not one left behind; every read sees the
+// file whole, as it stands between two saves.
+void tst_cli_files::readingWhileAnotherProgramWrites()
+{
+    const QString file = dir.filePath("busy.kvr");
+    QCOMPARE(runCli({"new", file}).exitCode, 0);
+    QProcess writer;
+    writer.start(QStringLiteral("sh"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("for i in $(seq 200); do \"$0\" --wait 10 add \"$1\" --name 写$i --sex F"
+                                 " --birth '1990-01-27 10:00' --parent 2 >/dev/null || exit 1; done"),
+                  QStringLiteral(KELO_CLI), file});
+    QVERIFY(writer.waitForStarted());
+    int reads = 0, lastCount = 0;
+    while (writer.state() == QProcess::Running) {
+        RecordStore reader;
+        StoreError error;
+        QVERIFY2(reader.OpenDatabase(file, QString(), RecordStore::OpenMode::ReadOnly, &error),
+                 qPrintable(error.message() + " / " + error.cause));
+        const int count = int(reader.IdsById().size());
+        QVERIFY(count >= lastCount);
+        lastCount = count;
+        ++reads;
+        writer.waitForFinished(20);
+    }
+    QCOMPARE(writer.exitCode(), 0);
+    QVERIFY(reads > 0);
+    RecordStore reader;
+    QVERIFY(reader.OpenDatabase(file, QString(), RecordStore::OpenMode::ReadOnly));
+    QCOMPARE(int(reader.IdsById().size()), 208);
+    qInfo("%d reads while 200 members were added", reads);
 }
 
 QTEST_GUILESS_MAIN(tst_cli_files)
