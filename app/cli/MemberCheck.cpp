@@ -1,5 +1,6 @@
 #include "MemberCheck.h"
 
+#include "BirthInstant.h"
 #include "Gbk.h"
 #include "KeloError.h"
 #include "UsersTable.h"
@@ -8,17 +9,6 @@
 #include <QRegularExpression>
 
 namespace {
-
-// The engine's lunar date of a day; year 0 outside its calendar.
-bool engineSolarToLunar(double date, std::int32_t *year, std::int32_t *month, std::int32_t *day)
-{
-    LunarDate lunar{};
-    Dll_SolarToLunar(date, &lunar);
-    *year = lunar.year;
-    *month = lunar.month;
-    *day = lunar.day;
-    return lunar.year != 0;
-}
 
 // The first character of text no box of its kind takes: a control
 // character, but for the line breaks and tabs of a text of several lines.
@@ -80,7 +70,7 @@ BirthEntry ExportedBirthEntry(const BirthEntry &gregorian)
         || hour > 23 || minute < 0 || minute > 59)
         return gregorian;
     const BirthEntry shown =
-        ShownBirthday(KeloDate(date) + (hour * 60 + minute) / 1440.0, &engineSolarToLunar);
+        ShownBirthday(KeloDate(date) + (hour * 60 + minute) / 1440.0, &EngineSolarToLunar);
     return shown.calendar == BirthCalendar::Lunar ? shown : gregorian;
 }
 

@@ -1,5 +1,7 @@
 #include "BirthInstant.h"
 
+#include "star.h"
+
 #include <cmath>
 #include <cstdint>
 
@@ -31,4 +33,14 @@ DayAndMinute SplitInstant(double instant)
         ms -= MillisecondsPerDay;
     }
     return {DayZero.addDays(std::int64_t(day)), int(ms / 60000)};
+}
+
+bool EngineSolarToLunar(double date, std::int32_t *year, std::int32_t *month, std::int32_t *day)
+{
+    LunarDate lunar{};
+    Dll_SolarToLunar(date, &lunar);
+    *year = lunar.year;
+    *month = lunar.month;
+    *day = lunar.day;
+    return lunar.year != 0;
 }

@@ -6,6 +6,8 @@
 #include <QDate>
 #include <QDateTime>
 
+#include <cstdint>
+
 // 00:00 of a day.
 double KeloDate(const QDate &date);
 // A local clock time, to the millisecond.
@@ -20,6 +22,10 @@ inline bool IsCastable(double instant) { return instant >= kFirstCastInstant && 
 
 // The day of an instant, the time dropped.
 QDate KeloToDate(double instant);
+
+// The engine's lunar date of a day (Dll_SolarToLunar), in the shape the birth
+// entry rules take; false outside the engine's calendar.
+bool EngineSolarToLunar(double date, std::int32_t *year, std::int32_t *month, std::int32_t *day);
 
 // The day and the minute of the day of an instant. The time is read to the
 // millisecond first, so 10:30 stored as a binary fraction does not come back

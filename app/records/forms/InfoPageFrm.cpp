@@ -2,6 +2,7 @@
 
 #include "TrueSolarGroup.h"
 
+#include "BirthInstant.h"
 #include "ErrorPath.h"
 #include "JingWei.h"
 #include "RecordStore.h"
@@ -24,18 +25,6 @@
 namespace {
 
 int fieldSize(UsersField field) { return FieldInfo(field).size; }
-
-// The engine's lunar date of a day; the engine gives year 0 outside its
-// calendar.
-bool solarToLunar(double date, std::int32_t *year, std::int32_t *month, std::int32_t *day)
-{
-    LunarDate lunar{};
-    Dll_SolarToLunar(date, &lunar);
-    *year = lunar.year;
-    *month = lunar.month;
-    *day = lunar.day;
-    return lunar.year != 0;
-}
 
 QString feeText(double fee) { return QString::number(fee, 'f', 2); }
 
@@ -343,7 +332,7 @@ void TInfoPage::writeField(UsersField field, const QVariant &value)
 // ---------------------------------------------------------------------------
 // Birth
 
-void TInfoPage::ShowBirthday(double instant) { showBirthEntry(ShownBirthday(instant, &solarToLunar)); }
+void TInfoPage::ShowBirthday(double instant) { showBirthEntry(ShownBirthday(instant, &EngineSolarToLunar)); }
 
 void TInfoPage::showBirthEntry(const BirthEntry &e)
 {
@@ -371,7 +360,7 @@ void TInfoPage::cbDateTypeChange(int index)
     if (to != m_birthCalendar) {
         BirthEntry shown = Birth();
         shown.calendar = m_birthCalendar;
-        if (const auto converted = ConvertBirthEntry(shown, to, &Dll_LunarToSolar, &solarToLunar))
+        if (const auto converted = ConvertBirthEntry(shown, to, &Dll_LunarToSolar, &EngineSolarToLunar))
             showBirthEntry(*converted);
         m_birthCalendar = to;
     }
