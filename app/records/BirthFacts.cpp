@@ -1,7 +1,9 @@
 #include "BirthFacts.h"
 
+#include "Gbk.h"
 #include "JingWeiData.h"
 #include "Sql.h"
+#include "UsersRecord.h"
 
 #include <sqlite3.h>
 
@@ -51,6 +53,33 @@ QByteArray ZoneOfProvince(const char *province)
                                               : QByteArrayLiteral("Asia/Shanghai");
 }
 
+namespace {
+
+// The place of a stored province and city. City keeps 10 bytes of GBK, and
+// a few county names of the table are longer: such a name is stored cut, and
+// found by the cut when no other county of its province cuts the same.
+const JingWei::PlaceRecord *FindStoredPlace(const QString &province, const QString &city)
+{
+    const QByteArray provinceUtf8 = province.toUtf8();
+    if (const JingWei::PlaceRecord *exact =
+            JingWei::FindPlace(provinceUtf8.constData(), city.toUtf8().constData()))
+        return exact;
+    const int citySize = FieldInfo(UsersField::City).size;
+    if (ToGbk(city).size() != citySize)
+        return nullptr;
+    const JingWei::PlaceRecord *found = nullptr;
+    for (const JingWei::PlaceRecord &place : JingWei::PlaceTable) {
+        if (provinceUtf8 != place.Province || CutToGbkBytes(QString::fromUtf8(place.City), citySize) != city)
+            continue;
+        if (found)
+            return nullptr;  // two counties cut the same: which one is not known
+        found = &place;
+    }
+    return found;
+}
+
+}  // namespace
+
 BirthPlace PlaceOf(const BirthFacts &facts, const QString &province, const QString &city)
 {
     BirthPlace place;
@@ -65,8 +94,7 @@ BirthPlace PlaceOf(const BirthFacts &facts, const QString &province, const QStri
                          .arg(QChar(facts.Latitude < 0 ? u'S' : u'N'));
         return place;
     }
-    if (const JingWei::PlaceRecord *row = JingWei::FindPlace(province.trimmed().toUtf8().constData(),
-                                                             city.trimmed().toUtf8().constData())) {
+    if (const JingWei::PlaceRecord *row = FindStoredPlace(province.trimmed(), city.trimmed())) {
         place.known = true;
         place.longitude = row->Longitude;
         place.latitude = row->Latitude;

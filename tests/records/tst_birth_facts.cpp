@@ -193,6 +193,32 @@ private slots:
         QVERIFY(!PlaceOf(address, {}, {}).known);
     }
 
+    // City keeps 10 bytes of GBK; a county of the place table with a longer
+    // name is stored cut, and still found by the cut when it is the only one
+    // of its province to cut so (data/places.tsv: 阿鲁科尔沁旗 120.08°E
+    // 43.88°N; 察哈尔右翼前旗, 中旗 and 后旗 all cut to 察哈尔右翼).
+    void placeOfACountyNameStoredCut()
+    {
+        const QString file = m_dir.filePath("cut-city.kvr");
+        QVERIFY(RecordStore::NewDatabase(file));
+        RecordStore store;
+        QVERIFY(store.OpenDatabase(file, QString()));
+        UsersRecord r = FreshUsersRecord();
+        r.ParentID = 2;
+        r.Name = QStringLiteral("旗人");
+        r.Province = QStringLiteral("内蒙古");
+        r.City = QStringLiteral("阿鲁科尔沁旗");
+        store.InsertRecord(r);
+        const UsersRecord stored = store.ReadRecord(r.ID);
+        QCOMPARE(stored.City, QStringLiteral("阿鲁科尔沁"));
+        const BirthPlace p = PlaceOf(stored.Facts, stored.Province, stored.City);
+        QVERIFY(p.known);
+        QCOMPARE(p.longitude, 120.08);
+        QCOMPARE(p.latitude, 43.88);
+        QVERIFY(!PlaceOf({}, QStringLiteral("内蒙古"), QStringLiteral("察哈尔右翼")).known);
+        QVERIFY(!PlaceOf({}, QStringLiteral("辽宁"), QStringLiteral("阿鲁科尔沁")).known);
+    }
+
     // A table of that name in another shape is not the program's.
     void anotherBirthFactsTableIsRefused()
     {
