@@ -1,6 +1,7 @@
 // Members out of a file as CSV or JSON lines, and members from CSV into a
 // file, all of them or none.
 
+#include "BirthFactsTable.h"
 #include "CliCommands.h"
 #include "CsvText.h"
 #include "MemberExchange.h"

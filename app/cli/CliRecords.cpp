@@ -1,6 +1,7 @@
 // The commands on the records of one file: making it, checking it, filing a
 // member and listing every record.
 
+#include "BirthFactsTable.h"
 #include "CliCommands.h"
 #include "ErrorPath.h"
 #include "MemberCheck.h"

@@ -3,7 +3,7 @@
 // of the visit and the fee as people write them, a record as one JSON object
 // or one readable line, and the group path of a record.
 
-#include "BirthFacts.h"
+#include "BirthFactsTable.h"
 #include "UsersRecord.h"
 
 #include <QString>

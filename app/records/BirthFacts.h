@@ -1,11 +1,11 @@
 #pragma once
 // The birth facts a member carries beside the Users table: whether the chart
 // is cast by true solar time, the birthplace's coordinates when they are not
-// those of the member's province and city, and the 子-hour and leap-month
-// conventions of the cast. Kept in the table BirthFacts, one row per record
-// whose facts differ from the defaults, so that the Users table keeps its
-// shape. The table is made only when a record's facts first differ from the
-// defaults: until then a file stays readable by programs made before it.
+// those of the member's province and city (a place abroad with its name and
+// time zone), the 子-hour and leap-month conventions of the cast, and
+// whether the hour of birth is known. Kept in the table BirthFacts
+// (BirthFactsTable.h), one row per record whose facts differ from the
+// defaults, so that the Users table keeps its shape.
 
 #include <QByteArray>
 #include <QString>
@@ -27,6 +27,15 @@ struct BirthFacts {
     double Latitude = 0;         // degrees north, -90..90, when HasPlace
     ZiHourRule ZiHour = ZiHourRule::NextDay;
     LeapMonthRule LeapMonth = LeapMonthRule::Next;
+    // The IANA time zone the clock time of the birth was read in (its
+    // standard offsets and summer times in history), when it is not the
+    // place table's: empty for China's clock (Asia/Taipei for 台湾).
+    QByteArray Zone;
+    // The place abroad chosen from the world list ("美国/纽约"), whose
+    // coordinates are above; empty for coordinates typed.
+    QString PlaceName;
+    // 时辰不详: the day of birth is known, the hour is not.
+    bool HourUnknown = false;
 
     bool IsDefault() const { return *this == BirthFacts{}; }
     bool operator==(const BirthFacts &) const = default;
@@ -38,11 +47,14 @@ struct BirthPlace {
     bool known = false;
     double longitude = 0;  // degrees east
     double latitude = 0;   // degrees north
-    QString name;          // "北京/北京", or "75.99°E 39.47°N"
-    // The time zone whose summer times the clock time of the birth followed:
-    // "Asia/Taipei" for a place in 台湾, else "Asia/Shanghai" (also for
-    // coordinates typed: the time entered is China's clock time).
+    QString name;          // "北京/北京", "美国/纽约", or "75.99°E 39.47°N"
+    // The time zone the clock time of the birth was read in: the zone given
+    // with the facts, else "Asia/Taipei" for a place in 台湾 and
+    // "Asia/Shanghai" for the rest (coordinates typed without a zone too).
     QByteArray zone = "Asia/Shanghai";
+    // The zone was given with the facts and is not China's: the birth's
+    // clock was not Beijing's, so its 节 go by the instant.
+    bool abroad = false;
 };
 QByteArray ZoneOfProvince(const char *province);
 BirthPlace PlaceOf(const BirthFacts &facts, const QString &province, const QString &city);
@@ -57,28 +69,11 @@ bool LeapMonthFromText(const QString &text, LeapMonthRule *rule);
 // A coordinate is in range (and a number).
 bool IsLongitude(double degrees);
 bool IsLatitude(double degrees);
-
-namespace kvr {
-
-QByteArray CreateBirthFactsSql();
-
-// The facts of a record (the defaults when it has no row). Values the
-// table's checks forbid, which only another tool could have written (out of
-// range, no number, only one coordinate), read as the defaults.
-BirthFacts ReadBirthFacts(sqlite3 *db, qint64 id);
-
-// A row of BirthFacts holding what the program's checks forbid: the record's
-// ID, whether that record is a member, and each reason, in the user's words.
-struct ForbiddenFacts {
-    qint64 id = 0;
-    bool ofMember = false;
-    QStringList reasons;
-};
-// Every such row, by ID; none when the file has no table BirthFacts.
-std::vector<ForbiddenFacts> FindForbiddenBirthFacts(sqlite3 *db);
-// Stores the facts of a record: a row when they differ from the defaults,
-// none otherwise.
-void WriteBirthFacts(sqlite3 *db, qint64 id, const BirthFacts &facts);
-void DeleteBirthFacts(sqlite3 *db, qint64 id);
-
-}  // namespace kvr
+// A time-zone name the system's database knows ("America/New_York").
+bool IsTimeZoneName(const QByteArray &zone);
+// The zone of China's clock (kept by the records as no zone at all).
+inline bool IsChinaZone(const QByteArray &zone) { return zone.isEmpty() || zone == "Asia/Shanghai"; }
+// Longitudes and latitudes within China's borders, roughly: a rectangle
+// around them (73.5°E-135.1°E, 18.1°N-53.6°N). Coordinates outside it are
+// abroad, and their clock time needs a zone.
+bool IsInChina(double longitude, double latitude);

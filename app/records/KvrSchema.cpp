@@ -1,6 +1,6 @@
 #include "KvrSchema.h"
 
-#include "BirthFacts.h"
+#include "BirthFactsTable.h"
 #include "NameOrder.h"
 #include "Sql.h"
 #include "StoreError.h"
@@ -32,7 +32,7 @@ QList<KnownObject> KnownObjects()
     return {
         {"table", QStringLiteral("Users"), {UsersTable::CreateSql()}},
         {"table", QStringLiteral("ExtensionData"), {CreateExtensionSql()}},
-        {"table", QStringLiteral("BirthFacts"), {CreateBirthFactsSql()}},
+        {"table", QStringLiteral("BirthFacts"), BirthFactsForms()},
         {"index", QStringLiteral("ByName"), {UsersTable::CreateByNameSql(), LegacyByNameSql()}},
         // SQLite's own: the last IDs given, and the statistics of ANALYZE
         // (the sampled ones kept by builds of SQLite that gather them).

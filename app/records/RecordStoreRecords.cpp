@@ -4,6 +4,7 @@
 
 #include "RecordStore.h"
 
+#include "BirthFactsTable.h"
 #include "Sql.h"
 #include "UsersTable.h"
 
@@ -71,6 +72,10 @@ void RecordStore::storeBirthFacts(const UsersRecord &r)
             return;
         sql::Exec(m_db, kvr::CreateBirthFactsSql());
     }
+    // The columns of a place abroad and of the unknown hour, likewise, when
+    // a record first uses one.
+    if (kvr::NeedsAddedColumns(r.Facts))
+        kvr::AddBirthFactsColumns(m_db);
     kvr::WriteBirthFacts(m_db, r.ID, r.Facts);
 }
 

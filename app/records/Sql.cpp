@@ -105,6 +105,10 @@ void Statement::bindVariant(int i, const QVariant &v)
     }
 }
 
+int Statement::type(int column) const { return sqlite3_column_type(m_statement, column); }
+QByteArray Statement::name(int column) const { return sqlite3_column_name(m_statement, column); }
+int Statement::columns() const { return sqlite3_column_count(m_statement); }
+
 qint64 Statement::int64(int column) const { return sqlite3_column_int64(m_statement, column); }
 double Statement::real(int column) const { return sqlite3_column_double(m_statement, column); }
 

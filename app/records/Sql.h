@@ -64,6 +64,12 @@ public:
     // as text.
     void bindVariant(int i, const QVariant &v);
 
+    // SQLite's storage class of a column's value (SQLITE_INTEGER ...
+    // SQLITE_NULL), and the column's name; the count of columns.
+    int type(int column) const;
+    QByteArray name(int column) const;
+    int columns() const;
+
     qint64 int64(int column) const;
     double real(int column) const;
     bool isNull(int column) const;

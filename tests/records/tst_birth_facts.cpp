@@ -4,6 +4,7 @@
 // change; the table comes to an older file with its first write and never
 // with an open; values only another tool could write read as the defaults.
 
+#include "BirthFactsTable.h"
 #include "StoreFixtures.h"
 
 #include <QTemporaryDir>
@@ -124,6 +125,86 @@ private slots:
         const RecordId id = addWithFacts(records, 2, QStringLiteral("王五"), Kashgar());
         QCOMPARE(factRows(file), qint64(1));
         QCOMPARE(records.tdbMain.ReadRecord(id).Facts, Kashgar());
+    }
+
+    // A place abroad (its name, coordinates and zone) and an unknown hour:
+    // the table gets their columns only when a record first uses one, as
+    // SQLite writes them, and the file still opens as the program's.
+    void placeAbroadAndUnknownHourTravelWithTheRecord()
+    {
+        const QString file = path("abroad.kvr");
+        RecordSession records;
+        makeSample(records, file);
+        addWithFacts(records, 2, QStringLiteral("喀什"), Kashgar());
+        auto columns = [&] {
+            sqlite3 *db = nullptr;
+            sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+            const QString names = columnNames(db, "PRAGMA table_info(BirthFacts)");
+            sqlite3_close(db);
+            return names;
+        };
+        QCOMPARE(columns(), QStringLiteral("ID,TrueSolarTime,Longitude,Latitude,ZiHour,LeapMonth"));
+        BirthFacts newYork;
+        newYork.TrueSolarTime = true;
+        newYork.HasPlace = true;
+        newYork.Longitude = -74.006;
+        newYork.Latitude = 40.7128;
+        newYork.Zone = "America/New_York";
+        newYork.PlaceName = QStringLiteral("美国/纽约");
+        BirthFacts unknownHour;
+        unknownHour.HourUnknown = true;
+        const RecordId abroad = addWithFacts(records, 2, QStringLiteral("纽约人"), newYork);
+        const RecordId hourless = addWithFacts(records, 2, QStringLiteral("不知时"), unknownHour);
+        QCOMPARE(columns(),
+                 QStringLiteral("ID,TrueSolarTime,Longitude,Latitude,ZiHour,LeapMonth,Zone,PlaceName,"
+                                "HourUnknown"));
+        records.CloseDatabase();
+        for (const auto mode : {RecordStore::OpenMode::ReadOnly, RecordStore::OpenMode::ReadWrite}) {
+            StoreError error;
+            QVERIFY2(records.OpenDatabase(file, QString(), mode, &error), qPrintable(error.cause));
+            QCOMPARE(records.tdbMain.ReadRecord(abroad).Facts, newYork);
+            QCOMPARE(records.tdbMain.ReadRecord(hourless).Facts, unknownHour);
+            records.CloseDatabase();
+        }
+        const BirthPlace place = PlaceOf(newYork, QStringLiteral("北京"), QStringLiteral("北京"));
+        QVERIFY(place.known && place.abroad);
+        QCOMPARE(place.name, QStringLiteral("美国/纽约"));
+        QCOMPARE(place.zone, QByteArray("America/New_York"));
+        // Through a protection change, and to its default again.
+        QVERIFY(records.OpenDatabase(file, QString()));
+        QVERIFY(records.tdbMain.ChangeEncryption(true, QStringLiteral("pw")));
+        QCOMPARE(records.tdbMain.ReadRecord(abroad).Facts, newYork);
+        UsersRecord r = records.tdbMain.ReadRecord(hourless);
+        r.Facts = BirthFacts{};
+        records.tdbMain.UpdateRecord(r);
+        QVERIFY(records.tdbMain.ReadRecord(hourless).Facts.IsDefault());
+    }
+
+    // Values another tool wrote into the new columns past their checks read
+    // as the defaults: a zone the system does not know, a place name
+    // without coordinates, an unknown hour of 2.
+    void forbiddenZoneAndHourReadAsDefaults()
+    {
+        const QString file = path("forbidden-zone.kvr");
+        RecordSession records;
+        makeSample(records, file);
+        BirthFacts f;
+        f.HourUnknown = true;
+        const RecordId id = addWithFacts(records, 2, QStringLiteral("某人"), f);
+        records.CloseDatabase();
+        QVERIFY(
+            rawExec(file, QByteArray("PRAGMA ignore_check_constraints = ON; UPDATE BirthFacts SET"
+                                     " Zone = 'Mars/Olympus', PlaceName = '火星', HourUnknown = 2 WHERE ID = "
+                                     + QByteArray::number(id))
+                              .constData()));
+        QVERIFY(records.OpenDatabase(file, QString(), RecordStore::OpenMode::ReadOnly));
+        QVERIFY(records.tdbMain.ReadRecord(id).Facts.IsDefault());
+        const auto forbidden = kvr::FindForbiddenBirthFacts(records.tdbMain.handle());
+        QCOMPARE(int(forbidden.size()), 1);
+        QCOMPARE(forbidden.front().reasons,
+                 (QStringList{QStringLiteral("Zone 应为 时区名称，而不是“Mars/Olympus”"),
+                              QStringLiteral("PlaceName 应为 有经纬度的地名，而不是“火星”"),
+                              QStringLiteral("HourUnknown 应为 0 或 1，而不是“2”")}));
     }
 
     void protectionChangeKeepsTheFacts()
