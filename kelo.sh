@@ -13,7 +13,7 @@ PACKAGES=(
   libgif-dev libimagequant-dev liberfa-dev
   fonts-arphic-uming fonts-wqy-zenhei
   xvfb xauth shared-mime-info desktop-file-utils
-  unicode-data python3 tzdata qt6-translations-l10n
+  unicode-data python3 tzdata qt6-translations-l10n libgweather-4-common
   g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32
 )
 

@@ -76,14 +76,20 @@ private:
 
 bool namesCountryCode(const QString &code, const QString &text) { return code.compare(text, Qt::CaseInsensitive) == 0; }
 
-// The countries a text names (code, or as a name in Search).
+// The countries a text names: the one whose code it is, and those whose
+// names it names best (see Search): "mg" is Madagascar's code and the
+// initials of 美国, "gb" the United Kingdom's code and the initials of 古巴.
 std::vector<bool> countriesNamed(const QString &text)
 {
     const Tables &t = tables();
     const Matcher matcher(text);
-    std::vector<bool> named(t.Countries.size());
-    for (std::size_t i = 0; i < named.size(); ++i)
-        named[i] = namesCountryCode(t.CountryCodes[i], text) || matcher.rank(t.Countries[i]) != NoMatch;
+    std::vector<Rank> ranks(t.Countries.size());
+    for (std::size_t i = 0; i < ranks.size(); ++i)
+        ranks[i] = matcher.rank(t.Countries[i]);
+    const Rank best = *std::min_element(ranks.begin(), ranks.end());
+    std::vector<bool> named(ranks.size());
+    for (std::size_t i = 0; i < ranks.size(); ++i)
+        named[i] = (ranks[i] == best && best != NoMatch) || namesCountryCode(t.CountryCodes[i], text);
     return named;
 }
 

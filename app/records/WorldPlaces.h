@@ -48,7 +48,9 @@ QString PlaceLabel(int index);
 
 // The places the typed text may mean, best first. The text is a city's name
 // or the beginning of one, or "country/city" ("／" too) where both parts are
-// read that way (an empty city part: all cities of the country). A name is
+// read that way: the country part means the country whose code it is and
+// those it names best (by whole name if any: 美国 is not also 美国本土外小岛屿),
+// and an empty city part means all their cities. A name is
 // the Chinese name, the English name (letter case and accents ignored:
 // "zurich" finds Zürich) or the pinyin initials of the Chinese name, position
 // by position as the member search reads them ("ny" finds 纽约). Ranks:
