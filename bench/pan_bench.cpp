@@ -48,7 +48,8 @@ BENCHMARK(BM_PanSpreadBirths);
 // true solar time, as a chart cast by a member's choices takes them.
 void BM_PanExSameDayOwnLeap(benchmark::State &state) {
     Blocks b{};
-    const StarOptions options{STAR_OPTIONS_VERSION, STAR_ZI_HOUR_SAME_DAY, STAR_LEAP_MONTH_OWN};
+    const StarOptions options{STAR_OPTIONS_VERSION, STAR_ZI_HOUR_SAME_DAY, STAR_LEAP_MONTH_OWN,
+                              STAR_TERMS_BY_CAST_TIME, 0};
     const double birth = star::DayCount(2020, 6, 1) + 23.5 / 24;
     for (auto _ : state) {
         std::memcpy(b.header, "\xD5\xC5\xC8\xFD", 5);

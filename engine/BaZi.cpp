@@ -185,9 +185,11 @@ void TKvrBaZi::ComputeFromPillars(TermSource terms)
     const bool yangYear = IsStem(stems[kYear]) && IsYangStem(stems[kYear]);
     direction = RunsForward(sex != 0, yangYear) ? 1 : 0;
 
+    // From the instant compared with the terms (the birth's own, when given).
+    const double instant = TermInstant();
     double previous = 0, next = 0;
-    const LuckStart start = MinorTermsAround(birth, terms, &previous, &next)
-                                ? LuckStartBetween(birth, previous, next, direction != 0)
+    const LuckStart start = MinorTermsAround(instant, terms, &previous, &next)
+                                ? LuckStartBetween(instant, previous, next, direction != 0)
                                 : LuckStart{};
     luckOffset = start.offset;
     startAge = start.startAge;

@@ -29,6 +29,21 @@ void Store(int32_t (&pillar)[2], Pillar p)
 // Day count of the new year's day of lunar year y (in the data).
 int NewYearDay(int y) { return DayCount(y, 1, 1) + LunarYear(y).newYearOffset; }
 
+// An instant reckoned to the nearest second inside the supported span of
+// births: one outside it (or NaN) is reckoned as the nearest end, so every
+// ordinal and code stays in its range.
+std::int64_t ReckonedSecond(double instant)
+{
+    std::int64_t s = 0;
+    if (!WholeSeconds(instant, &s))
+        s = instant > 0 ? kLastBirthSecond : kFirstBirthSecond;  // NaN too: the first
+    if (s < kFirstBirthSecond)
+        s = kFirstBirthSecond;
+    if (s > kLastBirthSecond)
+        s = kLastBirthSecond;
+    return s;
+}
+
 }  // namespace
 
 bool ToLunar(int year, int month, int day, LunarDate *out)
@@ -136,29 +151,28 @@ TKvrBase::TKvrBase(double instant, CastRules castRules) : birth(instant), rules(
 
 void TKvrBase::ComputeCalendar()
 {
-    std::int64_t b = 0;
-    if (!WholeSeconds(birth, &b))
-        b = birth > 0 ? kLastBirthSecond : kFirstBirthSecond;  // NaN too: the first
-    if (b < kFirstBirthSecond)
-        b = kFirstBirthSecond;
-    if (b > kLastBirthSecond)
-        b = kLastBirthSecond;
+    const std::int64_t b = ReckonedSecond(birth);
     const int birthDay = static_cast<int>(DayOfSecond(b));
     const CivilDate civil = CivilFromDayCount(birthDay);
 
-    // The minor and major terms of the birth's Gregorian month.
-    const std::int64_t opening = SolarTermSeconds(civil.year, MinorTermOfMonth(civil.month));
-    const std::int64_t middle = SolarTermSeconds(civil.year, MajorTermOfMonth(civil.month));
+    // The minor and major terms of the Gregorian month of the instant the
+    // terms are compared with (the birth itself by default). The span's ends
+    // lie inside the 子 month, so reckoning an instant a day beyond them as
+    // the end changes no pillar.
+    const std::int64_t t = ReckonedSecond(TermInstant());
+    const CivilDate termCivil = CivilFromDayCount(static_cast<int>(DayOfSecond(t)));
+    const std::int64_t opening = SolarTermSeconds(termCivil.year, MinorTermOfMonth(termCivil.month));
+    const std::int64_t middle = SolarTermSeconds(termCivil.year, MajorTermOfMonth(termCivil.month));
     openingTerm = static_cast<double>(opening) / kSecondsPerDay;
     middleTerm = static_cast<double>(middle) / kSecondsPerDay;
 
     // The solar month (1 = 寅 .. 12 = 丑) turns at the minor term, the solar
     // year at 立春; the year and month pillars follow them.
-    int solarMonth = civil.month - (b < opening ? 1 : 0);
-    int solarYear = civil.year;
+    int solarMonth = termCivil.month - (t < opening ? 1 : 0);
+    int solarYear = termCivil.year;
     if (solarMonth <= 1) {
         solarMonth += 11;
-        solarYear = civil.year - 1;
+        solarYear = termCivil.year - 1;
     } else {
         solarMonth -= 1;
     }

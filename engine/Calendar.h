@@ -93,6 +93,13 @@ struct CastRules {
     // days 1-15 as the month itself and days 16 on as the next; "own" places
     // the whole leap month as its own number.
     std::int32_t leapMonth = STAR_LEAP_MONTH_NEXT;
+    // The solar terms are instants: by default the cast time is compared with
+    // them as Beijing time; with termsByInstant the year and month pillars
+    // and the luck start compare termInstant, the birth's instant in Beijing
+    // standard time, for a birth cast at another time (apparent solar time,
+    // a clock abroad).
+    bool termsByInstant = false;
+    double termInstant = 0;
 };
 
 // The placement month of a lunar month (negative for a leap month) and day
@@ -119,6 +126,9 @@ public:
 
     void SetBirth(double instant) { birth = instant; }
     double GetBirth() const { return birth; }
+    // The instant compared with the solar terms: the birth's own instant
+    // under termsByInstant, else the birth (the cast time).
+    double TermInstant() const { return rules.termsByInstant ? rules.termInstant : birth; }
     // Recomputes every field below from the birth instant, reckoned to the
     // nearest second. A birth outside the supported span (or NaN) is reckoned
     // as the nearest end of the span, so every ordinal and code stays in its
@@ -137,8 +147,8 @@ public:
     int32_t lunarYear = 0;       // Gregorian year in which the lunar year begins
     int32_t yearStemCode = 0;    // 1..10
     int32_t yearBranchCode = 0;  // 11..22
-    double openingTerm = 0;      // 节 of the birth's Gregorian month
-    double middleTerm = 0;       // 气 of the birth's Gregorian month
+    double openingTerm = 0;      // 节 of the Gregorian month of TermInstant()
+    double middleTerm = 0;       // 气 of the Gregorian month of TermInstant()
     int32_t yearPillar[2] = {};  // stem code, branch code (by 立春)
     int32_t monthPillar[2] = {};
     int32_t dayPillar[2] = {};

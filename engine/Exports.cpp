@@ -1,4 +1,6 @@
 // The three C entries of the library.
+#include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "Calendar.h"
@@ -11,14 +13,20 @@
 
 namespace {
 
-// The conventions of a caller's options, or false for a version or value the
-// engine does not know.
-bool ReadOptions(const StarOptions *options, star::CastRules *rules)
+// Version 1 callers pass the first three fields only; version 2 appends the
+// solar-term comparison at the same offsets on every target.
+static_assert(offsetof(StarOptions, termsBy) == 12 && offsetof(StarOptions, birthInstant) == 16
+              && sizeof(StarOptions) == 24);
+
+// The conventions of a caller's options for a birth cast at `birth`, or false
+// for a version or value the engine does not know. Only the fields of the
+// caller's version are read.
+bool ReadOptions(const StarOptions *options, double birth, star::CastRules *rules)
 {
     *rules = star::CastRules{};
     if (!options)
         return true;
-    if (options->version != STAR_OPTIONS_VERSION)
+    if (options->version != 1 && options->version != STAR_OPTIONS_VERSION)
         return false;
     if (options->ziHour != STAR_ZI_HOUR_NEXT_DAY && options->ziHour != STAR_ZI_HOUR_SAME_DAY)
         return false;
@@ -26,6 +34,19 @@ bool ReadOptions(const StarOptions *options, star::CastRules *rules)
         return false;
     rules->ziHour = options->ziHour;
     rules->leapMonth = options->leapMonth;
+    if (options->version == 1)
+        return true;
+    if (options->termsBy == STAR_TERMS_BY_CAST_TIME)
+        return true;
+    if (options->termsBy != STAR_TERMS_BY_INSTANT)
+        return false;
+    // Clocks run from UTC-12 to UTC+14 and apparent solar time within about
+    // 12 h 16 min of UTC: a birth's instant in Beijing time lies within a day
+    // of the time it is cast at (false for NaN).
+    if (!(std::fabs(options->birthInstant - birth) <= 1.0))
+        return false;
+    rules->termsByInstant = true;
+    rules->termInstant = options->birthInstant;
     return true;
 }
 
@@ -47,7 +68,7 @@ STAR_API int32_t STAR_CALL Dll_PanEx(double birth, uint8_t male, const StarOptio
                                      void *header, void *pillars, void *luck)
 {
     star::CastRules rules;
-    if (!palaces || !header || !pillars || !luck || !ReadOptions(options, &rules))
+    if (!palaces || !header || !pillars || !luck || !ReadOptions(options, birth, &rules))
         return 0;
     star::Pan(birth, male != 0, static_cast<char *>(palaces), static_cast<char *>(header),
               static_cast<char *>(pillars), static_cast<char *>(luck), rules);
@@ -67,7 +88,7 @@ STAR_API int32_t STAR_CALL Dll_Horoscope(double birth, uint8_t male, const StarO
                                          StarHoroscope *out)
 {
     star::CastRules rules;
-    if (!out || out->version != STAR_HOROSCOPE_VERSION || !ReadOptions(options, &rules))
+    if (!out || out->version != STAR_HOROSCOPE_VERSION || !ReadOptions(options, birth, &rules))
         return 0;
     return star::CastHoroscope(birth, male != 0, rules, date, out) ? 1 : 0;
 }
@@ -85,7 +106,7 @@ STAR_API int32_t STAR_CALL Dll_PalaceRows(double birth, uint8_t male, const Star
                                           StarPalaceRow *rows)
 {
     star::CastRules rules;
-    if (!rows || !ReadOptions(options, &rules))
+    if (!rows || !ReadOptions(options, birth, &rules))
         return 0;
     star::TKvrDouShu natal(birth, male != 0 ? 1 : 0, rules);
     natal.CastFromCalendar();

@@ -129,8 +129,11 @@ bool CastHoroscope(double birth, bool male, CastRules rules, double date, StarHo
     TKvrDouShu natal(birth, male ? 1 : 0, rules);
     natal.CastFromCalendar();
     // The date's own calendar: its lunar date (of the civil day), its day
-    // and hour pillars and the branch of its hour.
-    const TKvrBase when(date, rules);
+    // and hour pillars and the branch of its hour; the birth's instant is no
+    // instant of the date.
+    CastRules dateRules = rules;
+    dateRules.termsByInstant = false;
+    const TKvrBase when(date, dateRules);
     const LunarDate lunar = when.lunarDate;
 
     StarHoroscope h{};
@@ -179,7 +182,7 @@ bool CastHoroscope(double birth, bool male, CastRules rules, double date, StarHo
     const int dayPalace = CountFrom(monthPalace, lunar.day, kForward);
     // The day's stem is that of its civil day, as its lunar day is: a time
     // from 23:00 does not move the day layer.
-    const TKvrBase noon(std::floor(date) + 0.5, rules);
+    const TKvrBase noon(std::floor(date) + 0.5, dateRules);
     h.day = Layer(noon.dayPillar[0], noon.dayPillar[1] - code::OfBranch(0), dayPalace);
     h.hour = Layer(when.hourPillar[0], when.hour, CountFrom(dayPalace, when.hour, kForward));
 

@@ -129,7 +129,7 @@ STAR_API void STAR_CALL Dll_Pan(double birth, uint8_t male, int32_t reserved,
  * writes. `version` is STAR_OPTIONS_VERSION; later versions only append
  * fields, and the engine reads the fields of the version it is given. */
 enum {
-    STAR_OPTIONS_VERSION = 1,
+    STAR_OPTIONS_VERSION = 2, /* version 1: the first three fields only (12 bytes) */
 
     /* The hour 23:00-23:59 (夜子时). */
     STAR_ZI_HOUR_NEXT_DAY = 0, /* opens the next day: day pillar and lunar date of the next day */
@@ -139,18 +139,37 @@ enum {
     /* How a leap month places the stars that go by the lunar month. */
     STAR_LEAP_MONTH_NEXT = 0,  /* the whole leap month counts as the following month */
     STAR_LEAP_MONTH_SPLIT = 1, /* days 1-15 count as the month itself, days 16 on as the following */
-    STAR_LEAP_MONTH_OWN = 2    /* the whole leap month counts as its own number */
+    STAR_LEAP_MONTH_OWN = 2,   /* the whole leap month counts as its own number */
+
+    /* What the solar terms (节, instants in Beijing time) are compared with for
+     * the year pillar (立春), the month pillar and the luck start (起运). The
+     * pillars turn at a 节's instant: at or after it is after it. */
+    STAR_TERMS_BY_CAST_TIME = 0, /* the cast time `birth`, read as Beijing time */
+    STAR_TERMS_BY_INSTANT = 1    /* the birth's instant, birthInstant: for a birth cast
+                                    at a time other than Beijing clock time (local
+                                    apparent solar time, a clock abroad) */
 };
 
 typedef struct StarOptions {
     int32_t version;   /* STAR_OPTIONS_VERSION */
     int32_t ziHour;    /* STAR_ZI_HOUR_* */
     int32_t leapMonth; /* STAR_LEAP_MONTH_* */
+    /* From version 2. */
+    int32_t termsBy;     /* STAR_TERMS_BY_* */
+    double birthInstant; /* under STAR_TERMS_BY_INSTANT: the instant of the birth as a
+                            day count of Beijing standard time (UTC+8, no summer time),
+                            within a day of `birth` as it is anywhere on Earth; not read
+                            otherwise. The year and month pillars and the luck start
+                            (its distance to the next or from the previous 节, the
+                            header's luck-start line, the start age) go by it; the day
+                            and hour pillars, the 子-hour rule, the lunar date and the
+                            whole Zi Wei Dou Shu chart go by `birth`. */
 } StarOptions;
 
 /* Dll_Pan under the conventions of `options` (NULL: the system's own). Returns
  * 1 when the blocks were filled; 0, every block untouched, for an unknown
- * version or value or a NULL block. */
+ * version or value, a birthInstant that is NaN or more than a day from
+ * `birth`, or a NULL block. */
 STAR_API int32_t STAR_CALL Dll_PanEx(double birth, uint8_t male, const StarOptions *options,
                                      void *palaces, void *header, void *pillars, void *luck);
 

@@ -189,7 +189,7 @@ TEST(Horoscope, RefusedArguments)
     EXPECT_EQ(Dll_Horoscope(kBirth, 1, nullptr, At(2020, 1, 1), &h), 0);
     EXPECT_EQ(std::memcmp(&before, &h, sizeof h), 0);
     EXPECT_EQ(Dll_Horoscope(kBirth, 1, nullptr, At(2020, 1, 1), nullptr), 0);
-    const StarOptions bad{STAR_OPTIONS_VERSION, 5, 0};
+    const StarOptions bad{STAR_OPTIONS_VERSION, 5, 0, STAR_TERMS_BY_CAST_TIME, 0};
     h.version = STAR_HOROSCOPE_VERSION;
     EXPECT_EQ(Dll_Horoscope(kBirth, 1, &bad, At(2020, 1, 1), &h), 0);
 
