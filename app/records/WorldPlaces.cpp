@@ -41,7 +41,8 @@ const Tables &tables()
     static const Tables t = [] {
         Tables made;
         for (const CountryRecord &country : AllCountries()) {
-            made.Countries.push_back({QString::fromUtf8(country.NameZh), folded(QString::fromUtf8(country.NameEn))});
+            made.Countries.push_back(
+                {QString::fromUtf8(country.NameZh), folded(QString::fromUtf8(country.NameEn))});
             made.CountryCodes.push_back(QString::fromLatin1(country.Code));
         }
         for (const PlaceRecord &place : AllPlaces())
@@ -62,7 +63,8 @@ public:
     {
         if (names.Zh == text || names.EnFolded == textFolded)
             return Whole;
-        const bool begins = names.Zh.startsWith(text, Qt::CaseInsensitive) || names.EnFolded.startsWith(textFolded);
+        const bool begins =
+            names.Zh.startsWith(text, Qt::CaseInsensitive) || names.EnFolded.startsWith(textFolded);
         if (!begins && initials.Matches(names.Zh))
             return names.Zh.size() == text.size() ? WholeByInitials : BeginningByInitials;
         return begins ? Beginning : NoMatch;
@@ -74,7 +76,10 @@ private:
     TSearchMatcher initials;
 };
 
-bool namesCountryCode(const QString &code, const QString &text) { return code.compare(text, Qt::CaseInsensitive) == 0; }
+bool namesCountryCode(const QString &code, const QString &text)
+{
+    return code.compare(text, Qt::CaseInsensitive) == 0;
+}
 
 // The countries a text names: the one whose code it is, and those whose
 // names it names best (see Search): "mg" is Madagascar's code and the
@@ -111,10 +116,11 @@ QList<int> CitiesOf(const QString &country)
 {
     const Tables &t = tables();
     const QString key = country.trimmed();
+    const QString keyFolded = folded(key);
     int which = -1;
     for (std::size_t i = 0; i < t.Countries.size() && which < 0; ++i) {
         if (namesCountryCode(t.CountryCodes[i], key) || t.Countries[i].Zh == key
-            || t.Countries[i].EnFolded == folded(key))
+            || t.Countries[i].EnFolded == keyFolded)
             which = int(i);
     }
     QList<int> cities;

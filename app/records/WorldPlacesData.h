@@ -99,7 +99,8 @@ inline std::vector<const PlaceRecord *> FindPlaces(std::string_view name)
     if (city.empty())
         return found;
     for (const PlaceRecord &place : AllPlaces()) {
-        if (Detail::namesCity(place, city) && (country.empty() || Detail::namesCountry(CountryOf(place), country)))
+        if (Detail::namesCity(place, city)
+            && (country.empty() || Detail::namesCountry(CountryOf(place), country)))
             found.push_back(&place);
     }
     return found;
