@@ -203,7 +203,7 @@ class Failure(Exception):
 
 def load_catalogue(path):
     with open(path, "rb") as f:
-        return gettext.GNUTranslations(f)._catalog
+        return gettext.GNUTranslations(f)
 
 
 def text_of(element, tag):
@@ -212,23 +212,22 @@ def text_of(element, tag):
 
 
 def name_of(element):
-    """The English name and its catalogue key (msgctxt + EOT + name)."""
+    """The English name and its message context (None when it has none)."""
     translatable = element.find("_name")
     if translatable is not None:
-        name = translatable.text.strip()
-        context = translatable.get("msgctxt")
-        return name, (context + "\x04" + name) if context else name
-    plain = element.find("name")
-    name = plain.text.strip()
-    return name, name
+        return translatable.text.strip(), translatable.get("msgctxt")
+    return element.find("name").text.strip(), None
 
 
-def chinese(catalogues, name, key):
+def chinese(catalogues, name, context):
     """The first catalogue's Chinese name and that catalogue's number; the
-    English name and len(catalogues) when none has one."""
+    English name and len(catalogues) when none has one. A name given with a
+    context is looked up with it, then without."""
     for i, catalogue in enumerate(catalogues):
-        value = catalogue.get(key) or catalogue.get(name)
-        if value and value != name:
+        value = catalogue.pgettext(context, name) if context else name
+        if value == name:
+            value = catalogue.gettext(name)
+        if value != name:
             return value.strip(), i
     return name, len(catalogues)
 
@@ -251,8 +250,8 @@ def extract(errors):
         code = text_of(country, "iso-code")
         if code in EXCLUDED_COUNTRIES:
             continue
-        country_en, key = name_of(country)
-        country_zh = chinese(catalogues, country_en, key)[0]
+        country_en, context = name_of(country)
+        country_zh = chinese(catalogues, country_en, context)[0]
         country_zone = text_of(country, "tz-hint")
         groups = []
         for child in country:
@@ -263,10 +262,10 @@ def extract(errors):
         for state, city in groups:
             state_en, state_zh = "", ""
             if state is not None:
-                state_en, key = name_of(state)
-                state_zh = chinese(catalogues, state_en, key)[0]
-            city_en, key = name_of(city)
-            city_zh, source = chinese(catalogues, city_en, key)
+                state_en, context = name_of(state)
+                state_zh = chinese(catalogues, state_en, context)[0]
+            city_en, context = name_of(city)
+            city_zh, source = chinese(catalogues, city_en, context)
             own_zone = text_of(city, "tz-hint")
             zone = own_zone or (text_of(state, "tz-hint") if state is not None else None) or country_zone
             given = zone
