@@ -6,9 +6,12 @@
 #include <star.h>
 
 #include <QHash>
+#include <QSet>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -27,43 +30,79 @@ const QTimeZone &ZoneNamed(const char *name)
 
 }  // namespace
 
-SummerTime SummerTimeAt(double civil, const char *zoneName)
+ClockReading ReadClock(double civil, const char *zoneName)
 {
-    SummerTime summer;
+    ClockReading reading;
+    reading.utc = civil - reading.offsetSeconds / 86400.0;
     if (!std::isfinite(civil))
-        return summer;
+        return reading;
     const QTimeZone &zone = ZoneNamed(zoneName);
     if (!zone.isValid()) {
-        static bool told = false;
-        if (!told)
+        static QSet<QByteArray> told;
+        if (!told.contains(zoneName))
             Fail(lcChart, QStringLiteral("reading the time zone %1").arg(QLatin1String(zoneName)),
-                 QStringLiteral("the system has no time-zone data; summer time is not taken off"), nullptr);
-        told = true;
-        summer.zoneMissing = true;
-        return summer;
+                 QStringLiteral("the system has no data for it; the clock is read as UTC+8"), nullptr);
+        told.insert(zoneName);
+        reading.zoneMissing = true;
+        return reading;
     }
-    // The UTC instants at which the clock showed this time: the offset in
-    // force then must be the one assumed.
+    // The offsets the zone had within two days of the time: the clock showed
+    // it at each whose instant, wall time less the offset, has that offset.
     const qint64 wall = std::llround((civil - kUnixEpochDay) * 86400.0);
-    QList<int> offsets;
-    for (int offset : {kStandardOffset + 3600, kStandardOffset}) {
-        const QDateTime utc = QDateTime::fromSecsSinceEpoch(wall - offset, QTimeZone::utc());
-        if (zone.offsetFromUtc(utc) == offset)
-            offsets << offset;
-    }
-    summer.repeated = offsets.size() > 1;
-    summer.skipped = offsets.isEmpty();
-    if (!offsets.isEmpty())
-        summer.minutes = -(offsets.first() - kStandardOffset) / 60.0;
+    const QDateTime near = QDateTime::fromSecsSinceEpoch(wall, QTimeZone::utc());
+    QList<int> candidates{zone.offsetFromUtc(near)};
+    for (const QTimeZone::OffsetData &t : zone.transitions(near.addDays(-2), near.addDays(2)))
+        candidates << t.offsetFromUtc;
+    candidates << zone.offsetFromUtc(near.addDays(-2)) << zone.offsetFromUtc(near.addDays(2));
+    QList<int> shown;
+    for (int offset : std::as_const(candidates))
+        if (!shown.contains(offset)
+            && zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(wall - offset, QTimeZone::utc())) == offset)
+            shown << offset;
+    std::sort(shown.begin(), shown.end(), std::greater<>());
+    reading.repeated = shown.size() > 1;
+    reading.skipped = shown.isEmpty();
+    // The first of two showings comes earlier, at the larger offset; a time
+    // never shown is read in the standard time around it.
+    reading.offsetSeconds = reading.skipped ? zone.standardTimeOffset(near) : shown.first();
+    const QDateTime instant = QDateTime::fromSecsSinceEpoch(wall - reading.offsetSeconds, QTimeZone::utc());
+    reading.summer = reading.offsetSeconds != zone.standardTimeOffset(instant);
+    reading.utc = civil - reading.offsetSeconds / 86400.0;
+    return reading;
+}
+
+QString UtcOffsetText(int offsetSeconds)
+{
+    const int minutes = std::abs(offsetSeconds) / 60;
+    return QStringLiteral("UTC%1%2:%3")
+        .arg(offsetSeconds < 0 ? QChar(0x2212) : QChar(u'+'))
+        .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+        .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+SummerTime SummerTimeAt(double civil, const char *zoneName)
+{
+    const ClockReading reading = ReadClock(civil, zoneName);
+    SummerTime summer;
+    summer.zoneMissing = reading.zoneMissing;
+    summer.repeated = reading.repeated;
+    summer.skipped = reading.skipped;
+    summer.minutes = -(reading.offsetSeconds - kStandardOffset) / 60.0;
     return summer;
 }
 
 TrueSolarTime ToTrueSolarTime(double civil, double longitude, const char *zone)
 {
     TrueSolarTime t;
-    t.summer = SummerTimeAt(civil, zone);
+    t.clock = ReadClock(civil, zone);
+    t.summer.zoneMissing = t.clock.zoneMissing;
+    t.summer.repeated = t.clock.repeated;
+    t.summer.skipped = t.clock.skipped;
+    t.summer.minutes = -(t.clock.offsetSeconds - kStandardOffset) / 60.0;
+    // The engine takes the instant in UTC+8 and counts the longitude from
+    // 120°E: UTC plus longitude / 15 hours, plus the equation of time.
     StarSolarTime parts{};
-    if (Dll_TrueSolarTime(civil + t.summer.minutes / 1440.0, longitude, &parts) != 1)
+    if (Dll_TrueSolarTime(t.clock.beijing(), longitude, &parts) != 1)
         return t;
     t.ok = true;
     t.instant = parts.apparent;
