@@ -373,8 +373,9 @@ CastSettings TfrmMain::CastSettingsOf(const UsersRecord &r)
     cast.trueSolarTime = r.Facts.TrueSolarTime;
     cast.ziHour = int(r.Facts.ZiHour);
     cast.leapMonth = int(r.Facts.LeapMonth);
-    if (cast.trueSolarTime) {
-        const BirthPlace place = PlaceOf(r.Facts, r.Province, r.City);
+    const BirthPlace place = PlaceOf(r.Facts, r.Province, r.City);
+    cast.abroad = place.abroad;
+    if (cast.trueSolarTime || cast.abroad) {
         cast.placeKnown = place.known;
         cast.longitude = place.longitude;
         cast.placeName = place.name;

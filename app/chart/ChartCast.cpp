@@ -29,8 +29,10 @@ struct CastFacts {
     bool operator==(const CastFacts &) const = default;
 };
 
-CastFacts FactsAt(double instant, const StarOptions &options, bool male)
+CastFacts FactsAt(const CastPlan &plan, bool male)
 {
+    const StarOptions &options = plan.options;
+    const double instant = plan.instant;
     static char palaces[STAR_PALACE_BLOCK_SIZE], header[STAR_HEADER_BLOCK_SIZE],
         pillars[STAR_PILLAR_BLOCK_SIZE], luck[STAR_LUCK_BLOCK_SIZE];
     std::memset(header, 0, sizeof header);
@@ -50,17 +52,53 @@ CastFacts FactsAt(double instant, const StarOptions &options, bool male)
 
 // The last instant (to the second) from `from` toward `to` whose facts are
 // still those of `from`, given that `to`'s differ.
-double LastAlike(double from, double to, const CastFacts &start, const StarOptions &options, bool male)
+double LastAlike(double from, double to, const CastFacts &start, const CastPlan &plan, bool male)
 {
     double alike = from, other = to;
     while (std::fabs(other - alike) > kSecond * 1.5) {
         const double mid = std::round((alike + other) / 2 / kSecond) * kSecond;
-        if (FactsAt(mid, options, male) == start)
+        if (FactsAt(plan.At(mid), male) == start)
             alike = mid;
         else
             other = mid;
     }
     return alike;
+}
+
+}  // namespace
+
+CastPlan CastPlan::At(double other) const
+{
+    CastPlan moved = *this;
+    if (options.termsBy == STAR_TERMS_BY_INSTANT)
+        moved.options.birthInstant += other - instant;
+    moved.instant = other;
+    return moved;
+}
+
+namespace {
+
+// The parts of a true solar time for the chart line: China's, as they have
+// always been told (the summer time taken off, 4 minutes a degree from
+// 120°E); abroad, the clock's offset from UTC and the longitude from
+// Greenwich.
+QString SolarTerms(const TrueSolarTime &solar, const CastSettings &settings)
+{
+    QStringList terms;
+    if (solar.summer.zoneMissing) {
+        terms << QStringLiteral("系统缺少时区数据，按 UTC+08:00 读钟表时间");
+    } else if (settings.abroad) {
+        terms << QString::fromLatin1(settings.zone)
+              << QStringLiteral("钟表 %1%2")
+                     .arg(UtcOffsetText(solar.clock.offsetSeconds),
+                          solar.clock.summer ? QStringLiteral("（夏令时）") : QString());
+    } else if (solar.summer.minutes != 0) {
+        terms << QStringLiteral("夏令时 %1 分").arg(MinutesText(solar.summer.minutes, 0));
+    }
+    const double longitude = settings.abroad ? solar.longitudeFromGreenwichMinutes() : solar.longitudeMinutes;
+    terms << QStringLiteral("经度 %1 分").arg(MinutesText(longitude))
+          << QStringLiteral("均时差 %1 分").arg(MinutesText(solar.equationMinutes));
+    return terms.join(QStringLiteral("，"));
 }
 
 }  // namespace
@@ -71,7 +109,14 @@ CastPlan PlanCast(double civil, const CastSettings &settings)
     plan.instant = civil;
     plan.options.ziHour = settings.ziHour;
     plan.options.leapMonth = settings.leapMonth;
+    // The 节 go by the birth's instant whenever the chart is not cast at
+    // Beijing clock time.
+    auto termsByInstant = [&](double beijing) {
+        plan.options.termsBy = STAR_TERMS_BY_INSTANT;
+        plan.options.birthInstant = beijing;
+    };
     QStringList parts;
+    bool solarCast = false;
     if (settings.trueSolarTime) {
         const TrueSolarTime solar =
             settings.placeKnown ? ToTrueSolarTime(civil, settings.longitude, settings.zone.constData())
@@ -80,21 +125,27 @@ CastPlan PlanCast(double civil, const CastSettings &settings)
             parts << QStringLiteral("真太阳时 %1 超出 1902-2051 年，按钟表时间排盘")
                          .arg(InstantMinuteText(solar.instant));
         } else if (solar.ok) {
+            solarCast = true;
             plan.instant = solar.instant;
-            QStringList terms;
-            if (solar.summer.zoneMissing)
-                terms << QStringLiteral("系统缺少时区数据，未扣除夏令时");
-            else if (solar.summer.minutes != 0)
-                terms << QStringLiteral("夏令时 %1 分").arg(MinutesText(solar.summer.minutes, 0));
-            terms << QStringLiteral("经度 %1 分").arg(MinutesText(solar.longitudeMinutes))
-                  << QStringLiteral("均时差 %1 分").arg(MinutesText(solar.equationMinutes));
+            termsByInstant(solar.clock.beijing());
             parts << QStringLiteral("真太阳时 %1（%2：%3）")
                          .arg(InstantMinuteText(solar.instant), settings.placeName,
-                              terms.join(QStringLiteral("，")));
+                              SolarTerms(solar, settings));
         } else {
             parts << QStringLiteral("真太阳时：") + PlaceUnknownClockTimeText();
         }
     }
+    if (settings.abroad && !solarCast) {
+        // Cast by the local clock, whose 节 are still the world's.
+        const ClockReading clock = ReadClock(civil, settings.zone.constData());
+        termsByInstant(clock.beijing());
+        parts << QStringLiteral("按当地钟表时间（%1，%2 %3%4）")
+                     .arg(settings.placeName.isEmpty() ? QStringLiteral("出生地") : settings.placeName,
+                          QString::fromLatin1(settings.zone), UtcOffsetText(clock.offsetSeconds),
+                          clock.summer ? QStringLiteral("，夏令时") : QString());
+    }
+    if (plan.options.termsBy == STAR_TERMS_BY_INSTANT)
+        parts << TermsByInstantText();
     if (settings.ziHour == STAR_ZI_HOUR_SAME_DAY)
         parts << QStringLiteral("子时：23 点后仍为当日");
     if (settings.leapMonth == STAR_LEAP_MONTH_SPLIT)
@@ -114,7 +165,7 @@ void CastBlocks(const CastPlan &plan, bool male, char *palaces, char *header, ch
 BoundaryNotice FindBoundary(const CastPlan &plan, bool male)
 {
     BoundaryNotice notice;
-    const CastFacts here = FactsAt(plan.instant, plan.options, male);
+    const CastFacts here = FactsAt(plan, male);
     double nearest = 1e9;
     QStringList parts;
     for (int direction : {-1, +1}) {
@@ -124,9 +175,9 @@ BoundaryNotice FindBoundary(const CastPlan &plan, bool male)
             std::clamp(plan.instant + direction * kBoundaryWindow, kFirstCastInstant, kLastCastInstant);
         double from = plan.instant;
         CastFacts before = here;
-        for (int changes = 0; changes < 8 && FactsAt(edge, plan.options, male) != before; ++changes) {
-            const double across = LastAlike(from, edge, before, plan.options, male) + direction * kSecond;
-            const CastFacts after = FactsAt(across, plan.options, male);
+        for (int changes = 0; changes < 8 && FactsAt(plan.At(edge), male) != before; ++changes) {
+            const double across = LastAlike(from, edge, before, plan, male) + direction * kSecond;
+            const CastFacts after = FactsAt(plan.At(across), male);
             // Minutes from the birth to the change, whole minutes shown.
             const int minutes = int(std::round(std::fabs(across - plan.instant) / kSecond) / 60);
             const QString distance =

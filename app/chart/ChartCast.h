@@ -1,9 +1,11 @@
 #pragma once
 // How a chart is cast: the instant the engine is given (the clock time, or
-// the true solar time at the birthplace), the conventions of the 子 hour and
-// the leap month, the line that tells how the chart was cast when that is
-// not the system's own way, and the notice of a birth within ten minutes of
-// a change of 节, 时辰 or day, with the instant of the chart across it.
+// the true solar time at the birthplace), the instant of birth the solar
+// terms are compared with when the cast time is not Beijing clock time, the
+// conventions of the 子 hour and the leap month, the line that tells how the
+// chart was cast when that is not the system's own way, and the notice of a
+// birth within ten minutes of a change of 节, 时辰 or day, with the chart
+// across it.
 
 #include <QString>
 #include <QStringList>
@@ -16,23 +18,33 @@ struct CastSettings {
     bool placeKnown = false;            // a longitude to correct by
     double longitude = 0;               // degrees east
     QString placeName;                  // "北京/北京", or the coordinates typed
-    QByteArray zone = "Asia/Shanghai";  // whose summer times the clock followed
+    QByteArray zone = "Asia/Shanghai";  // the zone the clock time was read in
+    // The clock was not Beijing's (a zone abroad was given): the birth is
+    // read in its zone, and its 节 go by the instant, with or without true
+    // solar time.
+    bool abroad = false;
     int ziHour = STAR_ZI_HOUR_NEXT_DAY;
     int leapMonth = STAR_LEAP_MONTH_NEXT;
 
     // The system's own way: the clock time and the system's conventions.
     bool IsDefault() const
     {
-        return !trueSolarTime && ziHour == STAR_ZI_HOUR_NEXT_DAY && leapMonth == STAR_LEAP_MONTH_NEXT;
+        return !trueSolarTime && !abroad && ziHour == STAR_ZI_HOUR_NEXT_DAY
+               && leapMonth == STAR_LEAP_MONTH_NEXT;
     }
 };
 
 struct CastPlan {
     double instant = 0;  // what the engine casts
-    StarOptions options{STAR_OPTIONS_VERSION, STAR_ZI_HOUR_NEXT_DAY, STAR_LEAP_MONTH_NEXT};
+    StarOptions options{STAR_OPTIONS_VERSION, STAR_ZI_HOUR_NEXT_DAY, STAR_LEAP_MONTH_NEXT,
+                        STAR_TERMS_BY_CAST_TIME, 0};
     // The line outside the board telling how the chart was cast; empty at
     // the defaults.
     QString note;
+
+    // The same birth moved to another cast instant (a chart across a
+    // boundary): the instant of birth the 节 go by moves with it.
+    CastPlan At(double other) const;
 };
 
 // The plan for a birth entered at `civil` (clock time, day count).
@@ -44,13 +56,16 @@ void CastBlocks(const CastPlan &plan, bool male, char *palaces, char *header, ch
 
 struct BoundaryNotice {
     QString text;             // one line; empty when no change lies within ten minutes
-    double otherInstant = 0;  // an instant just across the nearest change
+    double otherInstant = 0;  // an instant just across the nearest change (cast it with CastPlan::At)
 };
 
 // Looks ten minutes either side of the plan's instant for a change of the
 // month pillar (a 节; the year pillar with 立春), the hour pillar, the day
 // pillar (23:00, or 00:00 under the same-day rule) or the civil date.
 BoundaryNotice FindBoundary(const CastPlan &plan, bool male);
+
+// What the chart line says of a chart whose 节 go by the birth's instant.
+inline QString TermsByInstantText() { return QStringLiteral("节气按出生时刻（协调世界时）比较"); }
 
 // The line telling how a chart was cast, broken into lines no wider than
 // `width` as `measure` counts: after "；" or "，" where it can, within a piece

@@ -197,8 +197,8 @@ void ChartPage::ShowOverlays(double date, const std::vector<OverlayKind> &layers
     if (!layers.empty()) {
         StarHoroscope h{};
         h.version = STAR_HOROSCOPE_VERSION;
-        const double drawn = m_showingOther ? m_boundary.otherInstant : m_plan.instant;
-        if (Dll_Horoscope(drawn, Sex ? 1 : 0, &m_plan.options, date, &h) == 1)
+        const CastPlan drawn = m_showingOther ? m_plan.At(m_boundary.otherInstant) : m_plan;
+        if (Dll_Horoscope(drawn.instant, Sex ? 1 : 0, &drawn.options, date, &h) == 1)
             for (OverlayKind kind : layers) {
                 const StarHoroscopeLayer &layer = kind == OverlayKind::Decade  ? h.decade
                                                   : kind == OverlayKind::Minor ? h.minor
@@ -210,7 +210,7 @@ void ChartPage::ShowOverlays(double date, const std::vector<OverlayKind> &layers
     }
     CastPlan plan = m_plan;
     if (m_showingOther)
-        plan.instant = m_boundary.otherInstant;
+        plan = plan.At(m_boundary.otherInstant);
     DrawPlan(plan);
     ShowCastLines();
 }
@@ -226,7 +226,7 @@ void ChartPage::SetZoom(int percent)
         return;  // no chart yet: the first one is drawn at this size
     CastPlan plan = m_plan;
     if (m_showingOther)
-        plan.instant = m_boundary.otherInstant;
+        plan = plan.At(m_boundary.otherInstant);
     DrawPlan(plan);
     ShowCastLines();
 }
@@ -267,7 +267,7 @@ void ChartPage::ToggleOtherChart()
     m_showingOther = !m_showingOther;
     CastPlan plan = m_plan;
     if (m_showingOther)
-        plan.instant = m_boundary.otherInstant;
+        plan = plan.At(m_boundary.otherInstant);
     // The overlays and the strips belong to one chart: the one drawn.
     KeloDraw.Overlays.clear();
     barHoroscope->SetChart(plan.instant, Sex, plan.options, KeloDate(QDate::currentDate()));

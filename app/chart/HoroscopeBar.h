@@ -34,8 +34,8 @@ public:
     std::vector<QToolButton *> YearButtons;    // the chosen decade's years
     std::vector<QToolButton *> MonthButtons;   // the chosen year's months
     std::vector<QToolButton *> DayButtons;     // the chosen month's days
-    QWidget *lblLegend;  // 大限 小限 流年 流月 流日 in their colours
-    class QCheckBox *chkMinor;  // 小限 over a chosen year
+    QWidget *lblLegend;                        // 大限 小限 流年 流月 流日 in their colours
+    class QCheckBox *chkMinor;                 // 小限 over a chosen year
     // The board's size: smaller, 100 %, larger, to fit the window.
     QToolButton *btnZoomOut, *btnZoomReset, *btnZoomIn, *btnZoomFit;
     // The exports beside the GIF of the File menu: PNG, PDF, the clipboard.
@@ -87,7 +87,7 @@ private:
 
     double m_birth = 0;
     bool m_male = true;
-    StarOptions m_options{STAR_OPTIONS_VERSION, 0, 0};
+    StarOptions m_options{STAR_OPTIONS_VERSION, 0, 0, STAR_TERMS_BY_CAST_TIME, 0};
     int m_chartYear = 0;   // the chart's lunar year
     int m_presentAge = 0;  // nominal age today
     double m_today = 0;

@@ -13,17 +13,44 @@
 // 立春 1984 falls at 23:19 Beijing time.
 
 #include "ChartCast.h"
+#include "Gbk.h"
 #include "TrueSolarTime.h"
 
 #include <QTest>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
 double At(int y, int m, int d, int hh, int mm, int ss = 0)
 {
     return QDate(1899, 12, 30).daysTo(QDate(y, m, d)) + (hh * 3600 + mm * 60 + ss) / 86400.0;
+}
+
+// The equation of time by NOAA's formula (Spencer's series), good to about
+// half a minute: a second method beside the engine's Meeus.
+double NoaaEquationMinutes(double utc)
+{
+    const QDate day = QDate(1899, 12, 30).addDays(qint64(std::floor(utc)));
+    const double hour = (utc - std::floor(utc)) * 24;
+    const double g =
+        2 * M_PI / (QDate::isLeapYear(day.year()) ? 366 : 365) * (day.dayOfYear() - 1 + (hour - 12) / 24);
+    return 229.18
+           * (0.000075 + 0.001868 * std::cos(g) - 0.032077 * std::sin(g) - 0.014615 * std::cos(2 * g)
+              - 0.040849 * std::sin(2 * g));
+}
+
+// The month pillar the blocks of a plan show.
+QString MonthPillar(const CastPlan &plan)
+{
+    static char palaces[STAR_PALACE_BLOCK_SIZE], header[STAR_HEADER_BLOCK_SIZE],
+        pillars[STAR_PILLAR_BLOCK_SIZE], luck[STAR_LUCK_BLOCK_SIZE];
+    std::memset(header, 0, sizeof header);
+    CastBlocks(plan, true, palaces, header, pillars, luck);
+    const QByteArray stem(pillars + STAR_PILLAR_ROW_SIZE * STAR_PILLAR_STEM + STAR_PILLAR_CELL_SIZE);
+    const QByteArray branch(pillars + STAR_PILLAR_ROW_SIZE * STAR_PILLAR_BRANCH + STAR_PILLAR_CELL_SIZE);
+    return FromGbk(stem + branch);
 }
 
 CastSettings Beijing()
@@ -111,7 +138,7 @@ private slots:
         QTest::newRow("true solar time")
             << Beijing()
             << QStringLiteral("排盘：真太阳时 1988-07-01 10:41（北京/北京：夏令时 −60 分，"
-                              "经度 −14.8 分，均时差 −3.8 分）");
+                              "经度 −14.8 分，均时差 −3.8 分）；节气按出生时刻（协调世界时）比较");
         CastSettings unknown;
         unknown.trueSolarTime = true;
         QTest::newRow("no place") << unknown
@@ -133,6 +160,119 @@ private slots:
         QCOMPARE(plan.options.leapMonth, settings.leapMonth);
         if (!settings.trueSolarTime || !settings.placeKnown)
             QCOMPARE(plan.instant, clock);
+    }
+
+    // A clock abroad read with its zone's history: the offsets and UTC
+    // instants are Python zoneinfo's over the system's tzdata.
+    void clockAbroad_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<double>("clock");
+        QTest::addColumn<int>("offsetMinutes");
+        QTest::addColumn<bool>("summer");
+        QTest::addColumn<double>("longitude");
+        QTest::newRow("New York 1990, summer time")
+            << QByteArray("America/New_York") << At(1990, 5, 1, 10, 0) << -240 << true << -74.006;
+        QTest::newRow("London 1970, British Standard Time")
+            << QByteArray("Europe/London") << At(1970, 1, 15, 12, 0) << 60 << false << -0.1276;
+        QTest::newRow("Hong Kong 1970, summer time")
+            << QByteArray("Asia/Hong_Kong") << At(1970, 7, 1, 12, 0) << 540 << true << 114.17;
+        QTest::newRow("Kuala Lumpur 1975, UTC+7:30")
+            << QByteArray("Asia/Kuala_Lumpur") << At(1975, 6, 1, 12, 0) << 450 << false << 101.69;
+        QTest::newRow("Sydney, January summer time")
+            << QByteArray("Australia/Sydney") << At(1990, 1, 15, 12, 0) << 660 << true << 151.21;
+        QTest::newRow("Honolulu 1985")
+            << QByteArray("Pacific/Honolulu") << At(1985, 3, 10, 8, 30) << -600 << false << -157.86;
+        QTest::newRow("Auckland, December summer time")
+            << QByteArray("Pacific/Auckland") << At(1990, 12, 25, 18, 0) << 780 << true << 174.76;
+    }
+
+    void clockAbroad()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(double, clock);
+        QFETCH(int, offsetMinutes);
+        QFETCH(bool, summer);
+        QFETCH(double, longitude);
+        const ClockReading reading = ReadClock(clock, zone.constData());
+        QVERIFY(!reading.zoneMissing && !reading.repeated && !reading.skipped);
+        QCOMPARE(reading.offsetSeconds, offsetMinutes * 60);
+        QCOMPARE(reading.summer, summer);
+        const double utc = clock - offsetMinutes / 1440.0;
+        QCOMPARE(std::llround(reading.utc * 86400), std::llround(utc * 86400));
+
+        // Cast by true solar time: the instant plus 4 minutes a degree from
+        // Greenwich plus the equation of time; the 节 by the instant in UTC+8.
+        CastSettings abroad;
+        abroad.trueSolarTime = true;
+        abroad.placeKnown = true;
+        abroad.longitude = longitude;
+        abroad.zone = zone;
+        abroad.abroad = true;
+        abroad.placeName = QStringLiteral("某地");
+        const CastPlan plan = PlanCast(clock, abroad);
+        const double apparent = utc + (longitude * 4 + NoaaEquationMinutes(utc)) / 1440.0;
+        QVERIFY2(std::fabs(plan.instant - apparent) * 1440 < 1.0,
+                 qPrintable(QStringLiteral("%1 minutes off").arg((plan.instant - apparent) * 1440)));
+        QCOMPARE(plan.options.termsBy, int(STAR_TERMS_BY_INSTANT));
+        QCOMPARE(std::llround(plan.options.birthInstant * 86400), std::llround((utc + 8 / 24.0) * 86400));
+        QVERIFY(plan.note.contains(QString::fromLatin1(zone)));
+        QVERIFY(plan.note.endsWith(QStringLiteral("节气按出生时刻（协调世界时）比较")));
+
+        // Cast by the local clock: the chart's time is the clock's, its 节 the
+        // instant's.
+        abroad.trueSolarTime = false;
+        const CastPlan byClock = PlanCast(clock, abroad);
+        QCOMPARE(byClock.instant, clock);
+        QCOMPARE(byClock.options.termsBy, int(STAR_TERMS_BY_INSTANT));
+        QCOMPARE(std::llround(byClock.options.birthInstant * 86400), std::llround((utc + 8 / 24.0) * 86400));
+    }
+
+    // New York 1990-05-01 10:00 EDT at 74.006°W: 14:00 UTC, less 296.0
+    // minutes of longitude, plus 2.9 of the equation of time: 09:06:53 local
+    // apparent time (shown to the minute, seconds dropped).
+    void newYorkIsCastOnItsOwnDay()
+    {
+        CastSettings s;
+        s.trueSolarTime = true;
+        s.placeKnown = true;
+        s.longitude = -74.006;
+        s.zone = "America/New_York";
+        s.abroad = true;
+        s.placeName = QStringLiteral("美国/纽约");
+        const CastPlan plan = PlanCast(At(1990, 5, 1, 10, 0), s);
+        QCOMPARE(InstantMinuteText(plan.instant), QStringLiteral("1990-05-01 09:06"));
+        QCOMPARE(plan.note, QStringLiteral("排盘：真太阳时 1990-05-01 09:06（美国/纽约：America/New_York，"
+                                           "钟表 UTC−04:00（夏令时），经度 −296.0 分，均时差 2.9 分）；"
+                                           "节气按出生时刻（协调世界时）比较"));
+    }
+
+    // 立春 2000 at 2000-02-04 20:40 Beijing time (published tables), the
+    // same instant everywhere. Ten minutes after it a birth is in the new
+    // year's first month, 戊寅 (庚辰 year), wherever it is cast: in Urumqi
+    // by true solar time (its apparent time 18:2x, before 立春 by Beijing's
+    // clock), in New York by its clock (07:50 EST).
+    void tenMinutesAfterLichunIsAfterIt()
+    {
+        CastSettings urumqi = Beijing();
+        urumqi.longitude = 87.62;
+        urumqi.placeName = QStringLiteral("新疆/乌鲁木齐");
+        const CastPlan solar = PlanCast(At(2000, 2, 4, 20, 50), urumqi);
+        QVERIFY(solar.instant < At(2000, 2, 4, 20, 40));
+        QCOMPARE(MonthPillar(solar), QStringLiteral("戊寅"));
+        // Compared by the apparent time, as before: the old month.
+        CastPlan old = solar;
+        old.options.termsBy = STAR_TERMS_BY_CAST_TIME;
+        QCOMPARE(MonthPillar(old), QStringLiteral("丁丑"));
+
+        CastSettings newYork;
+        newYork.zone = "America/New_York";
+        newYork.abroad = true;
+        const CastPlan clock = PlanCast(At(2000, 2, 4, 7, 50), newYork);
+        QCOMPARE(clock.instant, At(2000, 2, 4, 7, 50));
+        QCOMPARE(MonthPillar(clock), QStringLiteral("戊寅"));
+        // Twenty minutes earlier, before 立春's instant.
+        QCOMPARE(MonthPillar(PlanCast(At(2000, 2, 4, 7, 30), newYork)), QStringLiteral("丁丑"));
     }
 
     // The line wraps after its pieces, within a piece only when it must.
