@@ -51,6 +51,10 @@ refuse "--zi-hour 'tomorrow' is unknown" --birth "1990-01-27 10:00" --sex M --zi
 refuse "--leap-month 'half' is unknown" --birth "1990-01-27 10:00" --sex M --leap-month half
 refuse "go with --birth" --solar 2020-01-01 --zi-hour same-day
 refuse "outside the supported span" --birth "1902-01-01 00:30" --sex M --true-solar-time 80
+refuse "give one of --zone or --place" --birth "1990-01-27 10:00" --sex M --place 北京/北京 --zone Asia/Tokyo
+refuse "go with --birth" --solar 2020-01-01 --zone Asia/Tokyo
+refuse "takes the date alone" --birth "1990-01-27 10:00" --sex M --hour-unknown
+refuse "go with --birth" --lunar 2020 1 1 --hour-unknown
 
 expect "2034-01-05" --lunar 2033 11 15 --leap
 expect "2020-05-22" --lunar 2020 4 30
@@ -67,23 +71,26 @@ for part in '"header": ["姓名¨张三　男", "命局¨水二局", "农历¨�
   esac
 done
 expect "命宫" --birth "1990-01-27 10:00" --sex M
-case $json in *cast_time*|*zi_hour*) echo "FAIL: default chart JSON carries casting options"; failed=1 ;; esac
+case $json in *cast_time*|*zi_hour*|*utc_time*|*terms_by*) echo "FAIL: default chart JSON carries casting options"; failed=1 ;; esac
+expect "时辰不详：按丑时排盘（02:00）" --birth 1990-01-27 --sex M --hour-unknown
 
 # True solar time. Summer time by tzdata's Asia/Shanghai: 1988-04-17 to
-# 09-11 and 1941-03-15 to 11-01 ran an hour ahead. At 120°E only the equation
-# of time is left: about -3m47s on 1 July and -3m10s on 1 January (almanac).
-expect '"summer_time": -60.00, "longitude": 0.00, "equation_of_time": -3.7' \
+# 09-11 and 1941-03-15 to 11-01 ran an hour ahead, the clock UTC+9 (540
+# minutes) in place of UTC+8. At 120°E (480 minutes from Greenwich) only the
+# equation of time is left: about -3m47s on 1 July and -3m10s on 1 January
+# (almanac).
+expect '"clock_offset": 540.00, "longitude": 480.00, "equation_of_time": -3.7' \
   --birth "1988-07-01 12:00" --sex M --true-solar-time 120 --json
 expect '"cast_time": "1988-07-01 10:56:' --birth "1988-07-01 12:00" --sex M --true-solar-time 120 --json
-expect '"summer_time": 0.00, "longitude": 0.00, "equation_of_time": -3.' \
+expect '"clock_offset": 480.00, "longitude": 480.00, "equation_of_time": -3.' \
   --birth "1988-01-01 12:00" --sex M --true-solar-time 120 --json
-expect '"summer_time": -60.00' --birth "1941-06-01 12:00" --sex F --true-solar-time 120 --json
-expect '"summer_time": 0.00' --birth "1992-07-01 12:00" --sex F --true-solar-time 120 --json
-# 乌鲁木齐 87.62°E: 4 minutes a degree, -129.52 minutes.
-expect '"longitude": -129.52' --birth "1990-01-27 10:00" --sex M --true-solar-time 87.62 --json
+expect '"clock_offset": 540.00' --birth "1941-06-01 12:00" --sex F --true-solar-time 120 --json
+expect '"clock_offset": 480.00' --birth "1992-07-01 12:00" --sex F --true-solar-time 120 --json
+# 乌鲁木齐 87.62°E: 4 minutes a degree, 350.48 minutes.
+expect '"longitude": 350.48' --birth "1990-01-27 10:00" --sex M --true-solar-time 87.62 --json
 # 台湾 kept summer time in 1975 (tzdata's Asia/Taipei); the mainland had none.
-expect '"summer_time": -60.00' --birth "1975-07-01 12:00" --sex M --place 台湾/台北 --json
-expect '"summer_time": 0.00' --birth "1975-07-01 12:00" --sex M --place 上海/上海 --json
+expect '"clock_offset": 540.00' --birth "1975-07-01 12:00" --sex M --place 台湾/台北 --json
+expect '"clock_offset": 480.00' --birth "1975-07-01 12:00" --sex M --place 上海/上海 --json
 expect '"place": "上海/上海"' --birth "1990-01-27 10:00" --sex M --place 上海/上海 --json
 expect "真太阳时 1990-01-27 " --birth "1990-01-27 10:00" --sex M --place 上海/上海
 

@@ -1,0 +1,171 @@
+#include "CliJson.h"
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "CliArguments.h"
+
+namespace starchart {
+
+namespace {
+
+// How the chart was cast: the zone its clock was read in, the birth's
+// instant, the cast time and the minutes from clock time to cast time.
+std::string CastJson(const CastRequest &request, const CastTime &time)
+{
+    std::string out;
+    out += "  \"zone\": " + JsonString(request.zone) + ",\n";
+    out += "  \"utc_time\": " + JsonString(InstantText(time.clock.utc)) + ",\n";
+    out += "  \"cast_time\": " + JsonString(InstantText(time.cast)) + ",\n";
+    std::string parts = "\"clock_offset\": " + Minutes(time.clock.offsetMinutes);
+    if (request.trueSolarTime) {
+        out += "  \"longitude\": " + Minutes(request.longitude) + ",\n";
+        if (!request.place.empty())
+            out += "  \"place\": " + JsonString(request.place) + ",\n";
+        // The engine counts the longitude from 120°E; from Greenwich it is 480 minutes more.
+        parts += ", \"longitude\": " + Minutes(time.parts.longitudeMinutes + 480.0)
+                 + ", \"equation_of_time\": " + Minutes(time.parts.equationMinutes);
+    }
+    out += "  \"correction_minutes\": {" + parts + ", \"total\": " + Minutes(time.TotalMinutes()) + "},\n";
+    out += std::string("  \"terms_by\": \"") + (time.termsByInstant ? "instant" : "cast_time") + "\",\n";
+    return out;
+}
+
+// The names of the moving stars of a layer, palace by palace (0 = 子).
+std::vector<std::vector<std::string>> MovingStarsByPalace(const StarHoroscopeLayer &layer, bool year)
+{
+    std::vector<std::vector<std::string>> palaces(12);
+    for (int k = 0; k < STAR_MOVING_STARS; ++k)
+        if (layer.movingStars[k] >= 1 && layer.movingStars[k] <= 12)
+            palaces[layer.movingStars[k] - 1].push_back(MovingStarText(year, k));
+    return palaces;
+}
+
+std::string LayerJson(const StarHoroscopeLayer &layer, bool withStem,
+                      int movingStars /* -1 none, 0 decade, 1 year */)
+{
+    if (!layer.present)
+        return "null";
+    std::string out = "{\"branch\": " + JsonString(ItemText(layer.branch));
+    if (withStem)
+        out += ", \"stem\": " + JsonString(ItemText(layer.stem));
+    out += ", \"palaces\": [";
+    for (int p = 0; p < 12; ++p) {
+        if (p)
+            out += ", ";
+        out += JsonString(ItemText(layer.palaceNames[p]));
+    }
+    out += "]";
+    if (withStem) {
+        static const char *const kMarks[4] = {"禄", "权", "科", "忌"};
+        out += ", \"transformations\": {";
+        for (int k = 0; k < 4; ++k)
+            out += std::string(k ? ", " : "") + "\"" + kMarks[k]
+                   + "\": " + JsonString(ItemText(layer.transformed[k]));
+        out += "}";
+    }
+    if (movingStars >= 0) {
+        out += ", \"stars\": [";
+        const auto palaces = MovingStarsByPalace(layer, movingStars == 1);
+        for (int p = 0; p < 12; ++p) {
+            out += p ? ", [" : "[";
+            for (size_t i = 0; i < palaces[p].size(); ++i) {
+                if (i)
+                    out += ", ";
+                out += JsonString(palaces[p][i]);
+            }
+            out += "]";
+        }
+        out += "]";
+    }
+    return out + "}";
+}
+
+}  // namespace
+
+std::string UtcOffsetText(double minutes)
+{
+    const long seconds = std::lround(minutes * 60.0), magnitude = seconds < 0 ? -seconds : seconds;
+    char text[32];
+    if (magnitude % 60 == 0)
+        std::snprintf(text, sizeof text, "%c%02ld:%02ld", seconds < 0 ? '-' : '+', magnitude / 3600,
+                      magnitude / 60 % 60);
+    else
+        std::snprintf(text, sizeof text, "%c%02ld:%02ld:%02ld", seconds < 0 ? '-' : '+', magnitude / 3600,
+                      magnitude / 60 % 60, magnitude % 60);
+    return text;
+}
+
+std::string ChartJson(const Chart &chart, const ChartFacts &facts, const CastRequest &request,
+                      const CastTime &time, const std::string &horoscope)
+{
+    static const char *const kBranches[12] = {"子", "丑", "寅", "卯", "辰", "巳",
+                                              "午", "未", "申", "酉", "戌", "亥"};
+    std::string out = "{\n";
+    out += "  \"birth\": " + JsonString(facts.birth) + ",\n";
+    if (!facts.hour.empty())
+        out += "  \"hour\": " + JsonString(facts.hour) + ",\n";
+    out += std::string("  \"sex\": \"") + (facts.male ? "M" : "F") + "\",\n";
+    out += "  \"name\": " + JsonString(facts.name) + ",\n";
+    if (request.conventionsGiven || time.zoned) {
+        out += std::string("  \"zi_hour\": \"") + kZiHourRules[request.options.ziHour] + "\",\n";
+        out += std::string("  \"leap_month\": \"") + kLeapMonthRules[request.options.leapMonth] + "\",\n";
+    }
+    if (time.zoned)
+        out += CastJson(request, time);
+    out += "  \"palaces\": [\n";
+    for (int r = 0; r < STAR_PALACE_COUNT; ++r) {
+        out +=
+            "    {\"record\": " + std::to_string(r) + ", \"branch\": \"" + kBranches[r] + "\", \"slots\": [";
+        for (int s = 0; s < STAR_SLOTS_PER_PALACE; ++s) {
+            if (s % 6 == 0)
+                out += "\n      ";
+            out += "{\"text\": " + JsonString(chart.Slot(r, s))
+                   + ", \"code\": " + std::to_string(chart.Code(r, s)) + "}";
+            if (s + 1 < STAR_SLOTS_PER_PALACE)
+                out += ", ";
+        }
+        out += "]}";
+        out += r + 1 < STAR_PALACE_COUNT ? ",\n" : "\n";
+    }
+    out += "  ],\n  \"header\": [";
+    for (int l = 0; l < STAR_HEADER_LINES; ++l) {
+        if (l)
+            out += ", ";
+        out += JsonString(chart.Header(l));
+    }
+    out += "],\n  \"pillars\": [\n";
+    for (int i = 0; i < STAR_PILLAR_ROWS; ++i) {
+        out += "    [";
+        for (int j = 0; j < STAR_PILLAR_COLUMNS; ++j) {
+            if (j)
+                out += ", ";
+            out += JsonString(chart.Pillar(i, j));
+        }
+        out += i + 1 < STAR_PILLAR_ROWS ? "],\n" : "]\n";
+    }
+    out += "  ],\n  \"luck\": [";
+    for (int c = 0; c < STAR_LUCK_CELLS; ++c) {
+        if (c)
+            out += ", ";
+        out += JsonString(chart.Luck(c));
+    }
+    out += "]";
+    if (!horoscope.empty())
+        out += ",\n  \"horoscope\": " + horoscope;
+    return out + "\n}\n";
+}
+
+std::string HoroscopeJson(const StarHoroscope &h, const std::string &date)
+{
+    std::string out = "{\"date\": " + JsonString(date) + ", \"nominal_age\": " + std::to_string(h.nominalAge);
+    out += ",\n    \"decade\": " + LayerJson(h.decade, true, 0);
+    out += ",\n    \"minor\": " + LayerJson(h.minor, false, -1);
+    out += ",\n    \"year\": " + LayerJson(h.year, true, 1);
+    out += ",\n    \"month\": " + LayerJson(h.month, true, -1);
+    out += ",\n    \"day\": " + LayerJson(h.day, true, -1);
+    return out + "}";
+}
+
+}  // namespace starchart
