@@ -32,6 +32,16 @@ std::string CastJson(const CastRequest &request, const CastTime &time)
     return out;
 }
 
+// A JSON array of `count` texts on one line, text(i) the i-th.
+template <typename Text>
+std::string JsonTexts(int count, Text text)
+{
+    std::string out = "[";
+    for (int i = 0; i < count; ++i)
+        out += (i ? ", " : "") + JsonString(text(i));
+    return out + "]";
+}
+
 // The names of the moving stars of a layer, palace by palace (0 = 子).
 std::vector<std::vector<std::string>> MovingStarsByPalace(const StarHoroscopeLayer &layer, bool year)
 {
@@ -50,13 +60,7 @@ std::string LayerJson(const StarHoroscopeLayer &layer, bool withStem,
     std::string out = "{\"branch\": " + JsonString(ItemText(layer.branch));
     if (withStem)
         out += ", \"stem\": " + JsonString(ItemText(layer.stem));
-    out += ", \"palaces\": [";
-    for (int p = 0; p < 12; ++p) {
-        if (p)
-            out += ", ";
-        out += JsonString(ItemText(layer.palaceNames[p]));
-    }
-    out += "]";
+    out += ", \"palaces\": " + JsonTexts(12, [&](int p) { return ItemText(layer.palaceNames[p]); });
     if (withStem) {
         static const char *const kMarks[4] = {"禄", "权", "科", "忌"};
         out += ", \"transformations\": {";
@@ -69,13 +73,9 @@ std::string LayerJson(const StarHoroscopeLayer &layer, bool withStem,
         out += ", \"stars\": [";
         const auto palaces = MovingStarsByPalace(layer, movingStars == 1);
         for (int p = 0; p < 12; ++p) {
-            out += p ? ", [" : "[";
-            for (size_t i = 0; i < palaces[p].size(); ++i) {
-                if (i)
-                    out += ", ";
-                out += JsonString(palaces[p][i]);
-            }
-            out += "]";
+            const std::vector<std::string> &names = palaces[p];
+            out +=
+                (p ? ", " : "") + JsonTexts(static_cast<int>(names.size()), [&](int i) { return names[i]; });
         }
         out += "]";
     }
@@ -129,29 +129,13 @@ std::string ChartJson(const Chart &chart, const ChartFacts &facts, const CastReq
         out += "]}";
         out += r + 1 < STAR_PALACE_COUNT ? ",\n" : "\n";
     }
-    out += "  ],\n  \"header\": [";
-    for (int l = 0; l < STAR_HEADER_LINES; ++l) {
-        if (l)
-            out += ", ";
-        out += JsonString(chart.Header(l));
-    }
-    out += "],\n  \"pillars\": [\n";
+    out += "  ],\n  \"header\": " + JsonTexts(STAR_HEADER_LINES, [&](int l) { return chart.Header(l); });
+    out += ",\n  \"pillars\": [\n";
     for (int i = 0; i < STAR_PILLAR_ROWS; ++i) {
-        out += "    [";
-        for (int j = 0; j < STAR_PILLAR_COLUMNS; ++j) {
-            if (j)
-                out += ", ";
-            out += JsonString(chart.Pillar(i, j));
-        }
-        out += i + 1 < STAR_PILLAR_ROWS ? "],\n" : "]\n";
+        out += "    " + JsonTexts(STAR_PILLAR_COLUMNS, [&](int j) { return chart.Pillar(i, j); });
+        out += i + 1 < STAR_PILLAR_ROWS ? ",\n" : "\n";
     }
-    out += "  ],\n  \"luck\": [";
-    for (int c = 0; c < STAR_LUCK_CELLS; ++c) {
-        if (c)
-            out += ", ";
-        out += JsonString(chart.Luck(c));
-    }
-    out += "]";
+    out += "  ],\n  \"luck\": " + JsonTexts(STAR_LUCK_CELLS, [&](int c) { return chart.Luck(c); });
     if (!horoscope.empty())
         out += ",\n  \"horoscope\": " + horoscope;
     return out + "\n}\n";
