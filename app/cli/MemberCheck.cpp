@@ -111,3 +111,11 @@ void CheckGroupName(const QString &name)
         throw KeloError(
             QStringLiteral("分组名“%1”太长：占 %2 个字节（GBK），最多 %3 个").arg(name).arg(bytes).arg(size));
 }
+
+void CheckPlaceName(const QString &name)
+{
+    if (const std::optional<QChar> c = firstControlCharacter(name, false))
+        throw KeloError(controlCharacterMessage(QStringLiteral("Place "), *c));
+    if (name.size() > 64)
+        throw KeloError(QStringLiteral("Place 太长：%1 个字符，最多 64 个").arg(name.size()));
+}

@@ -35,3 +35,5 @@ void CheckStorable(const UsersRecord &record);
 
 // The same for the name of a group.
 void CheckGroupName(const QString &name);
+// The same for the name of a place abroad: at most 64 characters.
+void CheckPlaceName(const QString &name);

@@ -29,6 +29,9 @@ const QString LongitudeColumn = QStringLiteral("Longitude");
 const QString LatitudeColumn = QStringLiteral("Latitude");
 const QString ZiHourColumn = QStringLiteral("ZiHour");
 const QString LeapMonthColumn = QStringLiteral("LeapMonth");
+const QString ZoneColumn = QStringLiteral("Zone");
+const QString PlaceColumn = QStringLiteral("Place");
+const QString HourUnknownColumn = QStringLiteral("HourUnknown");
 
 QString degreesText(double degrees) { return QString::number(degrees, 'f', 4); }
 
@@ -37,8 +40,12 @@ QStringList factTexts(const BirthFacts &f)
 {
     return {f.TrueSolarTime ? QStringLiteral("1") : QStringLiteral("0"),
             f.HasPlace ? degreesText(f.Longitude) : QString(),
-            f.HasPlace ? degreesText(f.Latitude) : QString(), ZiHourText(f.ZiHour),
-            LeapMonthText(f.LeapMonth)};
+            f.HasPlace ? degreesText(f.Latitude) : QString(),
+            ZiHourText(f.ZiHour),
+            LeapMonthText(f.LeapMonth),
+            QString::fromLatin1(f.Zone),
+            f.PlaceName,
+            f.HourUnknown ? QStringLiteral("1") : QStringLiteral("0")};
 }
 
 bool readFlag(const QString &column, const QString &text, const QString &meaning)
@@ -134,7 +141,7 @@ QStringList ExchangeColumns()
     for (UsersField f : exchangedFields())
         columns << columnOf(f);
     return columns << GroupColumn << TrueSolarTimeColumn << LongitudeColumn << LatitudeColumn << ZiHourColumn
-                   << LeapMonthColumn;
+                   << LeapMonthColumn << ZoneColumn << PlaceColumn << HourUnknownColumn;
 }
 
 QStringList ExchangeValues(const UsersRecord &member, const QString &groupPath)
@@ -143,7 +150,7 @@ QStringList ExchangeValues(const UsersRecord &member, const QString &groupPath)
     for (UsersField f : exchangedFields()) {
         const QVariant v = member.value(f);
         switch (FieldInfo(f).kind) {
-        case UsersFieldKind::DateTime: values << BirthdayText(v.toDouble()); break;
+        case UsersFieldKind::DateTime: values << BirthdayText(v.toDouble(), member.Facts.HourUnknown); break;
         case UsersFieldKind::Date: values << ComeText(v.toDouble()); break;
         case UsersFieldKind::Boolean:
             values << (v.toBool() ? QStringLiteral("1") : QStringLiteral("0"));
@@ -162,7 +169,9 @@ QString ExchangeJson(const UsersRecord &member, const QString &groupPath)
         const QVariant v = member.value(f);
         QString json;
         switch (FieldInfo(f).kind) {
-        case UsersFieldKind::DateTime: json = JsonString(BirthdayText(v.toDouble())); break;
+        case UsersFieldKind::DateTime:
+            json = JsonString(BirthdayText(v.toDouble(), member.Facts.HourUnknown));
+            break;
         case UsersFieldKind::Date: json = JsonString(ComeText(v.toDouble())); break;
         case UsersFieldKind::Boolean: json = JsonBool(v.toBool()); break;
         case UsersFieldKind::Currency: json = FeeText(v.toDouble()); break;
@@ -177,6 +186,11 @@ QString ExchangeJson(const UsersRecord &member, const QString &groupPath)
     members.emplace_back(LatitudeColumn, f.HasPlace ? degreesText(f.Latitude) : QStringLiteral("null"));
     members.emplace_back(ZiHourColumn, JsonString(ZiHourText(f.ZiHour)));
     members.emplace_back(LeapMonthColumn, JsonString(LeapMonthText(f.LeapMonth)));
+    members.emplace_back(ZoneColumn,
+                         f.Zone.isEmpty() ? QStringLiteral("null") : JsonString(QString::fromLatin1(f.Zone)));
+    members.emplace_back(PlaceColumn,
+                         f.PlaceName.isEmpty() ? QStringLiteral("null") : JsonString(f.PlaceName));
+    members.emplace_back(HourUnknownColumn, JsonBool(f.HourUnknown));
     return JsonObject(members);
 }
 
@@ -220,6 +234,23 @@ BirthFacts ExchangeHeader::readFacts(const CsvRow &row) const
     const QString leap = cell(row, LeapMonthColumn).trimmed();
     if (!leap.isEmpty() && !LeapMonthFromText(leap, &f.LeapMonth))
         throw KeloError(QStringLiteral("LeapMonth 应为 next、split 或 own，而不是“%1”").arg(leap));
+    const QString zone = cell(row, ZoneColumn).trimmed();
+    if (!zone.isEmpty()) {
+        if (!IsTimeZoneName(zone.toUtf8()))
+            throw KeloError(
+                QStringLiteral("Zone 应为系统认识的时区名称（如 America/New_York），而不是“%1”").arg(zone));
+        f.Zone = zone.toUtf8();
+    }
+    const QString place = cell(row, PlaceColumn).trimmed();
+    if (!place.isEmpty()) {
+        if (!f.HasPlace)
+            throw KeloError(QStringLiteral("Place 需要同时填写 Longitude 和 Latitude"));
+        CheckPlaceName(place);
+        f.PlaceName = place;
+    }
+    const QString hourUnknown = cell(row, HourUnknownColumn).trimmed();
+    if (!hourUnknown.isEmpty())
+        f.HourUnknown = readFlag(HourUnknownColumn, hourUnknown, QStringLiteral("1（时辰不详）或 0"));
     return f;
 }
 
@@ -242,9 +273,20 @@ ImportedMember ExchangeHeader::read(const CsvRow &row) const
     const QString birthText = cell(row, columnOf(UsersField::Birthday)).trimmed();
     if (birthText.isEmpty())
         throw KeloError(QStringLiteral("缺少出生时间（Birthday 为空）"));
-    const std::optional<BirthEntry> birth = BirthEntryFromText(birthText);
+    // The facts first: an unknown hour lets the Birthday be a day alone.
+    r.Facts = readFacts(row);
+    static const QRegularExpression dayAlone(QStringLiteral(R"(^\S+-\S+-\S+$)"));
+    const bool day = dayAlone.match(birthText).hasMatch();
+    if (day && !r.Facts.HourUnknown)
+        throw KeloError(
+            QStringLiteral("Birthday 缺少时刻“HH:MM”（时辰不详时 HourUnknown 填 1）：“%1”").arg(birthText));
+    std::optional<BirthEntry> birth =
+        BirthEntryFromText(day ? birthText + QStringLiteral(" 00:00") : birthText);
     if (!birth)
         throw KeloError(QStringLiteral("Birthday 应写作 YYYY-MM-DD HH:MM，而不是“%1”").arg(birthText));
+    // The day is what is known: it is kept at 00:00, as the details page keeps it.
+    if (r.Facts.HourUnknown)
+        birth->hour = birth->minute = QStringLiteral("0");
     CheckMember(r, ExportedBirthEntry(*birth));
 
     for (UsersField f : exchangedFields()) {
@@ -273,7 +315,6 @@ ImportedMember ExchangeHeader::read(const CsvRow &row) const
         }
     }
     CheckStorable(r);
-    r.Facts = readFacts(row);
 
     for (const QString &name : SplitGroupPath(cell(row, GroupColumn))) {
         CheckGroupName(name);

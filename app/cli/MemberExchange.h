@@ -3,9 +3,12 @@
 // Users but ID, ParentID, Type and Color), Group, the path of the member's
 // group from the root, and the birth facts: TrueSolarTime 0/1, Longitude and
 // Latitude in degrees (both empty when the place is the member's province and
-// city), ZiHour "next-day" or "same-day", LeapMonth "next", "split" or "own".
-// Dates are "YYYY-MM-DD HH:MM" (Birthday) and "YYYY-MM-DD" (Come), Booleans
-// 0/1 (Sex 1 male, 0 female), Fee a decimal number.
+// city), ZiHour "next-day" or "same-day", LeapMonth "next", "split" or "own",
+// Zone the IANA time zone of a birthplace abroad (empty for China's clock),
+// Place the name of a world place ("美国/纽约", with its coordinates), and
+// HourUnknown 0/1. Dates are "YYYY-MM-DD HH:MM" (Birthday; "YYYY-MM-DD"
+// alone when the hour is unknown) and "YYYY-MM-DD" (Come), Booleans 0/1 (Sex
+// 1 male, 0 female), Fee a decimal number.
 //
 // Reading a row takes its columns by their header names in any order,
 // ignores columns it does not know, gives a column that is missing or empty

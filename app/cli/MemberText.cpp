@@ -39,6 +39,12 @@ QString BirthdayText(double instant)
            + twoDigits(at.minute % 60);
 }
 
+QString BirthdayText(double instant, bool hourUnknown)
+{
+    return hourUnknown ? SplitInstant(instant).date.toString(QStringLiteral("yyyy-MM-dd"))
+                       : BirthdayText(instant);
+}
+
 QString ComeText(double date) { return KeloToDate(date).toString(QStringLiteral("yyyy-MM-dd")); }
 
 QString FeeText(double fee)
@@ -94,7 +100,9 @@ QString RecordJson(const UsersRecord &record)
         case UsersFieldKind::AutoInc:
         case UsersFieldKind::Integer: json = QString::number(v.toLongLong()); break;
         case UsersFieldKind::Boolean: json = JsonBool(v.toBool()); break;
-        case UsersFieldKind::DateTime: json = JsonString(BirthdayText(v.toDouble())); break;
+        case UsersFieldKind::DateTime:
+            json = JsonString(BirthdayText(v.toDouble(), record.Facts.HourUnknown));
+            break;
         case UsersFieldKind::Date: json = JsonString(ComeText(v.toDouble())); break;
         case UsersFieldKind::Currency: json = FeeText(v.toDouble()); break;
         case UsersFieldKind::String:
@@ -109,8 +117,10 @@ QString RecordLine(const UsersRecord &r)
 {
     QStringList cells{QString::number(r.ID), QString::number(r.ParentID), kindText(r.Type), oneCell(r.Name)};
     if (r.Type == TypeMember)
-        cells << SexText(r.Sex) << BirthdayText(r.Birthday) << ComeText(r.Come)
-              << (r.Privacy ? QStringLiteral("保密") : QString());
+        cells << SexText(r.Sex)
+              << (r.Facts.HourUnknown ? BirthdayText(r.Birthday, true) + QStringLiteral(" 时辰不详")
+                                      : BirthdayText(r.Birthday))
+              << ComeText(r.Come) << (r.Privacy ? QStringLiteral("保密") : QString());
     else
         cells << QString() << QString() << ComeText(r.Come) << QString();
     return cells.join(u'\t');

@@ -15,6 +15,8 @@ class KeyIndex;
 
 // "YYYY-MM-DD HH:MM": the day and the minute of a birth instant.
 QString BirthdayText(double instant);
+// The day alone when the hour of birth is unknown.
+QString BirthdayText(double instant, bool hourUnknown);
 // "YYYY-MM-DD": the day of the visit.
 QString ComeText(double date);
 // The fee in decimal with at most its four places: 12.5, 100, -0.0001.

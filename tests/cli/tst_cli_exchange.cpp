@@ -9,7 +9,8 @@ namespace {
 
 const QString Header = QStringLiteral("Name,Nickname,Corporation,Job,Birthday,Sex,Province,City,Addr,Zip,Tel,"
                                       "HandTel,Fax,QQ,MSN,Email1,Email2,Come,Privacy,Fee,Memo,Group,"
-                                      "TrueSolarTime,Longitude,Latitude,ZiHour,LeapMonth");
+                                      "TrueSolarTime,Longitude,Latitude,ZiHour,LeapMonth,Zone,Place,"
+                                      "HourUnknown");
 
 double instant(int year, int month, int day, int hour = 0, int minute = 0)
 {
@@ -123,8 +124,8 @@ private slots:
             + "\"Li, \"\"Bob\"\"\",bobby,公司,经理,1990-01-27 "
               "10:30,1,北京,北京,\"一号\r\n二楼\",100000,010-1,138,,"
               "12345,m@x,a@b,,2024-03-05,1,12.5,\"第一行\n第二行\",朋友/大学,"
-              "1,75.9900,39.4700,same-day,own\r\n"
-            + "王五,,,,2001-12-31 00:05,0,,,,,,,,,,,,2024-01-01,0,0,,,0,,,next-day,next\r\n";
+              "1,75.9900,39.4700,same-day,own,,,0\r\n"
+            + "王五,,,,2001-12-31 00:05,0,,,,,,,,,,,,2024-01-01,0,0,,,0,,,next-day,next,,,0\r\n";
         QCOMPARE(run.out, expected);
     }
 
@@ -203,6 +204,19 @@ private slots:
             store.InsertRecord(full);
             UsersRecord underSlash = member("斜线", slash.ID, instant(1902, 1, 1));
             store.InsertRecord(underSlash);
+            // Born abroad, read in the zone of the place from the world list.
+            UsersRecord newYork = member("纽约人", home.ID, instant(1990, 5, 1, 10, 0));
+            newYork.Facts.TrueSolarTime = true;
+            newYork.Facts.HasPlace = true;
+            newYork.Facts.Longitude = -74.0064;
+            newYork.Facts.Latitude = 40.7142;
+            newYork.Facts.Zone = "America/New_York";
+            newYork.Facts.PlaceName = QStringLiteral("美国/纽约");
+            store.InsertRecord(newYork);
+            // The day known, the hour not: kept at 00:00.
+            UsersRecord hourless = member("时辰不详", home.ID, instant(1975, 3, 6));
+            hourless.Facts.HourUnknown = true;
+            store.InsertRecord(hourless);
         }
 
         const CliRun exported = runCli({"export", source, "--csv"});
@@ -213,7 +227,11 @@ private slots:
         const CliRun imported = runCli({"import", target, csv});
         QCOMPARE(imported.err, QString());
         QCOMPARE(imported.exitCode, 0);
-        QCOMPARE(imported.out, QStringLiteral("5\n"));
+        QCOMPARE(imported.out, QStringLiteral("7\n"));
+        // The unknown hour is a day alone in the file, never 00:00.
+        QVERIFY(exported.out.contains(QStringLiteral("时辰不详,,,,1975-03-06,")));
+        QVERIFY(exported.out.contains(QStringLiteral(",America/New_York,美国/纽约,0\r\n")));
+        QVERIFY(runCli({"list", source}).out.contains(QStringLiteral("1975-03-06 时辰不详")));
 
         const QList<UsersRecord> before = storedRecords(source);
         const QList<UsersRecord> after = storedRecords(target);
@@ -230,7 +248,7 @@ private slots:
         }
         // 朋友 and 其它 are the new file's own groups; 大学, 同乡, 镇上 and
         // 甲/乙\丙 are made once; the empty group is not.
-        QCOMPARE(after.size(), 8 + 4 + 5);
+        QCOMPARE(after.size(), 8 + 4 + 7);
         QCOMPARE(groupPath(after, targetMembers[1].ParentID), QStringList{"其它"});
         QCOMPARE(targetMembers[1].ParentID, 8);
     }
@@ -360,9 +378,12 @@ private slots:
     {
         QTest::addColumn<QByteArray>("row");  // under the header Name,Birthday,Come,Fee,Privacy,Group
         QTest::addColumn<QString>("reason");
-        QTest::newRow("birth of another shape") << QByteArray("甲,1990-01-01,,,,")
+        QTest::newRow("birth of a day alone") << QByteArray("甲,1990-01-01,,,,")
+                                              << "Birthday 缺少时刻“HH:MM”（时辰不详时 HourUnknown 填 1）："
+                                                 "“1990-01-01”";
+        QTest::newRow("birth of another shape") << QByteArray("甲,1990/01/01 10:00,,,,")
                                                 << "Birthday 应写作 YYYY-MM-DD "
-                                                   "HH:MM，而不是“1990-01-01”";
+                                                   "HH:MM，而不是“1990/01/01 10:00”";
         QTest::newRow("no birth") << QByteArray("甲,,,,,") << "缺少出生时间（Birthday 为空）";
         QTest::newRow("day after lunar 2050")
             << QByteArray("甲,2051-02-11 00:00,,,,") << "本软件有效工作范围为1902年－2050年";
@@ -408,6 +429,13 @@ private slots:
                                  << "ZiHour 应为 next-day 或 same-day，而不是“tomorrow”";
         QTest::newRow("leap month") << QByteArray("0,,,,half")
                                     << "LeapMonth 应为 next、split 或 own，而不是“half”";
+        QTest::newRow("zone unknown to the system")
+            << QByteArray("0,,,,,Mars/Olympus,,")
+            << "Zone 应为系统认识的时区名称（如 America/New_York），而不是“Mars/Olympus”";
+        QTest::newRow("place without coordinates")
+            << QByteArray("0,,,,,America/New_York,美国/纽约,") << "Place 需要同时填写 Longitude 和 Latitude";
+        QTest::newRow("hour unknown 2")
+            << QByteArray("0,,,,,,,2") << "HourUnknown 应为 1（时辰不详）或 0，而不是“2”";
     }
     void importRefusesBadBirthFacts()
     {
@@ -415,9 +443,9 @@ private slots:
         QFETCH(QString, reason);
         const QString file = m_folder.newFile();
         const QString csv = m_folder.path(QStringLiteral("csv"));
-        writeBytes(csv,
-                   "Name,Birthday,TrueSolarTime,Longitude,Latitude,ZiHour,LeapMonth\r\n甲,1990-01-01 00:00,"
-                       + facts + "\r\n");
+        writeBytes(csv, "Name,Birthday,TrueSolarTime,Longitude,Latitude,ZiHour,LeapMonth"
+                            + QByteArray(facts.count(',') > 4 ? ",Zone,Place,HourUnknown" : "")
+                            + "\r\n甲,1990-01-01 00:00," + facts + "\r\n");
         const CliRun run = runCli({"import", file, csv});
         QCOMPARE(run.exitCode, 2);
         QCOMPARE(linesOf(run.err).value(0), "第2行：" + reason);
