@@ -2,8 +2,8 @@
 """Checks starchart's births abroad against values worked out here by other
 means: every UTC instant from Python's zoneinfo (the system's tzdata), the
 apparent solar time as UTC + longitude / 15 h + the equation of time by the
-NOAA solar calculator's formula (Meeus), the solar terms from the Hong Kong
-Observatory's table, and the twelve charts of an unknown hour against twelve
+NOAA solar calculator's formula (Meeus), the solar terms from a second
+ephemeris, and the twelve charts of an unknown hour against twelve
 single casts.
 
     python3 starchart_zones_test.py PATH-TO-STARCHART
@@ -145,8 +145,10 @@ for zone in ["Mars/Olympus", "../../etc/passwd", "/usr/share/zoneinfo/UTC", "", 
 
 # ---- The 节 as an instant -----------------------------------------------------------
 
-# 立春 by the Hong Kong Observatory: 1984-02-04 23:19 and 1990-02-04 10:14
-# (UTC+8); 惊蛰 1990-03-06 04:19, 小寒 1990-01-05 22:33.
+# The solar terms to the minute, Beijing time (UTC+8), as the ERFA library's
+# ephemeris puts them (the Earth by eraEpv00, IAU 2006/2000A precession-
+# nutation, annual aberration): 立春 1984-02-04 23:18:38 and 1990-02-04
+# 10:13:53; 惊蛰 1990-03-06 04:19:13, 小寒 1990-01-05 22:33:06.
 LICHUN_1984 = datetime(1984, 2, 4, 15, 19, tzinfo=UTC)
 LICHUN_1990 = datetime(1990, 2, 4, 2, 14, tzinfo=UTC)
 

@@ -5,9 +5,12 @@
 // keep the cast time.
 //
 // The terms are the engine's table, checked against published ones in the
-// calendar tests; they agree with the Hong Kong Observatory's to the minute:
+// calendar tests. To the minute (Beijing time):
 //   1984 小寒 01-06 11:41  立春 02-04 23:19  惊蛰 03-05 17:25
 //   1990 小寒 01-05 22:33  立春 02-04 10:14  惊蛰 03-06 04:19
+// as a second ephemeris puts them too: the ERFA library (the Earth by
+// eraEpv00, precession-nutation IAU 2006/2000A, annual aberration) gives
+// 11:40:43, 23:18:38, 17:24:35 and 22:33:06, 10:13:53, 04:19:13.
 // Zone offsets are tzdata's (Python zoneinfo): Asia/Shanghai UTC+8 in
 // February 1984, America/New_York UTC-5 and Pacific/Honolulu UTC-10 in
 // January and February 1990.
