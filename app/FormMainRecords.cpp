@@ -373,6 +373,7 @@ CastSettings TfrmMain::CastSettingsOf(const UsersRecord &r)
     cast.trueSolarTime = r.Facts.TrueSolarTime;
     cast.ziHour = int(r.Facts.ZiHour);
     cast.leapMonth = int(r.Facts.LeapMonth);
+    cast.hourUnknown = r.Facts.HourUnknown;
     const BirthPlace place = PlaceOf(r.Facts, r.Province, r.City);
     cast.abroad = place.abroad;
     if (cast.trueSolarTime || cast.abroad) {
@@ -390,7 +391,10 @@ std::optional<ChartSubject> TfrmMain::CurrentSubject() const
     if (!grid.Active() || grid.RecordCount() < 1)
         return std::nullopt;
     const UsersRecord &r = grid.Current();
-    return ChartSubject{r.Birthday, r.Sex, r.Name, CastSettingsOf(r)};
+    ChartSubject subject{r.Birthday, r.Sex, r.Name, CastSettingsOf(r)};
+    // The 时辰 whose chart the page shows, for printing it.
+    subject.Cast.candidateHour = tsMing->CandidateHourFor(r.Birthday, r.Name);
+    return subject;
 }
 
 void TfrmMain::ShowChart()

@@ -103,8 +103,44 @@ QString SolarTerms(const TrueSolarTime &solar, const CastSettings &settings)
 
 }  // namespace
 
+QString HourName(int hour)
+{
+    static const char16_t names[] = u"子丑寅卯辰巳午未申酉戌亥";
+    return QString(QChar(names[std::clamp(hour, 0, 11)]));
+}
+
+namespace {
+
+// The chart of one 时辰 of a day whose hour is unknown: the day is cast as
+// at noon, with its corrections, then moved to the middle of the 时辰.
+CastPlan PlanCandidate(double civil, const CastSettings &settings)
+{
+    CastSettings known = settings;
+    known.hourUnknown = false;
+    const CastPlan noon = PlanCast(std::floor(civil) + 0.5, known);
+    const int hour = std::clamp(settings.candidateHour, 0, 11);
+    CastPlan plan = noon.At(std::floor(noon.instant) + hour / 12.0);
+    QStringList parts{QStringLiteral("时辰不详：按%1时排盘").arg(HourName(hour))};
+    if (noon.apparentTime)
+        parts << QStringLiteral("时辰按真太阳时");
+    else if (settings.abroad)
+        parts << QStringLiteral("时辰按当地钟表时间（%1）").arg(QString::fromLatin1(settings.zone));
+    if (plan.options.termsBy == STAR_TERMS_BY_INSTANT)
+        parts << TermsByInstantText();
+    // The conventions, as the day's line names them.
+    for (const QString &part : noon.note.mid(3).split(QStringLiteral("；")))
+        if (part.startsWith(QStringLiteral("子时：")) || part.startsWith(QStringLiteral("闰月：")))
+            parts << part;
+    plan.note = QStringLiteral("排盘：") + parts.join(QStringLiteral("；"));
+    return plan;
+}
+
+}  // namespace
+
 CastPlan PlanCast(double civil, const CastSettings &settings)
 {
+    if (settings.hourUnknown)
+        return PlanCandidate(civil, settings);
     CastPlan plan;
     plan.instant = civil;
     plan.options.ziHour = settings.ziHour;
@@ -126,6 +162,7 @@ CastPlan PlanCast(double civil, const CastSettings &settings)
                          .arg(InstantMinuteText(solar.instant));
         } else if (solar.ok) {
             solarCast = true;
+            plan.apparentTime = true;
             plan.instant = solar.instant;
             termsByInstant(solar.clock.beijing());
             parts << QStringLiteral("真太阳时 %1（%2：%3）")

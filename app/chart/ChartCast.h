@@ -25,11 +25,15 @@ struct CastSettings {
     bool abroad = false;
     int ziHour = STAR_ZI_HOUR_NEXT_DAY;
     int leapMonth = STAR_LEAP_MONTH_NEXT;
+    // 时辰不详: the day of birth is known, the hour is not; the chart is cast
+    // for one of the twelve 时辰 (0 子 .. 11 亥), at its middle.
+    bool hourUnknown = false;
+    int candidateHour = 0;
 
     // The system's own way: the clock time and the system's conventions.
     bool IsDefault() const
     {
-        return !trueSolarTime && !abroad && ziHour == STAR_ZI_HOUR_NEXT_DAY
+        return !trueSolarTime && !abroad && !hourUnknown && ziHour == STAR_ZI_HOUR_NEXT_DAY
                && leapMonth == STAR_LEAP_MONTH_NEXT;
     }
 };
@@ -41,14 +45,22 @@ struct CastPlan {
     // The line outside the board telling how the chart was cast; empty at
     // the defaults.
     QString note;
+    bool apparentTime = false;  // cast at the local apparent solar time
 
     // The same birth moved to another cast instant (a chart across a
     // boundary): the instant of birth the 节 go by moves with it.
     CastPlan At(double other) const;
 };
 
-// The plan for a birth entered at `civil` (clock time, day count).
+// The plan for a birth entered at `civil` (clock time, day count). With the
+// hour unknown, the chart of settings.candidateHour: the middle of that
+// 时辰 (子 00:00, 丑 02:00 ... 亥 22:00) in the time the day is cast in (the
+// local apparent solar time with true solar time), the day's corrections
+// and its instant for the 节 moving with it.
 CastPlan PlanCast(double civil, const CastSettings &settings);
+
+// The name of a 时辰, 0 子 .. 11 亥.
+QString HourName(int hour);
 
 // The four blocks of a plan (Dll_PanEx). Header line 0 holds the name on
 // entry, as for Dll_Pan.

@@ -6,6 +6,7 @@
 
 #include "Gbk.h"
 #include "HoroscopeBar.h"
+#include "HourCandidates.h"
 #include "QtCanvas.h"
 #include "ShowTutorialFrm.h"
 #include "TrueSolarTime.h"
@@ -101,6 +102,10 @@ ChartPage::ChartPage(Dialogs &dialogs, TfrmDBStar &explanation, QWidget *parent)
     btnOtherChart->resize(100, 24);
     btnOtherChart->hide();
     connect(btnOtherChart, &QPushButton::clicked, this, &ChartPage::ToggleOtherChart);
+    // Below the lines, for a birth whose hour is unknown.
+    pnlHours = new HourCandidates(m_content);
+    pnlHours->hide();
+    connect(pnlHours, &HourCandidates::chosen, this, &ChartPage::ShowCandidate);
     // The strips stay in view below the scrolled board.
     barHoroscope = new HoroscopeBar(this);
     layout->addWidget(barHoroscope);
@@ -179,7 +184,11 @@ void ChartPage::ShowChart(double birth, bool male, const QString &name, const Ca
     Name = name;
     m_cast = cast;
     m_plan = PlanCast(birth, cast);
-    m_boundary = FindBoundary(m_plan, male);
+    // A 时辰's middle is no birth time: nothing near it to tell of.
+    m_boundary = cast.hourUnknown ? BoundaryNotice{} : FindBoundary(m_plan, male);
+    if (cast.hourUnknown)
+        pnlHours->SetBirth(birth, male, cast);
+    pnlHours->setVisible(cast.hourUnknown);
     m_showingOther = false;
     KeloDraw.Overlays.clear();
     m_hasChart = true;
@@ -275,6 +284,20 @@ void ChartPage::ToggleOtherChart()
     ShowCastLines();
 }
 
+int ChartPage::CandidateHourFor(double birth, const QString &name) const
+{
+    return m_hasChart && birth == Birthday && name == Name ? m_cast.candidateHour : 0;
+}
+
+void ChartPage::ShowCandidate(int hour)
+{
+    if (!m_hasChart || !m_cast.hourUnknown)
+        return;
+    CastSettings cast = m_cast;
+    cast.candidateHour = std::clamp(hour, 0, 11);
+    ShowChart(Birthday, Sex, Name, cast);
+}
+
 QString ChartPage::CastNote() const { return lblCastNote->isHidden() ? QString() : lblCastNote->text(); }
 
 QString ChartPage::BoundaryText() const { return lblBoundary->isHidden() ? QString() : lblBoundary->text(); }
@@ -309,6 +332,10 @@ void ChartPage::ShowCastLines()
         lblBoundary->setGeometry(8, y + 4, width, std::max(24, lblBoundary->heightForWidth(width)));
         btnOtherChart->move(8 + kPictureWidth - btnOtherChart->width(), y + 4);
         y += 4 + lblBoundary->height();
+    }
+    if (!pnlHours->isHidden()) {
+        pnlHours->setGeometry(8, y + 6, kPictureWidth, pnlHours->sizeHint().height());
+        y += 6 + pnlHours->height();
     }
     // The strips change with each choice: their height is taken anew.
     if (!barHoroscope->isHidden())

@@ -25,6 +25,7 @@
 
 class Dialogs;
 class HoroscopeBar;
+class HourCandidates;
 class QAction;
 class QPushButton;
 
@@ -75,6 +76,7 @@ public:
     QLabel *lblBoundary;  // the boundary notice
     QPushButton *btnOtherChart;
     HoroscopeBar *barHoroscope;  // the chart over time: decades, years, months
+    HourCandidates *pnlHours;    // the twelve charts of a birth whose hour is unknown
 
     char *HeaderBlock() { return TextBlock; }
     char *PillarBlock() { return TextBlock + STAR_HEADER_BLOCK_SIZE; }
@@ -96,6 +98,11 @@ public:
     // The chart across the change the notice names, or back to the birth's
     // own (btnOtherChart).
     void ToggleOtherChart();
+    // A birth whose hour is unknown: the 时辰 (0 子 .. 11 亥) whose chart is
+    // on the board, while the chart shown is of that birth; 子 otherwise.
+    int CandidateHourFor(double birth, const QString &name) const;
+    // Puts the chart of another 时辰 on the board.
+    void ShowCandidate(int hour);
     // Draws the layers at a date over the chart shown (none: the natal
     // chart alone, the board of before).
     void ShowOverlays(double date, const std::vector<OverlayKind> &layers);
