@@ -10,13 +10,15 @@ namespace starchart {
 
 const char kUsage[] =
     "usage: starchart --birth \"YYYY-MM-DD HH:MM\" --sex M|F [--name NAME] [--json]\n"
-    "                 [--zone ZONE] [--true-solar-time LONGITUDE | --place PROVINCE/CITY]\n"
+    "                 [--zone ZONE] [--true-solar-time LONGITUDE | --place PLACE]\n"
     "                 [--zi-hour next-day|same-day] [--leap-month next|split|own]\n"
     "                 [--at YYYY-MM-DD]   overlays of that date (to 2051-12-31)\n"
     "       starchart --birth YYYY-MM-DD --hour-unknown ...   the twelve charts of the day\n"
     "       starchart --lunar YEAR MONTH DAY [--leap]\n"
     "       starchart --solar YYYY-MM-DD\n"
     "ZONE is an IANA time zone (America/New_York) the clock time is read in.\n"
+    "PLACE is 省/城市 of China (广东/广州), or a city abroad by name or after its\n"
+    "country (纽约, New York, 美国/纽约), with its zone.\n"
     "Years 1902 to 2050. Texts are read and written as UTF-8.\n";
 
 static_assert(STAR_ZI_HOUR_NEXT_DAY == 0 && STAR_ZI_HOUR_SAME_DAY == 1);

@@ -1,7 +1,7 @@
 // The birthplace --place names: its longitude and the zone its clocks kept.
-// Places of China come from the program's place table; a place list of other
-// countries, with their zones, is looked up in FindBirthplace as well once
-// starchart links it.
+// Places of China come from the program's place table ("省/城市"); places
+// abroad from its world place list, by their Chinese or English name, alone
+// or after their country ("纽约", "New York", "美国/纽约").
 #pragma once
 
 #include <string>
@@ -9,12 +9,13 @@
 namespace starchart {
 
 struct Birthplace {
-    std::string name;  // as the table writes it, "上海/上海"
+    std::string name;  // as the tables write it, "上海/上海", "美国/纽约"
     double longitude;  // degrees east
     std::string zone;  // IANA zone, "Asia/Shanghai"
 };
 
-// The place `text` names ("省/城市"); refuses a name no table holds.
+// The place `text` names; refuses a name no table holds, and a name of
+// several places abroad, listing them.
 Birthplace FindBirthplace(const std::string &text);
 
 }  // namespace starchart

@@ -44,8 +44,18 @@ refuse "longitude '400' is not" --birth "1990-01-27 10:00" --sex M --true-solar-
 refuse "longitude 'nan' is not" --birth "1990-01-27 10:00" --sex M --true-solar-time nan
 refuse "longitude '116E' is not" --birth "1990-01-27 10:00" --sex M --true-solar-time 116E
 refuse "longitude '0x78' is not" --birth "1990-01-27 10:00" --sex M --true-solar-time 0x78
-refuse "is not in the place table" --birth "1990-01-27 10:00" --sex M --place 北京/伦敦
-refuse "is not of the form PROVINCE/CITY" --birth "1990-01-27 10:00" --sex M --place 北京
+refuse "不在地名表中" --birth "1990-01-27 10:00" --sex M --place 北京/伦敦
+refuse "不在地名表中" --birth "1990-01-27 10:00" --sex M --place 北京
+# Places abroad: the world place list, by Chinese or English name, alone or
+# after the country; a name of several places lists them.
+for name in 纽约 "New York" "new york" 美国/纽约 "United States/New York" US/纽约; do
+  expect '"zone": "America/New_York"' --birth "1990-05-01 10:00" --sex M --place "$name" --json
+  expect '"place": "美国/纽约"' --birth "1990-05-01 10:00" --sex M --place "$name" --json
+done
+expect '"zone": "America/Vancouver"' --birth "1988-07-20 14:45" --sex F --place 加拿大/温哥华 --json
+refuse "地名“伦敦”不止一处" --birth "1990-05-01 10:00" --sex M --place 伦敦
+refuse "英国/伦敦（United Kingdom / London" --birth "1990-05-01 10:00" --sex M --place 伦敦
+expect '"zone": "Europe/London"' --birth "1970-01-15 12:00" --sex M --place 英国/伦敦 --json
 refuse "give one of --true-solar-time or --place" --birth "1990-01-27 10:00" --sex M --place 北京/北京 --true-solar-time 116
 refuse "--zi-hour 'tomorrow' is unknown" --birth "1990-01-27 10:00" --sex M --zi-hour tomorrow
 refuse "--leap-month 'half' is unknown" --birth "1990-01-27 10:00" --sex M --leap-month half
