@@ -33,7 +33,10 @@ HourCandidate CandidateOf(double birth, bool male, CastSettings settings, int ho
 
     HourCandidate c;
     c.hour = HourName(hour);
-    c.bureau = BlockText(header + STAR_HEADER_LINE_SIZE * STAR_HEADER_BUREAU, STAR_HEADER_LINE_SIZE);
+    // The bureau's line reads "命局¨金四局": its name is what follows the mark.
+    const QString bureauLine =
+        BlockText(header + STAR_HEADER_LINE_SIZE * STAR_HEADER_BUREAU, STAR_HEADER_LINE_SIZE);
+    c.bureau = bureauLine.mid(bureauLine.indexOf(QChar(0x00A8)) + 1);
     c.hourPillar =
         BlockText(pillars + STAR_PILLAR_ROW_SIZE * STAR_PILLAR_STEM + STAR_PILLAR_CELL_SIZE * 3,
                   STAR_PILLAR_CELL_SIZE)
@@ -80,9 +83,8 @@ void HourCandidates::SetBirth(double birth, bool male, const CastSettings &setti
     for (int hour = 0; hour < 12; ++hour) {
         const HourCandidate c = CandidateOf(birth, male, settings, hour);
         QToolButton *button = m_buttons[size_t(hour)];
-        button->setText(QStringLiteral("%1时  %2\n命宫%3 %4\n身宫%5")
-                            .arg(c.hour, c.hourPillar, c.lifeBranch, c.lifeStars, c.bodyBranch)
-                        + QStringLiteral("\n") + c.bureau);
+        button->setText(QStringLiteral("%1时 %2\n命宫%3 %4\n身宫%5 %6")
+                            .arg(c.hour, c.hourPillar, c.lifeBranch, c.lifeStars, c.bodyBranch, c.bureau));
         button->setToolTip(QStringLiteral("按%1时排盘").arg(c.hour));
         button->setChecked(hour == settings.candidateHour);
     }

@@ -11,6 +11,7 @@
 #include "HourCandidates.h"
 #include "ScriptedDialogs.h"
 
+#include <QRegularExpression>
 #include <QToolButton>
 #include <QtTest>
 
@@ -56,6 +57,14 @@ private slots:
             QVERIFY(!c.lifeBranch.isEmpty() && !c.bodyBranch.isEmpty()
                     && c.bureau.endsWith(QStringLiteral("局")));
         }
+        // Worked by hand: lunar 1990-04-07 (庚午 year). At 子 the 命宫 is the
+        // month's palace, 巳, its stem 辛 (庚 years start 寅 at 戊): 辛巳,
+        // 白蜡金, 金四局; at 午 it is six back, 亥: 丁亥, 屋上土, 土五局. At
+        // 子 and 午 the 身宫 shares the 命宫.
+        const HourCandidate zi = CandidateOf(kDay, true, unknown, 0),
+                            wu = CandidateOf(kDay, true, unknown, 6);
+        QCOMPARE(zi.lifeBranch + zi.bodyBranch + zi.bureau, QStringLiteral("巳巳金四局"));
+        QCOMPARE(wu.lifeBranch + wu.bodyBranch + wu.bureau, QStringLiteral("亥亥土五局"));
         // The 命宫 moves one palace back with each later 时辰 (from the
         // month's palace, counted back by the hour).
         QStringList lifeBranches;
