@@ -217,22 +217,23 @@ BoundaryNotice FindBoundary(const CastPlan &plan, bool male)
             const CastFacts after = FactsAt(plan.At(across), male);
             // Minutes from the birth to the change, whole minutes shown.
             const int minutes = int(std::round(std::fabs(across - plan.instant) / kSecond) / 60);
+            // "仅 4 分钟", or "不到 1 分钟" (never "仅 不到 1 分钟").
             const QString distance =
-                minutes < 1 ? QStringLiteral("不到 1 分钟") : QStringLiteral("%1 分钟").arg(minutes);
+                minutes < 1 ? QStringLiteral("不到 1 分钟") : QStringLiteral("仅 %1 分钟").arg(minutes);
             if (after.pillar[1] != before.pillar[1]) {
                 QString part =
-                    QStringLiteral("出生时间距节气交接仅 %1：月柱可能为%2").arg(distance, after.pillar[1]);
+                    QStringLiteral("出生时间距节气交接%1：月柱可能为%2").arg(distance, after.pillar[1]);
                 if (after.pillar[0] != before.pillar[0])
                     part += QStringLiteral("，年柱可能为%1").arg(after.pillar[0]);
                 parts << part;
             }
             if (after.pillar[3].right(1) != before.pillar[3].right(1))
                 parts
-                    << QStringLiteral("出生时间距时辰交接仅 %1：时柱可能为%2").arg(distance, after.pillar[3]);
+                    << QStringLiteral("出生时间距时辰交接%1：时柱可能为%2").arg(distance, after.pillar[3]);
             if (after.pillar[2] != before.pillar[2])
-                parts << QStringLiteral("出生时间距换日仅 %1：日柱可能为%2").arg(distance, after.pillar[2]);
+                parts << QStringLiteral("出生时间距换日%1：日柱可能为%2").arg(distance, after.pillar[2]);
             else if (after.dates != before.dates)
-                parts << QStringLiteral("出生时间距零点仅 %1：日期可能为%2")
+                parts << QStringLiteral("出生时间距零点%1：日期可能为%2")
                              .arg(distance,
                                   direction > 0 ? QStringLiteral("次日") : QStringLiteral("前一日"));
             if (std::fabs(across - plan.instant) < nearest) {

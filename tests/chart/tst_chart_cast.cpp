@@ -320,6 +320,9 @@ private slots:
         QTest::newRow("5 minutes before 午 hour")
             << At(1990, 1, 27, 10, 55) << int(STAR_ZI_HOUR_NEXT_DAY)
             << QStringLiteral("出生时间距时辰交接仅 5 分钟：时柱可能为丙午") << At(1990, 1, 27, 11, 0);
+        QTest::newRow("30 seconds before 午 hour")
+            << At(1990, 1, 27, 10, 59, 30) << int(STAR_ZI_HOUR_NEXT_DAY)
+            << QStringLiteral("出生时间距时辰交接不到 1 分钟：时柱可能为丙午") << At(1990, 1, 27, 11, 0);
         QTest::newRow("2 minutes before 23:00")
             << At(1990, 1, 27, 22, 58) << int(STAR_ZI_HOUR_NEXT_DAY)
             << QStringLiteral(
