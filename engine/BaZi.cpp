@@ -113,7 +113,7 @@ bool MinorTermsAround(double birth, TermSource terms, double *previous, double *
     int64_t openingSeconds = 0;
     if (!WholeSeconds(opening, &openingSeconds))
         return false;
-    if (birthSeconds > openingSeconds) {
+    if (AtOrAfterTerm(birthSeconds, openingSeconds)) {
         const int nextYear = m == 12 ? y + 1 : y;
         if (nextYear > kLastTermYear)
             return false;

@@ -104,12 +104,14 @@ int TenGodOf(int dayStem, int stem);
 using TermSource = double (*)(int year, int t);
 
 // The minor terms (节) on either side of a birth instant. J is the 节 of the
-// birth's Gregorian month; a birth later than J lies between J and the next
-// month's 节, a birth at or before J between the previous month's 节 and J.
-// Compared in whole seconds, the birth rounded to the nearest second as the
-// calendar rounds it for the pillars (a birth a few seconds after a term is
-// after it for both). Returns false, leaving both outputs 0, when a needed
-// term lies outside 1900..2099.
+// birth's Gregorian month; a birth at or after J lies between J and the next
+// month's 节, a birth before J between the previous month's 节 and J.
+// Compared in whole seconds, the birth rounded to the nearest second, by the
+// calendar's own comparison for the pillars (AtOrAfterTerm): a birth in the
+// very second of a 节, as at the minute of one the table holds to the
+// minute, is after it for the month pillar and the luck start alike.
+// Returns false, leaving both outputs 0, when a needed term lies outside
+// 1900..2099.
 bool MinorTermsAround(double birth, TermSource terms, double *previous, double *next);
 
 // Luck start of a birth between two minor terms: distance to the next term

@@ -168,7 +168,7 @@ void TKvrBase::ComputeCalendar()
 
     // The solar month (1 = 寅 .. 12 = 丑) turns at the minor term, the solar
     // year at 立春; the year and month pillars follow them.
-    int solarMonth = termCivil.month - (t < opening ? 1 : 0);
+    int solarMonth = termCivil.month - (AtOrAfterTerm(t, opening) ? 0 : 1);
     int solarYear = termCivil.year;
     if (solarMonth <= 1) {
         solarMonth += 11;

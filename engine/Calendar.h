@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "CivilDate.h"
+#include "Transformations.h"
 #include "star.h"
 
 namespace star {
@@ -78,6 +79,14 @@ double SolarTerm(int year, int t);
 // raw doubles, so that a birth at the minute of a term is exactly at it.
 std::int64_t SolarTermSeconds(int year, int t);
 
+// A 节 turns the year (立春) and the month, and counts from where the luck
+// start is measured, at its instant: a birth at or after it (both in whole
+// seconds) is after it. The pillars and the luck start ask this one question.
+constexpr bool AtOrAfterTerm(std::int64_t instantSeconds, std::int64_t termSeconds)
+{
+    return instantSeconds >= termSeconds;
+}
+
 // The minor term (节) of Gregorian month m is term 2 (m - 1), 小寒 for
 // January; its major term (气) is the next.
 constexpr int MinorTermOfMonth(int month) { return 2 * (month - 1); }
@@ -100,6 +109,9 @@ struct CastRules {
     // a clock abroad).
     bool termsByInstant = false;
     double termInstant = 0;
+    // The four transformations of the natal chart and of every layer over
+    // time: by default the system's own table.
+    TransformationTable transformations = kSystemTransformations;
 };
 
 // The placement month of a lunar month (negative for a leap month) and day

@@ -154,7 +154,7 @@ void TKvrDouShu::PlaceDiJieDiKong()
 void TKvrDouShu::InsertTransformations()
 {
     for (int k = 0; k < 4; ++k) {
-        const ItemPlace star = Locate(kTransformed[in_.stem - 1][k]);
+        const ItemPlace star = Locate(rules.transformations.star[in_.stem - 1][k]);
         if (star.palace == 0 || star.slot >= kLastStarSlot)
             continue;
         int *row = palaces[star.palace];

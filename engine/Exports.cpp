@@ -5,6 +5,7 @@
 
 #include "Calendar.h"
 #include "DouShu.h"
+#include "Flights.h"
 #include "Horoscope.h"
 #include "Names.h"
 #include "Render.h"
@@ -14,9 +15,12 @@
 namespace {
 
 // Version 1 callers pass the first three fields only; version 2 appends the
-// solar-term comparison at the same offsets on every target.
+// solar-term comparison, version 3 the table of the four transformations, at
+// the same offsets on every target.
 static_assert(offsetof(StarOptions, termsBy) == 12 && offsetof(StarOptions, birthInstant) == 16
-              && sizeof(StarOptions) == 24);
+              && offsetof(StarOptions, transformations) == 24
+              && offsetof(StarOptions, transformationTable) == 28 && sizeof(StarOptions) >= 188);
+static_assert(sizeof StarOptions{}.transformationTable == sizeof(star::TransformationTable));
 
 // The conventions of a caller's options for a birth cast at `birth`, or false
 // for a version or value the engine does not know. Only the fields of the
@@ -26,7 +30,8 @@ bool ReadOptions(const StarOptions *options, double birth, star::CastRules *rule
     *rules = star::CastRules{};
     if (!options)
         return true;
-    if (options->version != 1 && options->version != STAR_OPTIONS_VERSION)
+    const int32_t version = options->version;
+    if (version < 1 || version > STAR_OPTIONS_VERSION)
         return false;
     if (options->ziHour != STAR_ZI_HOUR_NEXT_DAY && options->ziHour != STAR_ZI_HOUR_SAME_DAY)
         return false;
@@ -34,20 +39,37 @@ bool ReadOptions(const StarOptions *options, double birth, star::CastRules *rule
         return false;
     rules->ziHour = options->ziHour;
     rules->leapMonth = options->leapMonth;
-    if (options->version == 1)
-        return true;
-    if (options->termsBy == STAR_TERMS_BY_CAST_TIME)
-        return true;
-    if (options->termsBy != STAR_TERMS_BY_INSTANT)
-        return false;
-    // Clocks run from UTC-12 to UTC+14 and apparent solar time within about
-    // 12 h 16 min of UTC: a birth's instant in Beijing time lies within a day
-    // of the time it is cast at (false for NaN).
-    if (!(std::fabs(options->birthInstant - birth) <= 1.0))
-        return false;
-    rules->termsByInstant = true;
-    rules->termInstant = options->birthInstant;
+    if (version >= 2) {
+        if (options->termsBy == STAR_TERMS_BY_INSTANT) {
+            // Clocks run from UTC-12 to UTC+14 and apparent solar time within
+            // about 12 h 16 min of UTC: a birth's instant in Beijing time lies
+            // within a day of the time it is cast at (false for NaN).
+            if (!(std::fabs(options->birthInstant - birth) <= 1.0))
+                return false;
+            rules->termsByInstant = true;
+            rules->termInstant = options->birthInstant;
+        } else if (options->termsBy != STAR_TERMS_BY_CAST_TIME) {
+            return false;
+        }
+    }
+    if (version >= 3) {
+        if (options->transformations == STAR_TRANSFORMATIONS_TABLE) {
+            if (star::TransformationTableFault(options->transformationTable) != 0)
+                return false;
+            std::memcpy(rules->transformations.star, options->transformationTable,
+                        sizeof rules->transformations.star);
+        } else if (options->transformations != STAR_TRANSFORMATIONS_SYSTEM) {
+            return false;
+        }
+    }
     return true;
+}
+
+// The GBK (or ASCII) text into a cell of `size` bytes, NUL-padded.
+void CopyText(const char *text, char *cell, std::size_t size)
+{
+    std::memset(cell, 0, size);
+    std::strncpy(cell, text, size - 1);
 }
 
 }  // namespace
@@ -111,6 +133,38 @@ STAR_API int32_t STAR_CALL Dll_PalaceRows(double birth, uint8_t male, const Star
     star::TKvrDouShu natal(birth, male != 0 ? 1 : 0, rules);
     natal.CastFromCalendar();
     star::ListPalaceRows(natal, rows);
+    return 1;
+}
+
+STAR_API int32_t STAR_CALL Dll_TransformationPreset(int32_t preset, StarTransformationPreset *out)
+{
+    static_assert(STAR_PRESET_COUNT == star::kTransformationPresetCount);
+    if (!out || preset < 0 || preset >= STAR_PRESET_COUNT)
+        return 0;
+    const star::TransformationPreset &p = star::kTransformationPresets[preset];
+    std::memcpy(out->table, p.table.star, sizeof out->table);
+    CopyText(p.key, out->key, sizeof out->key);
+    CopyText(p.name, out->name, sizeof out->name);
+    CopyText(p.source, out->source, sizeof out->source);
+    return 1;
+}
+
+STAR_API int32_t STAR_CALL Dll_TransformationTableFault(const int32_t table[10][4])
+{
+    if (!table)
+        return -1;
+    return star::TransformationTableFault(*reinterpret_cast<const int32_t(*)[10][4]>(table));
+}
+
+STAR_API int32_t STAR_CALL Dll_Flights(double birth, uint8_t male, const StarOptions *options,
+                                       StarFlights *out)
+{
+    star::CastRules rules;
+    if (!out || out->version != STAR_FLIGHTS_VERSION || !ReadOptions(options, birth, &rules))
+        return 0;
+    star::TKvrDouShu natal(birth, male != 0 ? 1 : 0, rules);
+    natal.CastFromCalendar();
+    star::CastFlights(natal, rules.transformations, out);
     return 1;
 }
 

@@ -1,7 +1,8 @@
 // The overlays of a date on a natal chart. Every layer names the twelve
 // palaces from its own 命宫 in the natal order (命宫, then 兄弟 one palace
 // backward, and so on) and takes its four transformations from its stem by
-// the natal table; the decade and the year also place their moving stars.
+// the natal chart's table; the decade and the year also place their moving
+// stars.
 #include "Horoscope.h"
 
 #include <cmath>
@@ -63,21 +64,17 @@ void NamePalaces(int lifePalace, StarHoroscopeLayer &layer)
         layer.palaceNames[CountFrom(lifePalace, k + 1, kBackward) - 1] = code::PalaceMing + k;
 }
 
-void Transform(int stem, StarHoroscopeLayer &layer)
-{
-    for (int k = 0; k < 4; ++k)
-        layer.transformed[k] = kTransformed[stem - 1][k];
-}
-
-// A layer of stem and branch (ordinals) with its 命宫 at lifePalace.
-StarHoroscopeLayer Layer(int stem, int branch, int lifePalace)
+// A layer of stem and branch (ordinals) with its 命宫 at lifePalace, its
+// four transformations from the table by its stem.
+StarHoroscopeLayer Layer(const TransformationTable &table, int stem, int branch, int lifePalace)
 {
     StarHoroscopeLayer layer{};
     layer.present = 1;
     layer.stem = stem;
     layer.branch = code::OfBranch(branch);
     NamePalaces(lifePalace, layer);
-    Transform(stem, layer);
+    for (int k = 0; k < 4; ++k)
+        layer.transformed[k] = table.star[stem - 1][k];
     return layer;
 }
 
@@ -128,6 +125,7 @@ bool CastHoroscope(double birth, bool male, CastRules rules, double date, StarHo
 
     TKvrDouShu natal(birth, male ? 1 : 0, rules);
     natal.CastFromCalendar();
+    const TransformationTable &table = rules.transformations;
     // The date's own calendar: its lunar date (of the civil day), its day
     // and hour pillars and the branch of its hour; the birth's instant is no
     // instant of the date.
@@ -147,7 +145,7 @@ bool CastHoroscope(double birth, bool male, CastRules rules, double date, StarHo
         const int first = natal.DecadeStartAge(p);
         if (age >= first && age <= first + 9) {
             const int stem = natal.palaces[p][TKvrDouShu::kStemSlot];
-            h.decade = Layer(stem, p, p);
+            h.decade = Layer(table, stem, p, p);
             PlaceMovingStars(stem, p, h.decade);
         }
     }
@@ -165,7 +163,7 @@ bool CastHoroscope(double birth, bool male, CastRules rules, double date, StarHo
     // 流年: 命宫 on the branch of the date's lunar year.
     const int yearPlace = YearPlace(lunar.year);
     const int yearStem = StemAtPlace(yearPlace), yearBranch = BranchAtPlace(yearPlace);
-    h.year = Layer(yearStem, yearBranch, yearBranch);
+    h.year = Layer(table, yearStem, yearBranch, yearBranch);
     PlaceMovingStars(yearStem, yearBranch, h.year);
 
     // 流月: the year's 斗君 (from the year's branch back by the birth's
@@ -175,7 +173,7 @@ bool CastHoroscope(double birth, bool male, CastRules rules, double date, StarHo
     const int douJun =
         CountFrom(CountFrom(yearBranch, natal.placementMonth, kBackward), natal.hour, kForward);
     const int monthPalace = CountFrom(douJun, month, kForward);
-    h.month = Layer(Wrap(YinMonthStem(yearStem) + month - 1, 10), BranchOfMonth(month), monthPalace);
+    h.month = Layer(table, Wrap(YinMonthStem(yearStem) + month - 1, 10), BranchOfMonth(month), monthPalace);
 
     // 流日 from the month's 命宫 by the lunar day, 流时 from the day's by the
     // hour; their stems are those of the date's day and hour pillars.
@@ -183,8 +181,8 @@ bool CastHoroscope(double birth, bool male, CastRules rules, double date, StarHo
     // The day's stem is that of its civil day, as its lunar day is: a time
     // from 23:00 does not move the day layer.
     const TKvrBase noon(std::floor(date) + 0.5, dateRules);
-    h.day = Layer(noon.dayPillar[0], noon.dayPillar[1] - code::OfBranch(0), dayPalace);
-    h.hour = Layer(when.hourPillar[0], when.hour, CountFrom(dayPalace, when.hour, kForward));
+    h.day = Layer(table, noon.dayPillar[0], noon.dayPillar[1] - code::OfBranch(0), dayPalace);
+    h.hour = Layer(table, when.hourPillar[0], when.hour, CountFrom(dayPalace, when.hour, kForward));
 
     *out = h;
     return true;

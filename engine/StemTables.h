@@ -1,6 +1,6 @@
 // The tables by heavenly stem that the natal chart and the overlays of a
-// decade, a year, a month, a day and an hour all read: 天魁, 天钺, 禄存 and the
-// other stars placed by the year stem, and the four transformations.
+// decade and a year read: 天魁, 天钺, 禄存 and the other stars placed by the
+// year stem. The four transformations are in Transformations.h.
 #pragma once
 
 #include "ItemCodes.h"
@@ -24,23 +24,6 @@ inline constexpr int kByStem[8][10] = {
     {Shen, Wei,  Chen, Mao, Zi,   You,  Wu,   Si,   Yin, Chou}, // 截正
     {You,  Wu,   Si,   Yin, Chou, Shen, Wei,  Chen, Mao, Zi},   // 截傍
     {Si,   Wu,   Zi,   Si,  Wu,   Shen, Yin,  Wu,   You, Hai},  // 天厨
-};
-// clang-format on
-
-// The star receiving 禄, 权, 科, 忌 in a year of each stem.
-// clang-format off
-inline constexpr int kTransformed[10][4] = {
-    //  禄         权          科          忌
-    {LianZhen,  PoJun,     WuQu,      TaiYang},   // 甲
-    {TianJi,    TianLiang, ZiWei,     TaiYin},    // 乙
-    {TianTong,  TianJi,    WenChang,  LianZhen},  // 丙
-    {TaiYin,    TianTong,  TianJi,    JuMen},     // 丁
-    {TanLang,   TaiYin,    YouBi,     TianJi},    // 戊
-    {WuQu,      TanLang,   TianLiang, WenQu},     // 己
-    {TaiYang,   WuQu,      TianTong,  TaiYin},    // 庚
-    {JuMen,     TaiYang,   WenQu,     WenChang},  // 辛
-    {TianLiang, ZiWei,     ZuoFu,     WuQu},      // 壬
-    {PoJun,     JuMen,     TaiYin,    TanLang},   // 癸
 };
 // clang-format on
 

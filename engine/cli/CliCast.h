@@ -17,8 +17,13 @@ namespace starchart {
 inline constexpr char kChinaZone[] = "Asia/Shanghai";
 
 struct CastRequest {
-    StarOptions options{STAR_OPTIONS_VERSION, STAR_ZI_HOUR_NEXT_DAY, STAR_LEAP_MONTH_NEXT,
-                        STAR_TERMS_BY_CAST_TIME, 0};
+    StarOptions options{STAR_OPTIONS_VERSION,
+                        STAR_ZI_HOUR_NEXT_DAY,
+                        STAR_LEAP_MONTH_NEXT,
+                        STAR_TERMS_BY_CAST_TIME,
+                        0,
+                        STAR_TRANSFORMATIONS_SYSTEM,
+                        {}};
     bool conventionsGiven = false;
     bool trueSolarTime = false;
     double longitude = 0;           // degrees east

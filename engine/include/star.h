@@ -129,7 +129,8 @@ STAR_API void STAR_CALL Dll_Pan(double birth, uint8_t male, int32_t reserved,
  * writes. `version` is STAR_OPTIONS_VERSION; later versions only append
  * fields, and the engine reads the fields of the version it is given. */
 enum {
-    STAR_OPTIONS_VERSION = 2, /* version 1: the first three fields only (12 bytes) */
+    STAR_OPTIONS_VERSION = 3, /* version 1: the first three fields only (12 bytes);
+                                 version 2: the first five (24 bytes) */
 
     /* The hour 23:00-23:59 (夜子时). */
     STAR_ZI_HOUR_NEXT_DAY = 0, /* opens the next day: day pillar and lunar date of the next day */
@@ -145,9 +146,15 @@ enum {
      * the year pillar (立春), the month pillar and the luck start (起运). The
      * pillars turn at a 节's instant: at or after it is after it. */
     STAR_TERMS_BY_CAST_TIME = 0, /* the cast time `birth`, read as Beijing time */
-    STAR_TERMS_BY_INSTANT = 1    /* the birth's instant, birthInstant: for a birth cast
+    STAR_TERMS_BY_INSTANT = 1,   /* the birth's instant, birthInstant: for a birth cast
                                     at a time other than Beijing clock time (local
                                     apparent solar time, a clock abroad) */
+
+    /* The table of the four transformations (四化) of the natal chart (the
+     * palace block's slots 20..29, Dll_PalaceRows), of every layer of
+     * Dll_Horoscope and of Dll_Flights. */
+    STAR_TRANSFORMATIONS_SYSTEM = 0, /* the system's own table (preset STAR_PRESET_SYSTEM) */
+    STAR_TRANSFORMATIONS_TABLE = 1   /* the table in transformationTable */
 };
 
 typedef struct StarOptions {
@@ -164,14 +171,90 @@ typedef struct StarOptions {
                             header's luck-start line, the start age) go by it; the day
                             and hour pillars, the 子-hour rule, the lunar date and the
                             whole Zi Wei Dou Shu chart go by `birth`. */
+    /* From version 3. */
+    int32_t transformations;            /* STAR_TRANSFORMATIONS_* */
+    int32_t transformationTable[10][4]; /* under STAR_TRANSFORMATIONS_TABLE (not read
+                                           otherwise): [stem - 1][k], the item code of the
+                                           star taking 禄 (k = 0), 权, 科, 忌 (k = 3) from
+                                           that stem. Each row names four stars that can
+                                           take a transformation (the fourteen main stars,
+                                           文昌 文曲 左辅 右弼: codes 36..53), none twice
+                                           (Dll_TransformationTableFault). */
 } StarOptions;
 
 /* Dll_Pan under the conventions of `options` (NULL: the system's own). Returns
  * 1 when the blocks were filled; 0, every block untouched, for an unknown
  * version or value, a birthInstant that is NaN or more than a day from
- * `birth`, or a NULL block. */
+ * `birth`, a transformation table that cannot be cast, or a NULL block. */
 STAR_API int32_t STAR_CALL Dll_PanEx(double birth, uint8_t male, const StarOptions *options,
                                      void *palaces, void *header, void *pillars, void *luck);
+
+/* ---- The four transformations by school ----------------------------------- */
+
+/* The tables of the four transformations that books and schools teach. They
+ * agree on 甲 廉破武阳, 乙 机梁紫阴, 丙 同机昌廉, 丁 阴同机巨, 己 武贪梁曲 and
+ * 辛 巨阳曲昌 (禄 权 科 忌) and part over 戊 庚 壬 癸. */
+enum {
+    STAR_PRESET_SYSTEM = 0,    /* the system's own: 戊 贪阴弼机 庚 阳武同阴 壬 梁紫左武 癸 破巨阴贪 */
+    STAR_PRESET_QUANSHU = 1,   /* 全书: 壬 梁紫府武 */
+    STAR_PRESET_QUANJI = 2,    /* 全集: 庚 阳武阴同 */
+    STAR_PRESET_ZHONGZHOU = 3, /* 中州派: 戊 贪阴阳机 庚 阳武府同 壬 梁紫府武 */
+    STAR_PRESET_BEIPAI = 4,    /* 北派: 庚 阳武同相 */
+    STAR_PRESET_ZIYUN = 5,     /* 紫云派: 庚 阳武阴同 癸 破巨阳贪 */
+    STAR_PRESET_COUNT = 6,
+
+    STAR_PRESET_KEY_SIZE = 16,
+    STAR_PRESET_NAME_SIZE = 16,
+    STAR_PRESET_SOURCE_SIZE = 64
+};
+
+typedef struct StarTransformationPreset {
+    int32_t table[10][4];                 /* as StarOptions.transformationTable */
+    char key[STAR_PRESET_KEY_SIZE];       /* ASCII, NUL-terminated: "system", "quanshu", "quanji",
+                                             "zhongzhou", "beipai", "ziyun" */
+    char name[STAR_PRESET_NAME_SIZE];     /* GBK, NUL-terminated: "系统默认", "全书", "中州派" ... */
+    char source[STAR_PRESET_SOURCE_SIZE]; /* GBK, NUL-terminated: the book or school it comes
+                                             from, e.g. "《紫微斗数全书》卷二" */
+} StarTransformationPreset;
+
+/* Preset STAR_PRESET_* into *out. Returns 1, or 0 (*out untouched) for
+ * another preset or a NULL out. */
+STAR_API int32_t STAR_CALL Dll_TransformationPreset(int32_t preset, StarTransformationPreset *out);
+
+/* Whether a table of the four transformations can be cast: 0 when every row
+ * names four stars that can take a transformation (codes 36..53), none
+ * twice; else the stem 1..10 of the first row that does not; -1 for NULL. */
+STAR_API int32_t STAR_CALL Dll_TransformationTableFault(const int32_t table[10][4]);
+
+/* ---- 宫干四化: the flights of the palaces' stems ----------------------------- */
+
+/* Each palace's stem transforms four stars (by the chart's table); each
+ * "flies" into the palace where its star stands. A star transformed by the
+ * stem of its own palace is 自化. Palaces are numbered by branch ordinal,
+ * 1 子 .. 12 亥; k is 0 禄, 1 权, 2 科, 3 忌. */
+enum { STAR_FLIGHTS_VERSION = 1 };
+
+typedef struct StarPalaceFlights {
+    int32_t stem;            /* item code 1..10 of the palace's stem */
+    int32_t star[4];         /* item code of the star the stem gives transformation k */
+    int32_t toPalace[4];     /* palace 1..12 where star[k] stands; 0 if it is not on the
+                                chart (never for these stars, which every chart holds) */
+    int32_t self[4];         /* 1 when star[k] stands in this palace (自化), else 0 */
+    int32_t fromOpposite[4]; /* 向心: the star of this palace that the opposite palace's
+                                stem gives transformation k, or 0 when that star stands
+                                elsewhere */
+} StarPalaceFlights;
+
+typedef struct StarFlights {
+    int32_t version;              /* the caller sets STAR_FLIGHTS_VERSION */
+    StarPalaceFlights palace[12]; /* palace[p - 1] for palace p */
+} StarFlights;
+
+/* The flights of the twelve palaces of the chart Dll_PanEx casts for
+ * `birth`, `male` and `options` (NULL: the system's own), under the options'
+ * table of the four transformations. Returns 1 and fills *out; 0, *out
+ * untouched, for a NULL out, another version or unknown options. */
+STAR_API int32_t STAR_CALL Dll_Flights(double birth, uint8_t male, const StarOptions *options, StarFlights *out);
 
 /* ---- True solar time --------------------------------------------------------- */
 

@@ -93,24 +93,31 @@ TEST(BaZiLuckStart, ABirthSecondsAfterLiChunStartsFromLiChun)
     }
 }
 
-// At and around 1984 立春 (1984-02-04 23:19), where the year turns from 癸亥 to 甲子.
+// At and around 1984 立春 (1984-02-04 23:19), where the year turns from 癸亥 to
+// 甲子. A birth in the minute the table holds for the 节 is after it, for the
+// year pillar and the luck start alike: the 甲子 man runs forward to 惊蛰
+// (1984-03-05 17:25), the 甲子 woman back to 立春 itself.
 TEST(BaZiLuckStart, AtAndAroundAMinorTerm)
 {
     const double liChun = SolarTerm(1984, 2);
     ASSERT_EQ(SecondsOfMinute(liChun), SecondsOfMinute(Instant(1984, 2, 4, 23, 19)));
+    ASSERT_EQ(SecondsOfMinute(SolarTerm(1984, 4)), SecondsOfMinute(Instant(1984, 3, 5, 17, 25)));
+    constexpr int kNoTerm = -1;
     struct Case {
         const char *what;
         int minute;
         uint8_t sex;
         const char *year;
         int direction;
-        double offset;  // days; < 0: from 小寒 1984 (previous) to the birth
+        double offset;  // days, when measured from no stored term
+        int term;       // else the term (of 1984) the distance runs to or from
     };
     const Case cases[] = {
-        {"a minute before, 癸亥 woman runs forward to 立春", 18, 0, "癸亥", 1, 1.0 / 12},
-        {"at the term, 甲子 man: the term counts as still ahead", 19, 1, "甲子", 1, 0},
-        {"at the term, 甲子 woman runs back to 小寒", 19, 0, "甲子", 0, -1},
-        {"a minute after, 甲子 woman runs back to 立春", 20, 0, "甲子", 0, 1.0 / 12},
+        {"a minute before, 癸亥 woman runs forward to 立春", 18, 0, "癸亥", 1, 1.0 / 12, kNoTerm},
+        {"at the term, 甲子 man runs forward to 惊蛰", 19, 1, "甲子", 1, 0, 4},
+        {"at the term, 甲子 woman runs back to 立春: nothing", 19, 0, "甲子", 0, 0, kNoTerm},
+        {"a minute after, 甲子 woman runs back to 立春", 20, 0, "甲子", 0, 1.0 / 12, kNoTerm},
+        {"a minute after, 甲子 man runs forward to 惊蛰", 20, 1, "甲子", 1, 0, 4},
     };
     for (const Case &c : cases) {
         const double birth = Instant(1984, 2, 4, 23, c.minute);
@@ -118,16 +125,16 @@ TEST(BaZiLuckStart, AtAndAroundAMinorTerm)
         EXPECT_EQ(NameOf({chart.yearPillar[0], chart.yearPillar[1]}), c.year) << c.what;
         EXPECT_EQ(chart.direction, c.direction) << c.what;
         double expected = c.offset;
-        if (expected < 0)
-            expected = (SecondsOfMinute(birth) - SolarTermSeconds(1984, 0)) / 720.0;
+        if (c.term != kNoTerm)
+            expected = (SolarTermSeconds(1984, c.term) - SecondsOfMinute(birth)) / 720.0;
         EXPECT_NEAR(chart.luckOffset, expected, 1e-9) << c.what;
         EXPECT_EQ(chart.startAge, static_cast<int>(expected / 360)) << c.what;
     }
     double previous = 0, next = 0;
-    ASSERT_TRUE(MinorTermsAround(Instant(1984, 2, 4, 23, 19), SolarTerm, &previous, &next));
+    ASSERT_TRUE(MinorTermsAround(Instant(1984, 2, 4, 23, 18), SolarTerm, &previous, &next));
     EXPECT_EQ(previous, SolarTerm(1984, 0));  // 小寒
     EXPECT_EQ(next, liChun);
-    ASSERT_TRUE(MinorTermsAround(Instant(1984, 2, 4, 23, 20), SolarTerm, &previous, &next));
+    ASSERT_TRUE(MinorTermsAround(Instant(1984, 2, 4, 23, 19), SolarTerm, &previous, &next));
     EXPECT_EQ(previous, liChun);
     EXPECT_EQ(next, SolarTerm(1984, 4));  // 惊蛰
 }
