@@ -38,10 +38,18 @@ struct CastSettings {
     }
 };
 
+// The cast options of the system's own way, at the engine's present version:
+// every field zero but the version.
+inline StarOptions SystemOptions()
+{
+    StarOptions options{};
+    options.version = STAR_OPTIONS_VERSION;
+    return options;
+}
+
 struct CastPlan {
     double instant = 0;  // what the engine casts
-    StarOptions options{STAR_OPTIONS_VERSION, STAR_ZI_HOUR_NEXT_DAY, STAR_LEAP_MONTH_NEXT,
-                        STAR_TERMS_BY_CAST_TIME, 0};
+    StarOptions options = SystemOptions();
     // The line outside the board telling how the chart was cast; empty at
     // the defaults.
     QString note;

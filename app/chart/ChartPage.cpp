@@ -65,6 +65,24 @@ ChartPage::ChartPage(Dialogs &dialogs, TfrmDBStar &explanation, QWidget *parent)
                     {QKeySequence::ZoomOut, &ChartPage::ZoomOut},
                     {QKeySequence(Qt::CTRL | Qt::Key_0), nullptr},
                     {QKeySequence(Qt::CTRL | Qt::Key_9), &ChartPage::ZoomToFit}};
+    // ← → step the finest layer shown, ↑ ↓ the year.
+    const struct {
+        QKeySequence keys;
+        void (HoroscopeBar::*step)(int);
+        int by;
+    } stepKeys[] = {{QKeySequence(Qt::Key_Left), &HoroscopeBar::StepFinest, -1},
+                    {QKeySequence(Qt::Key_Right), &HoroscopeBar::StepFinest, 1},
+                    {QKeySequence(Qt::Key_Up), &HoroscopeBar::StepYear, -1},
+                    {QKeySequence(Qt::Key_Down), &HoroscopeBar::StepYear, 1}};
+    for (const auto &k : stepKeys) {
+        auto *shortcut = new QShortcut(k.keys, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+        const auto step = k.step;
+        const int by = k.by;
+        connect(shortcut, &QShortcut::activated, this, [this, step, by] {
+            if (m_hasChart)
+                (barHoroscope->*step)(by);
+        });
+    }
     for (const auto &k : zoomKeys) {
         auto *shortcut = new QShortcut(k.keys, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
         const auto run = k.run;
@@ -346,37 +364,50 @@ void ChartPage::ShowCastLines()
     m_scroll->setMaximumHeight(m_content->height() + m_scroll->horizontalScrollBar()->sizeHint().height());
 }
 
+std::vector<std::pair<OverlayKind, QString>> ChartPage::ShownLayerCaptions() const
+{
+    return KeloDraw.Overlays.empty() ? LayerCaptions{} : barHoroscope->LayerCaptions();
+}
+
 QImage ChartPage::ExportedPicture() const
 {
     QImage board = PictureOrBlank();
     const QString note = CastNote();
-    if (note.isEmpty())
+    const LayerCaptions captions = ShownLayerCaptions();
+    if (note.isEmpty() && captions.empty())
         return board;
-    // A strip below the board, as high as the wrapped line needs.
-    QImage measureOn(1, 1, QImage::Format_RGB32);
-    QStringList lines;
-    int lineHeight = 0;
-    {
-        QPainter painter(&measureOn);
-        QtCanvas canvas(painter, QtCanvas::kScreenPpi);
+    // A strip below the board, as high as the wrapped line and the layers'
+    // names need.
+    auto useFont = [](QtCanvas &canvas) {
         canvas.setFontCharset(kGb2312Charset);
         canvas.setFontName(kSongTi);
         canvas.setFontHeight(-12);
-        lines =
-            WrapNote(note, board.width() - 8, [&](const QString &text) { return canvas.textWidth(text); });
-        lineHeight = canvas.textHeight(note) + 2;
+    };
+    QImage measureOn(1, 1, QImage::Format_RGB32);
+    QStringList lines;
+    int lineHeight = 0, captionHeight = 0;
+    {
+        QPainter painter(&measureOn);
+        QtCanvas canvas(painter, QtCanvas::kScreenPpi);
+        useFont(canvas);
+        if (!note.isEmpty())
+            lines = WrapNote(note, board.width() - 8,
+                             [&](const QString &text) { return canvas.textWidth(text); });
+        lineHeight = canvas.textHeight(QStringLiteral("排")) + 2;
+        captionHeight = DrawLayerCaptions(canvas, 0, 0, board.width() - 8, captions, false);
     }
-    QImage out(board.width(), board.height() + 8 + lineHeight * int(lines.size()), QImage::Format_RGB32);
+    QImage out(board.width(), board.height() + 8 + lineHeight * int(lines.size()) + captionHeight,
+               QImage::Format_RGB32);
     out.fill(Qt::white);
     QPainter painter(&out);
     painter.drawImage(0, 0, board);
     QtCanvas canvas(painter, QtCanvas::kScreenPpi);
-    canvas.setFontCharset(kGb2312Charset);
-    canvas.setFontName(kSongTi);
-    canvas.setFontHeight(-12);
+    useFont(canvas);
     canvas.setFontColor(Qt::black);
     for (int i = 0; i < lines.size(); ++i)
         canvas.textOut(4, board.height() + 4 + i * lineHeight, lines[i]);
+    DrawLayerCaptions(canvas, 4, board.height() + 4 + lineHeight * int(lines.size()), board.width() - 8,
+                      captions);
     return out;
 }
 

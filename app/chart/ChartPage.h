@@ -118,11 +118,15 @@ public:
     // height.
     void ZoomToFit();
 
+    // The time layers shown on the board, named for captions (none when the
+    // natal chart is shown alone).
+    std::vector<std::pair<OverlayKind, QString>> ShownLayerCaptions() const;
     // The line below the picture and the boundary notice, as shown.
     QString CastNote() const;
     QString BoundaryText() const;
     // The picture as exported: the board, with a strip holding the line that
-    // tells how the chart was cast when that is not the system's own way.
+    // tells how the chart was cast when that is not the system's own way,
+    // and the time layers shown, named in their colours.
     QImage ExportedPicture() const;
     // A mouse button pressed on the picture at (x, y).
     void imgDiskMouseDown(Qt::MouseButton button, int x, int y);

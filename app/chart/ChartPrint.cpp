@@ -269,14 +269,54 @@ void ChartPrint::DrawChart(QPainter &painter, const ChartSubject &record)
             WrapNote(plan.note, draw.ChartWidth, [&](const QString &text) { return canvas.textWidth(text); });
     }
     const int noteHeight = noteLines.isEmpty() ? 0 : lineHeight / 2 + lineHeight * int(noteLines.size());
-    const QPoint origin =
-        CentredOrigin(page.width(), page.height(), draw.ChartWidth, draw.ChartHeight + noteHeight);
+    // The layers shown, named in their colours below the line.
+    const LayerCaptions captions = sameChart ? m_page.ShownLayerCaptions() : LayerCaptions{};
+    const int captionHeight =
+        captions.empty() ? 0 : DrawLayerCaptions(canvas, 0, 0, draw.ChartWidth, captions, false) + 4;
+    const QPoint origin = CentredOrigin(page.width(), page.height(), draw.ChartWidth,
+                                        draw.ChartHeight + noteHeight + captionHeight);
     draw.SetOrigin(origin.x(), origin.y());
     draw.Draw();
     canvas.setFontColor(Qt::black);
     for (int i = 0; i < noteLines.size(); ++i)
         canvas.textOut(draw.OriginX, draw.OriginY + draw.ChartHeight + lineHeight / 2 + i * lineHeight,
                        noteLines[i]);
+    DrawLayerCaptions(canvas, draw.OriginX, draw.OriginY + draw.ChartHeight + noteHeight + 4, draw.ChartWidth,
+                      captions);
+}
+
+int DrawLayerCaptions(Canvas &canvas, int x, int y, int width, const LayerCaptions &captions, bool draw)
+{
+    if (captions.empty())
+        return 0;
+    const QString separator = QStringLiteral(" · ");
+    const int height = canvas.textHeight(separator);
+    const int lineHeight = height * 6 / 5, square = height * 2 / 3;
+    int atX = x, atY = y;
+    for (size_t i = 0; i < captions.size(); ++i) {
+        const auto &[kind, text] = captions[i];
+        const int itemWidth = square + square / 2 + canvas.textWidth(text);
+        const int lead = i == 0 ? 0 : canvas.textWidth(separator);
+        if (atX > x && atX + lead + itemWidth > x + width) {
+            atX = x;
+            atY += lineHeight;
+        } else if (i > 0) {
+            if (draw) {
+                canvas.setFontColor(Qt::black);
+                canvas.textOut(atX, atY, separator);
+            }
+            atX += lead;
+        }
+        if (draw) {
+            const QColor colour = TKeloDraw::OverlayColor(kind);
+            canvas.setBrushColor(colour);
+            canvas.fillRect(QRect(atX, atY + (height - square) / 2, square, square));
+            canvas.setFontColor(colour);
+            canvas.textOut(atX + square + square / 2, atY, text);
+        }
+        atX += itemWidth;
+    }
+    return atY - y + lineHeight;
 }
 
 void ChartPrint::N31Click() { m_page.dialogs().pageSetupDialog(printer); }

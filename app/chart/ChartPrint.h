@@ -7,13 +7,23 @@
 // and file dialogs are the page's Dialogs.
 
 #include "ChartCast.h"
+#include "KvrDraw.h"
 
 #include <QPrinter>
 #include <QString>
 #include <optional>
 
+class Canvas;
 class ChartPage;
 class QPainter;
+
+// The time layers shown, named below the board in their own colours (a
+// square and the name of each: "大限 36-45 丙寅 · 流年 2026 丙午 · 流月 八月"),
+// from x, y within width, in the canvas's font; wrapped as needed. Returns
+// the height taken; with draw false only measures.
+using LayerCaptions = std::vector<std::pair<OverlayKind, QString>>;
+int DrawLayerCaptions(Canvas &canvas, int x, int y, int width, const LayerCaptions &captions,
+                      bool draw = true);
 
 // The record a chart is made for.
 struct ChartSubject {

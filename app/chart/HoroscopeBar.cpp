@@ -4,8 +4,10 @@
 #include "Gbk.h"
 
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -15,16 +17,16 @@
 
 namespace {
 
-const QString kMonthNames[12] = {QStringLiteral("正月"), QStringLiteral("二月"), QStringLiteral("三月"),
-                                 QStringLiteral("四月"), QStringLiteral("五月"), QStringLiteral("六月"),
-                                 QStringLiteral("七月"), QStringLiteral("八月"), QStringLiteral("九月"),
-                                 QStringLiteral("十月"), QStringLiteral("冬月"), QStringLiteral("腊月")};
-
-// The sixty-year name of a lunar year: 1984 is 甲子.
-QString YearName(int year)
+QString LayerName(OverlayKind kind)
 {
-    const int place = ((year - 4) % 60 + 60) % 60;
-    return ItemNameText(place % 10 + 1) + ItemNameText(place % 12 + 11);
+    switch (kind) {
+    case OverlayKind::Decade: return QStringLiteral("大限");
+    case OverlayKind::Minor: return QStringLiteral("小限");
+    case OverlayKind::Year: return QStringLiteral("流年");
+    case OverlayKind::Month: return QStringLiteral("流月");
+    case OverlayKind::Day: return QStringLiteral("流日");
+    }
+    return {};
 }
 
 QToolButton *StripButton(const QString &text, QWidget *parent)
@@ -63,27 +65,75 @@ HoroscopeBar::HoroscopeBar(QWidget *parent) : QWidget(parent)
     btnToday->setToolTip(QStringLiteral("显示今天的大限、流年、流月、流日"));
     connect(btnToday, &QToolButton::clicked, this, &HoroscopeBar::ChooseToday);
     top->addWidget(btnToday);
-    // The legend: a plain label a layer, in the layer's colour, so each is
-    // as wide as its own text and none is squeezed under the check box.
+    // The date box and the steps: to any date, or a year, month or day on.
+    edtDate = new QDateEdit(this);
+    edtDate->setObjectName(QStringLiteral("edtDate"));
+    edtDate->setCalendarPopup(true);
+    edtDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    edtDate->setToolTip(QStringLiteral("转到这一天的大限、流年、流月、流日"));
+    connect(edtDate, &QDateEdit::editingFinished, this, [this] { ChooseDate(KeloDate(edtDate->date())); });
+    top->addWidget(edtDate);
+    const struct {
+        QToolButton **button;
+        const char *name;
+        QString text, tip;
+        void (HoroscopeBar::*step)(int);
+        int by;
+    } steps[] = {
+        {&btnPrevYear, "btnPrevYear", QStringLiteral("◀年"), QStringLiteral("上一年（↑）"),
+         &HoroscopeBar::StepYear, -1},
+        {&btnNextYear, "btnNextYear", QStringLiteral("年▶"), QStringLiteral("下一年（↓）"),
+         &HoroscopeBar::StepYear, 1},
+        {&btnPrevMonth, "btnPrevMonth", QStringLiteral("◀月"), QStringLiteral("上个月"),
+         &HoroscopeBar::StepMonth, -1},
+        {&btnNextMonth, "btnNextMonth", QStringLiteral("月▶"), QStringLiteral("下个月"),
+         &HoroscopeBar::StepMonth, 1},
+        {&btnPrevDay, "btnPrevDay", QStringLiteral("◀日"), QStringLiteral("前一天"), &HoroscopeBar::StepDay,
+         -1},
+        {&btnNextDay, "btnNextDay", QStringLiteral("日▶"), QStringLiteral("后一天"), &HoroscopeBar::StepDay,
+         1},
+    };
+    for (const auto &st : steps) {
+        auto *b = new QToolButton(this);
+        b->setObjectName(QLatin1String(st.name));
+        b->setText(st.text);
+        b->setToolTip(st.tip + QStringLiteral("；←→ 按所显示的最细一层"));
+        b->setAutoRaise(true);
+        const auto step = st.step;
+        const int by = st.by;
+        connect(b, &QToolButton::clicked, this, [this, step, by] { (this->*step)(by); });
+        top->addWidget(b);
+        *st.button = b;
+    }
+    // The legend: a button a layer, in the layer's colour, each as wide as
+    // its own text; a click hides the layer on the board, another shows it.
     lblLegend = new QWidget(this);
     lblLegend->setObjectName(QStringLiteral("lblLegend"));
     auto *legend = new QHBoxLayout(lblLegend);
     legend->setContentsMargins(0, 0, 0, 0);
-    legend->setSpacing(10);
+    legend->setSpacing(4);
     for (OverlayKind kind :
          {OverlayKind::Decade, OverlayKind::Minor, OverlayKind::Year, OverlayKind::Month, OverlayKind::Day}) {
-        auto *item = new QLabel(QStringLiteral("■ ")
-                                    + (kind == OverlayKind::Decade  ? QStringLiteral("大限")
-                                       : kind == OverlayKind::Minor ? QStringLiteral("小限")
-                                       : kind == OverlayKind::Year  ? QStringLiteral("流年")
-                                       : kind == OverlayKind::Month ? QStringLiteral("流月")
-                                                                    : QStringLiteral("流日")),
-                                lblLegend);
-        item->setTextFormat(Qt::PlainText);
-        QPalette colours = item->palette();
-        colours.setColor(QPalette::WindowText, TKeloDraw::OverlayColor(kind));
-        item->setPalette(colours);
+        auto *item = new QToolButton(lblLegend);
+        item->setObjectName(QStringLiteral("btnLegend%1").arg(int(kind)));
+        item->setCheckable(true);
+        item->setChecked(true);
+        item->setAutoRaise(true);
+        item->setToolTip(QStringLiteral("点击隐藏或显示这一层"));
+        const QString name = LayerName(kind);
+        auto show = [item, kind, name](bool shown) {
+            item->setText((shown ? QStringLiteral("■ ") : QStringLiteral("□ ")) + name);
+            QPalette colours = item->palette();
+            colours.setColor(QPalette::ButtonText, shown ? TKeloDraw::OverlayColor(kind) : QColor(Qt::gray));
+            item->setPalette(colours);
+        };
+        show(true);
+        connect(item, &QToolButton::toggled, this, [this, kind, show](bool shown) {
+            show(shown);
+            SetHidden(kind, !shown);
+        });
         legend->addWidget(item);
+        LegendButtons.push_back(item);
     }
     lblLegend->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     top->addWidget(lblLegend);
@@ -134,6 +184,7 @@ HoroscopeBar::HoroscopeBar(QWidget *parent) : QWidget(parent)
         (*row)->addStretch();
         rows->addLayout(*row);
     }
+    EnableSteps();
 }
 
 void HoroscopeBar::ShowZoom(int percent) { btnZoomReset->setText(QStringLiteral("%1%").arg(percent)); }
@@ -230,9 +281,13 @@ void HoroscopeBar::SetChart(double birth, bool male, const StarOptions &options,
     }
     m_decade = -1;
     m_yearAge = 0;
+    m_month = -1;
     m_date = 0;
     m_layers.clear();
     btnNatal->setChecked(true);
+    edtDate->setDateRange(KeloToDate(birth), KeloToDate(kLastCalendarDay));
+    edtDate->setDate(KeloToDate(today >= birth && today <= kLastCalendarDay ? today : birth));
+    EnableSteps();
 }
 
 void HoroscopeBar::FillYears()
@@ -248,7 +303,8 @@ void HoroscopeBar::FillYears()
         if (date <= 0 || date > kLastCalendarDay)
             break;
         const int year = LunarYearOfAge(age);
-        auto *b = StripButton(QStringLiteral("%1\n%2").arg(year).arg(YearName(year)), this);
+        // Each year with its nominal age (虚岁).
+        auto *b = StripButton(QStringLiteral("%1\n%2 %3岁").arg(year).arg(YearName(year)).arg(age), this);
         b->setObjectName(QStringLiteral("btnYear%1").arg(year));
         b->setToolTip(QStringLiteral("流年 %1（虚岁 %2）").arg(year).arg(age));
         if (age == m_presentAge) {
@@ -265,6 +321,7 @@ void HoroscopeBar::FillYears()
 
 void HoroscopeBar::FillMonths()
 {
+    m_month = -1;
     ClearRow(MonthButtons, m_monthRow);
     ClearRow(DayButtons, m_dayRow);
     m_months.clear();
@@ -288,7 +345,7 @@ void HoroscopeBar::FillMonths()
     for (int i = 0; i < int(m_months.size()); ++i) {
         const Month &m = m_months[i];
         const QString name =
-            (m.number < 0 ? QStringLiteral("闰") : QString()) + kMonthNames[std::abs(m.number) - 1];
+            (m.number < 0 ? QStringLiteral("闰") : QString()) + MonthName(std::abs(m.number));
         auto *b = StripButton(name, this);
         b->setObjectName(QStringLiteral("btnMonth%1").arg(i));
         b->setToolTip(QStringLiteral("流月 %1").arg(name));
@@ -337,7 +394,40 @@ void HoroscopeBar::Emit(double date, std::vector<OverlayKind> layers)
     m_layers = std::move(layers);
     btnNatal->setChecked(m_layers.empty());
     btnToday->setChecked(false);
-    emit overlaysChosen(m_date, m_layers);
+    if (!m_layers.empty()) {
+        const QSignalBlocker quiet(edtDate);
+        edtDate->setDate(KeloToDate(m_date));
+    }
+    EnableSteps();
+    // A layer hidden by its legend entry stays chosen, and off the board.
+    std::vector<OverlayKind> shown;
+    for (OverlayKind kind : m_layers)
+        if (!Has(m_hidden, kind))
+            shown.push_back(kind);
+    emit overlaysChosen(m_date, shown);
+}
+
+bool HoroscopeBar::IsHidden(OverlayKind kind) const { return Has(m_hidden, kind); }
+
+void HoroscopeBar::SetHidden(OverlayKind kind, bool hidden)
+{
+    if (hidden == IsHidden(kind))
+        return;
+    if (hidden)
+        m_hidden.push_back(kind);
+    else
+        m_hidden.erase(std::remove(m_hidden.begin(), m_hidden.end(), kind), m_hidden.end());
+    LegendButtons[size_t(kind)]->setChecked(!hidden);
+    if (!m_layers.empty())
+        Emit(m_date, m_layers);
+}
+
+void HoroscopeBar::EnableSteps()
+{
+    const bool chart = !m_decades.empty();
+    for (QToolButton *b : {btnPrevYear, btnNextYear, btnPrevMonth, btnNextMonth, btnPrevDay, btnNextDay})
+        b->setEnabled(chart);
+    edtDate->setEnabled(chart);
 }
 
 void HoroscopeBar::ChooseNatal()
@@ -353,23 +443,7 @@ void HoroscopeBar::ChooseNatal()
 
 void HoroscopeBar::ChooseToday()
 {
-    // The strips go to today's decade, year, month and day.
-    for (int i = 0; i < int(m_decades.size()); ++i)
-        if (m_presentAge >= m_decades[i].firstAge && m_presentAge <= m_decades[i].lastAge) {
-            ChooseDecade(i);
-            ChooseYear(m_presentAge - m_decades[i].firstAge);
-            break;
-        }
-    for (int i = int(m_months.size()) - 1; i >= 0; --i)
-        if (m_months[i].firstDay <= m_today) {
-            ChooseMonth(i);
-            for (int d = int(m_days.size()) - 1; d >= 0; --d)
-                if (m_days[d] <= m_today) {
-                    ChooseDay(d);
-                    break;
-                }
-            break;
-        }
+    ChooseDate(m_today);
     btnToday->setChecked(true);
 }
 
@@ -397,7 +471,27 @@ void HoroscopeBar::ChooseMonth(int index)
 {
     if (index < 0 || index >= int(m_months.size()))
         return;
+    m_month = index;
     CheckOnly(MonthButtons, index);
     FillDays(m_months[index].number);
     Emit(m_months[index].firstDay, {OverlayKind::Decade, OverlayKind::Year, OverlayKind::Month});
+}
+
+QString HoroscopeBar::MonthName(int number)
+{
+    static const char16_t *const names[12] = {u"正月", u"二月", u"三月", u"四月", u"五月", u"六月",
+                                              u"七月", u"八月", u"九月", u"十月", u"冬月", u"腊月"};
+    return QString::fromUtf16(names[std::clamp(number, 1, 12) - 1]);
+}
+
+QString HoroscopeBar::YearName(int year)
+{
+    // The sixty-year name of a lunar year: 1984 is 甲子.
+    const int place = ((year - 4) % 60 + 60) % 60;
+    return ItemNameText(place % 10 + 1) + ItemNameText(place % 12 + 11);
+}
+
+bool HoroscopeBar::Has(const std::vector<OverlayKind> &layers, OverlayKind kind)
+{
+    return std::find(layers.begin(), layers.end(), kind) != layers.end();
 }

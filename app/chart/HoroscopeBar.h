@@ -7,6 +7,7 @@
 // takes every overlay off. A legend gives each
 // layer's colour.
 
+#include "ChartCast.h"
 #include "KvrDraw.h"
 
 #include <QWidget>
@@ -35,7 +36,10 @@ public:
     std::vector<QToolButton *> MonthButtons;   // the chosen year's months
     std::vector<QToolButton *> DayButtons;     // the chosen month's days
     QWidget *lblLegend;                        // 大限 小限 流年 流月 流日 in their colours
-    class QCheckBox *chkMinor;                 // 小限 over a chosen year
+    std::vector<QToolButton *> LegendButtons;  // in that order: checked while the layer is shown
+    class QDateEdit *edtDate;                  // a date to go to
+    QToolButton *btnPrevYear, *btnNextYear, *btnPrevMonth, *btnNextMonth, *btnPrevDay, *btnNextDay;
+    class QCheckBox *chkMinor;  // 小限 over a chosen year
     // The board's size: smaller, 100 %, larger, to fit the window.
     QToolButton *btnZoomOut, *btnZoomReset, *btnZoomIn, *btnZoomFit;
     // The exports beside the GIF of the File menu: PNG, PDF, the clipboard.
@@ -49,8 +53,25 @@ public:
     double ChosenDate() const { return m_date; }
     const std::vector<OverlayKind> &ChosenLayers() const { return m_layers; }
 
+    // What the layers shown are, each with its colour's kind, for captions:
+    // "大限 36-45 丙寅", "流年 2026 丙午", "流月 八月", "流日 十八".
+    std::vector<std::pair<OverlayKind, QString>> LayerCaptions() const;
+    // The layers hidden by a click on their legend entry.
+    bool IsHidden(OverlayKind kind) const;
+    void SetHidden(OverlayKind kind, bool hidden);
+
     void ChooseNatal();
     void ChooseToday();
+    // The decade, year, month and day of a date (a day count), down to the
+    // finest layer given.
+    void ChooseDate(double date, OverlayKind finest = OverlayKind::Day);
+    // One year, month or day on from the date shown (back for a negative
+    // step); the layers down to that one are shown. StepFinest steps the
+    // finest layer shown.
+    void StepYear(int step);
+    void StepMonth(int step);
+    void StepDay(int step);
+    void StepFinest(int step);
     void ChooseDecade(int index);
     void ChooseYear(int index);
     void ChooseMonth(int index);
@@ -77,17 +98,21 @@ private:
         int number = 0;  // negative for a leap month
         double firstDay = 0;
     };
+    static QString MonthName(int number);  // 1 正月 .. 12 腊月
+    static QString YearName(int year);     // 1984 甲子
+    static bool Has(const std::vector<OverlayKind> &layers, OverlayKind kind);
     int LunarYearOfAge(int age) const { return m_chartYear + age - 1; }
     double DateOfAge(int age) const;
     void FillYears();
     void FillMonths();
     void FillDays(int month);
     void Emit(double date, std::vector<OverlayKind> layers);
+    void EnableSteps();
     void ClearRow(std::vector<QToolButton *> &buttons, QHBoxLayout *row);
 
     double m_birth = 0;
     bool m_male = true;
-    StarOptions m_options{STAR_OPTIONS_VERSION, 0, 0, STAR_TERMS_BY_CAST_TIME, 0};
+    StarOptions m_options = SystemOptions();
     int m_chartYear = 0;   // the chart's lunar year
     int m_presentAge = 0;  // nominal age today
     double m_today = 0;
@@ -97,5 +122,7 @@ private:
     std::vector<double> m_days;
     double m_date = 0;
     std::vector<OverlayKind> m_layers;
+    std::vector<OverlayKind> m_hidden;
+    int m_month = -1;  // index of the chosen month in m_months
     QHBoxLayout *m_decadeRow, *m_yearRow, *m_monthRow, *m_dayRow;
 };

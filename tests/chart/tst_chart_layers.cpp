@@ -1,0 +1,152 @@
+// The chart over time, completed: a date box and steps to the previous or
+// next year, month and day (the arrow keys too), a legend whose entries hide
+// and show their layer, each year with its nominal age, and pictures that
+// name the layers they show, in the layers' colours.
+//
+// The birth is 1984-03-15 08:30 (lunar year 1984, 甲子). Dates of the lunar
+// calendar as published: lunar new year 2024 on 2024-02-10, 2026 on
+// 2026-02-17; 腊月 of lunar 2025 begins 2026-01-19. A nominal age (虚岁) is
+// the lunar year less the birth's, plus one: 43 in 2026, whose year is 丙午.
+
+#include "ChartPage.h"
+#include "DBStarFrm.h"
+#include "HoroscopeBar.h"
+#include "ScriptedDialogs.h"
+
+#include <QDateEdit>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+constexpr double kBirth = 30756.0 + 8.5 / 24;  // 1984-03-15 08:30
+
+double Day(int y, int m, int d) { return double(QDate(1899, 12, 30).daysTo(QDate(y, m, d))); }
+
+QList<OverlayKind> KindsOnTheBoard(const ChartPage &page)
+{
+    QList<OverlayKind> kinds;
+    for (const OverlayLayer &layer : page.KeloDraw.Overlays)
+        kinds << layer.kind;
+    return kinds;
+}
+
+}  // namespace
+
+class TestChartLayers : public QObject {
+    Q_OBJECT
+
+    TfrmDBStar explanation;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<ChartPage> page;
+    HoroscopeBar &bar() { return *page->barHoroscope; }
+
+private slots:
+    void init()
+    {
+        page = std::make_unique<ChartPage>(dialogs, explanation);
+        page->ShowTutorial = false;
+        page->resize(1000, 900);
+        page->show();
+        page->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(page.get()));
+        page->ShowChart(kBirth, true, QStringLiteral("甲"));
+    }
+    void cleanup() { page.reset(); }
+
+    // A date typed in the box goes to its decade, year, month and day.
+    void aDateGoesToItsLayers()
+    {
+        bar().edtDate->setDate(QDate(2026, 1, 20));
+        emit bar().edtDate->editingFinished();
+        QCOMPARE(bar().ChosenDate(), Day(2026, 1, 20));
+        QCOMPARE(KindsOnTheBoard(*page), (QList<OverlayKind>{OverlayKind::Decade, OverlayKind::Year,
+                                                             OverlayKind::Month, OverlayKind::Day}));
+        // 2026-01-20 is in lunar 2025 (乙巳), nominal age 42, 腊月.
+        const auto captions = page->ShownLayerCaptions();
+        QCOMPARE(int(captions.size()), 4);
+        QCOMPARE(captions[1].second, QStringLiteral("流年 2025 乙巳"));
+        QCOMPARE(captions[2].second, QStringLiteral("流月 腊月"));
+        QVERIFY(captions[0].second.startsWith(QStringLiteral("大限 ")));
+    }
+
+    // Steps across the ends of months and years, by the buttons and the keys.
+    void stepsCrossMonthsAndYears()
+    {
+        bar().ChooseDate(Day(2026, 1, 20), OverlayKind::Month);
+        QCOMPARE(bar().ChosenDate(), Day(2026, 1, 19));  // 腊月 from its first day
+        QTest::mouseClick(bar().btnNextMonth, Qt::LeftButton);
+        QCOMPARE(bar().ChosenDate(), Day(2026, 2, 17));  // 正月 of lunar 2026
+        QTest::mouseClick(bar().btnPrevMonth, Qt::LeftButton);
+        QCOMPARE(bar().ChosenDate(), Day(2026, 1, 19));
+        // The year shown is lunar 2025: the one before it begins 2024-02-10.
+        QTest::mouseClick(bar().btnPrevYear, Qt::LeftButton);
+        QCOMPARE(bar().ChosenDate(), Day(2024, 2, 10));
+        QCOMPARE(KindsOnTheBoard(*page), (QList<OverlayKind>{OverlayKind::Decade, OverlayKind::Year}));
+        QTest::mouseClick(bar().btnNextDay, Qt::LeftButton);  // a day of the year shown
+        QCOMPARE(bar().ChosenDate(), Day(2024, 2, 10));
+        QCOMPARE(KindsOnTheBoard(*page).size(), 4);
+        // The keys step the finest layer shown: the day here, across a month.
+        bar().ChooseDate(Day(2026, 2, 16));
+        page->setFocus();
+        QTest::keyClick(page.get(), Qt::Key_Right);
+        QCOMPARE(bar().ChosenDate(), Day(2026, 2, 17));
+        QCOMPARE(page->ShownLayerCaptions()[2].second, QStringLiteral("流月 正月"));
+        QTest::keyClick(page.get(), Qt::Key_Left);
+        QCOMPARE(bar().ChosenDate(), Day(2026, 2, 16));
+        QTest::keyClick(page.get(), Qt::Key_Down);
+        QCOMPARE(page->ShownLayerCaptions()[1].second, QStringLiteral("流年 2026 丙午"));
+    }
+
+    // A click on a legend entry takes its layer off the board and back.
+    void theLegendHidesALayer()
+    {
+        bar().ChooseDate(Day(2026, 6, 1));
+        QVERIFY(KindsOnTheBoard(*page).contains(OverlayKind::Decade));
+        QToolButton *decade = bar().LegendButtons[size_t(OverlayKind::Decade)];
+        QTest::mouseClick(decade, Qt::LeftButton);
+        QVERIFY(!KindsOnTheBoard(*page).contains(OverlayKind::Decade));
+        QCOMPARE(KindsOnTheBoard(*page).size(), 3);
+        QVERIFY(decade->text().startsWith(QStringLiteral("□")));
+        // Hidden, it stays hidden as other dates are chosen.
+        QTest::mouseClick(bar().btnNextDay, Qt::LeftButton);
+        QVERIFY(!KindsOnTheBoard(*page).contains(OverlayKind::Decade));
+        QTest::mouseClick(decade, Qt::LeftButton);
+        QVERIFY(KindsOnTheBoard(*page).contains(OverlayKind::Decade));
+    }
+
+    void eachYearShowsItsNominalAge()
+    {
+        bar().ChooseDate(Day(2020, 6, 1), OverlayKind::Year);
+        bool found = false;
+        for (QToolButton *b : bar().YearButtons)
+            if (b->text().startsWith(QStringLiteral("2020\n")))
+                found = b->text() == QStringLiteral("2020\n庚子 37岁");
+        QVERIFY(found);
+    }
+
+    // The exported picture names the layers under the board, each in its
+    // colour; the natal chart's picture is the board alone.
+    void thePictureNamesItsLayers()
+    {
+        const QImage natal = page->ExportedPicture();
+        QCOMPARE(natal.size(), page->PictureOrBlank().size());
+        bar().ChooseDate(Day(2026, 6, 1), OverlayKind::Year);
+        const QImage board = page->PictureOrBlank();
+        const QImage exported = page->ExportedPicture();
+        QVERIFY(exported.height() > board.height());
+        const QImage strip =
+            exported.copy(0, board.height(), exported.width(), exported.height() - board.height());
+        for (OverlayKind kind : {OverlayKind::Decade, OverlayKind::Year}) {
+            const QRgb colour = TKeloDraw::OverlayColor(kind).rgb();
+            bool seen = false;
+            for (int y = 0; y < strip.height() && !seen; ++y)
+                for (int x = 0; x < strip.width() && !seen; ++x)
+                    seen = strip.pixel(x, y) == colour;
+            QVERIFY2(seen, qPrintable(QStringLiteral("no pixel of layer %1's colour").arg(int(kind))));
+        }
+    }
+};
+
+QTEST_MAIN(TestChartLayers)
+#include "tst_chart_layers.moc"
