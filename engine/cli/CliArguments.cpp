@@ -1,9 +1,12 @@
 #include "CliArguments.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "CliBirthplace.h"
+#include "CliChart.h"
 #include "CliText.h"
 
 namespace starchart {
@@ -13,6 +16,9 @@ const char kUsage[] =
     "                 [--zone ZONE] [--true-solar-time LONGITUDE | --place PLACE]\n"
     "                 [--zi-hour next-day|same-day] [--leap-month next|split|own]\n"
     "                 [--at YYYY-MM-DD]   overlays of that date (to 2051-12-31)\n"
+    "                 [--transformations system|quanshu|quanji|zhongzhou|beipai|ziyun]\n"
+    "                 [--transformations-table \"甲:廉破武阳,乙:机梁紫阴,...,癸:破巨阴贪\"]\n"
+    "                 [--text [--markdown]]   the chart as text for notes or a message\n"
     "       starchart --birth YYYY-MM-DD --hour-unknown ...   the twelve charts of the day\n"
     "       starchart --lunar YEAR MONTH DAY [--leap]\n"
     "       starchart --solar YYYY-MM-DD\n"
@@ -59,6 +65,83 @@ double ParseLongitude(const std::string &text)
     return value;
 }
 
+// The preset of a name given to --transformations.
+int32_t PresetOf(const std::string &name)
+{
+    std::string known;
+    for (int32_t p = 0; p < STAR_PRESET_COUNT; ++p) {
+        StarTransformationPreset preset{};
+        Dll_TransformationPreset(p, &preset);
+        if (name == preset.key)
+            return p;
+        known += (p == 0 ? "" : p + 1 == STAR_PRESET_COUNT ? " or " : ", ") + std::string(preset.key);
+    }
+    Fail("--transformations '" + name + "' is unknown: give " + known);
+}
+
+// The star of a one-character short name as the schools write a stem's
+// four ("廉破武阳"): 紫 天机 ... and 昌 曲 左 右 (弼) for the four that also
+// take a transformation; 0 for another character.
+int32_t StarOfShortName(const std::string &shortName)
+{
+    static const char *const kShort[][2] = {
+        {"紫", "紫微"}, {"机", "天机"}, {"阳", "太阳"}, {"武", "武曲"}, {"同", "天同"},
+        {"廉", "廉贞"}, {"府", "天府"}, {"阴", "太阴"}, {"贪", "贪狼"}, {"巨", "巨门"},
+        {"相", "天相"}, {"梁", "天梁"}, {"杀", "七杀"}, {"破", "破军"}, {"昌", "文昌"},
+        {"曲", "文曲"}, {"左", "左辅"}, {"右", "右弼"}, {"弼", "右弼"},
+    };
+    for (const auto &entry : kShort) {
+        if (shortName != entry[0])
+            continue;
+        for (int32_t code = 1; code < 194; ++code)
+            if (ItemText(code) == entry[1])
+                return code;
+    }
+    return 0;
+}
+
+// "甲:廉破武阳,乙:机梁紫阴,...": all ten stems, each with four stars (禄 权
+// 科 忌), into the options' table.
+void ParseTable(const std::string &text, StarOptions *options)
+{
+    const std::string usage = "--transformations-table takes all ten stems, each as 甲:廉破武阳 (禄权科忌), "
+                              "joined by commas";
+    static const char *const kStems[10] = {"甲", "乙", "丙", "丁", "戊", "己", "庚", "辛", "壬", "癸"};
+    bool seen[10] = {};
+    size_t from = 0;
+    while (from <= text.size()) {
+        const size_t comma = std::min(text.find(',', from), text.size());
+        const std::string item = text.substr(from, comma - from);
+        from = comma + 1;
+        // A stem (three bytes of UTF-8), ':' and four stars of three bytes each.
+        if (item.size() != 3 + 1 + 12 || item[3] != ':')
+            Fail(usage + ": '" + item + "' is not of that form");
+        int stem = 0;
+        while (stem < 10 && item.compare(0, 3, kStems[stem]) != 0)
+            ++stem;
+        if (stem == 10)
+            Fail(usage + ": '" + item.substr(0, 3) + "' is not a stem");
+        if (seen[stem])
+            Fail(usage + ": " + kStems[stem] + " is given twice");
+        seen[stem] = true;
+        for (int k = 0; k < 4; ++k) {
+            const std::string shortName = item.substr(4 + 3 * k, 3);
+            const int32_t star = StarOfShortName(shortName);
+            if (star == 0)
+                Fail(usage + ": '" + shortName + "' (" + kStems[stem]
+                     + ") is not a star that takes a transformation");
+            options->transformationTable[stem][k] = star;
+        }
+    }
+    for (int s = 0; s < 10; ++s)
+        if (!seen[s])
+            Fail(usage + ": " + kStems[s] + " is missing");
+    const int32_t fault = Dll_TransformationTableFault(options->transformationTable);
+    if (fault != 0)
+        Fail(usage + ": " + kStems[fault - 1] + " names a star twice");
+    options->transformations = STAR_TRANSFORMATIONS_TABLE;
+}
+
 }  // namespace
 
 void CheckYear(int year, int lastYear)
@@ -97,6 +180,7 @@ Command ParseCommand(int argc, char **argv)
     CastRequest &request = command.request;
     bool haveBirth = false, haveSex = false, haveLunar = false, haveSolar = false;
     bool haveLongitude = false, havePlace = false;
+    int transformationsGiven = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&]() -> std::string {
@@ -112,6 +196,10 @@ Command ParseCommand(int argc, char **argv)
             command.name = value();
         else if (arg == "--json")
             command.json = true;
+        else if (arg == "--text")
+            command.text = true;
+        else if (arg == "--markdown")
+            command.markdown = true;
         else if (arg == "--hour-unknown")
             command.hourUnknown = true;
         else if (arg == "--leap")
@@ -142,6 +230,18 @@ Command ParseCommand(int argc, char **argv)
         } else if (arg == "--leap-month") {
             request.options.leapMonth = RuleCode(arg, value(), kLeapMonthRules);
             request.conventionsGiven = true;
+        } else if (arg == "--transformations") {
+            const int32_t preset = PresetOf(value());
+            StarTransformationPreset p{};
+            Dll_TransformationPreset(preset, &p);
+            request.transformations = p.key;
+            request.options.transformations = STAR_TRANSFORMATIONS_TABLE;
+            std::memcpy(request.options.transformationTable, p.table, sizeof p.table);
+            ++transformationsGiven;
+        } else if (arg == "--transformations-table") {
+            ParseTable(value(), &request.options);
+            request.transformations = "custom";
+            ++transformationsGiven;
         } else if (arg == "--help" || arg == "-h") {
             command.kind = Command::kHelp;
             return command;
@@ -161,12 +261,19 @@ Command ParseCommand(int argc, char **argv)
         if (request.zoneGiven && havePlace)
             Fail("give one of --zone or --place (a place brings its zone)");
         request.trueSolarTime = haveLongitude || havePlace;
+        if (transformationsGiven > 1)
+            Fail("give one of --transformations or --transformations-table, once");
+        if (command.text && command.json)
+            Fail("give one of --text or --json");
+        if (command.markdown && !command.text)
+            Fail("--markdown goes with --text");
         command.kind = Command::kChart;
         return command;
     }
     if (haveSex || command.json || !command.name.empty() || haveLongitude || havePlace || request.zoneGiven
-        || request.conventionsGiven || !request.at.empty() || command.hourUnknown)
-        Fail("--sex, --name, --json and the casting options go with --birth");
+        || request.conventionsGiven || !request.at.empty() || command.hourUnknown || transformationsGiven
+        || command.text || command.markdown)
+        Fail("--sex, --name, --json, --text and the casting options go with --birth");
     if (haveLunar) {
         command.kind = Command::kLunar;
         return command;

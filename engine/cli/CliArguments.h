@@ -33,6 +33,8 @@ struct Command {
     enum Kind { kHelp, kChart, kLunar, kSolar } kind = kHelp;
     std::string birth, sex, name;  // kChart
     bool json = false;
+    bool text = false;         // --text: the chart as text for notes
+    bool markdown = false;     // --markdown with --text
     bool hourUnknown = false;  // --birth is a date; the twelve hours are cast
     CastRequest request;
     std::vector<std::string> lunar;  // kLunar: YEAR MONTH DAY

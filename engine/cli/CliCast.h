@@ -26,11 +26,12 @@ struct CastRequest {
                         {}};
     bool conventionsGiven = false;
     bool trueSolarTime = false;
-    double longitude = 0;           // degrees east
-    std::string place;              // the place named by --place
-    std::string zone = kChinaZone;  // the zone the clock time is read in
-    bool zoneGiven = false;         // by --zone
-    std::string at;                 // --at: the date of the overlays, "YYYY-MM-DD"
+    double longitude = 0;                    // degrees east
+    std::string place;                       // the place named by --place
+    std::string zone = kChinaZone;           // the zone the clock time is read in
+    bool zoneGiven = false;                  // by --zone
+    std::string at;                          // --at: the date of the overlays, "YYYY-MM-DD"
+    std::string transformations = "system";  // the preset's name, or "custom" for a table
 };
 
 // A clock time read in its zone.

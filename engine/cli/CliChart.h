@@ -1,6 +1,7 @@
 // The four output blocks of one chart as starchart reads them: slot texts
-// and codes, header lines, pillar and luck cells, as UTF-8; and the names of
-// item codes and moving stars.
+// and codes, header lines, pillar and luck cells, as UTF-8; beside them every
+// star of each palace and the flights of the palaces' stems; and the names
+// of item codes and moving stars.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,8 @@ struct Chart {
     char header[STAR_HEADER_BLOCK_SIZE] = {};
     char pillars[STAR_PILLAR_BLOCK_SIZE] = {};
     char luck[STAR_LUCK_BLOCK_SIZE] = {};
+    StarPalaceRow rows[STAR_PALACE_COUNT] = {};  // Dll_PalaceRows
+    StarFlights flights{};                       // Dll_Flights
 
     const char *SlotText(int record, int slot) const
     {

@@ -114,6 +114,7 @@ std::string ChartJson(const Chart &chart, const ChartFacts &facts, const CastReq
     }
     if (time.zoned)
         out += CastJson(request, time);
+    out += TransformationsJson(chart, request.transformations);
     out += "  \"palaces\": [\n";
     for (int r = 0; r < STAR_PALACE_COUNT; ++r) {
         out +=
@@ -139,6 +140,35 @@ std::string ChartJson(const Chart &chart, const ChartFacts &facts, const CastReq
     if (!horoscope.empty())
         out += ",\n  \"horoscope\": " + horoscope;
     return out + "\n}\n";
+}
+
+std::string TransformationsJson(const Chart &chart, const std::string &table)
+{
+    constexpr int32_t kHuaLu = 64;  // item codes 64..67: 禄 权 科 忌
+    static const char *const kMarks[4] = {"禄", "权", "科", "忌"};
+    // One flight: {"kind", "star", "branch"}.
+    auto flight = [](int k, int32_t star, int32_t palace) {
+        return std::string("{\"kind\": \"") + kMarks[k] + "\", \"star\": " + JsonString(ItemText(star))
+               + ", \"branch\": " + JsonString(palace ? ItemText(palace + 10) : "") + "}";
+    };
+    std::string natal;
+    for (int k = 0; k < 4; ++k)
+        for (int p = 0; p < STAR_PALACE_COUNT; ++p)
+            for (int i = 0; i < chart.rows[p].count; ++i)
+                if (chart.rows[p].transformation[i] == kHuaLu + k)
+                    natal += (natal.empty() ? "" : ", ") + flight(k, chart.rows[p].star[i], p + 1);
+    std::string out =
+        "  \"transformations\": {\"table\": " + JsonString(table) + ", \"natal\": [" + natal + "]},\n";
+    out += "  \"flights\": [\n";
+    for (int p = 0; p < STAR_PALACE_COUNT; ++p) {
+        const StarPalaceFlights &f = chart.flights.palace[p];
+        out += "    {\"branch\": " + JsonString(ItemText(p + 11))
+               + ", \"stem\": " + JsonString(ItemText(f.stem)) + ", \"to\": [";
+        for (int k = 0; k < 4; ++k)
+            out += (k ? ", " : "") + flight(k, f.star[k], f.toPalace[k]);
+        out += p + 1 < STAR_PALACE_COUNT ? "]},\n" : "]}\n";
+    }
+    return out + "  ],\n";
 }
 
 std::string HoroscopeJson(const StarHoroscope &h, const std::string &date)

@@ -22,6 +22,11 @@ struct ChartFacts {
 std::string ChartJson(const Chart &chart, const ChartFacts &facts, const CastRequest &request,
                       const CastTime &time, const std::string &horoscope);
 
+// The table of the four transformations and the natal chart's four (by
+// kind: the star and the branch it stands in), and the flights of the
+// twelve palaces' stems, 子..亥: "transformations": {...}, "flights": [...].
+std::string TransformationsJson(const Chart &chart, const std::string &table);
+
 // The overlays of `date` on the chart.
 std::string HoroscopeJson(const StarHoroscope &h, const std::string &date);
 

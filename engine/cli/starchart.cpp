@@ -4,11 +4,15 @@
 //   starchart --birth "YYYY-MM-DD HH:MM" --sex M|F [--name NAME] [--json]
 //             [--zone ZONE] [--true-solar-time LONGITUDE | --place 省/城市]
 //             [--zi-hour next-day|same-day] [--leap-month next|split|own]
+//             [--transformations NAME | --transformations-table TABLE]
+//             [--at YYYY-MM-DD] [--text [--markdown]]
 //   starchart --birth YYYY-MM-DD --hour-unknown --sex M|F ...
 //   starchart --lunar Y M D [--leap]     lunar date -> Gregorian date
 //   starchart --solar YYYY-MM-DD         Gregorian date -> lunar date
 //
-// The chart comes from Dll_PanEx (Dll_Pan's chart at the default options);
+// The chart comes from Dll_PanEx (Dll_Pan's chart at the default options),
+// every star of its palaces from Dll_PalaceRows, the flights of the palaces'
+// stems from Dll_Flights; --text writes it with ChartText.h;
 // its GBK texts are shown as UTF-8. The clock time is read in its zone by
 // the system's time-zone database (CliCast.h); true solar time turns the
 // birth's instant by the longitude and the equation of time
@@ -18,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "ChartText.h"
 #include "CivilDate.h"
 #include "CliArguments.h"
 #include "CliBoard.h"
@@ -69,6 +74,10 @@ struct CastChart {
                       chart.luck)
             != 1)
             Fail("the engine refused the options");
+        chart.flights.version = STAR_FLIGHTS_VERSION;
+        if (Dll_PalaceRows(time.cast, male ? 1 : 0, &options, chart.rows) != 1
+            || Dll_Flights(time.cast, male ? 1 : 0, &options, &chart.flights) != 1)
+            Fail("the engine refused the options");
         if (request.at.empty())
             return;
         const star::CivilDate at = ParseDate(request.at, 2051);
@@ -81,28 +90,50 @@ struct CastChart {
     }
 };
 
-// The lines over the board telling how the chart was cast.
-void PrintCastLines(const CastRequest &request, const CastTime &time)
+// The lines telling how the chart was cast: its clock and correction, and
+// the solar terms by the instant.
+std::vector<std::string> CastLines(const CastRequest &request, const CastTime &time)
 {
     if (!time.zoned)
-        return;
+        return {};
     const std::string clock = request.zone + " UTC" + UtcOffsetText(time.clock.offsetMinutes)
                               + "，协调世界时 " + InstantText(time.clock.utc);
-    std::string lines;
+    std::vector<std::string> lines;
     if (request.trueSolarTime)
-        lines = "真太阳时 " + InstantText(time.cast) + "（钟表 " + clock + "；经度 "
-                + Minutes(time.parts.longitudeMinutes + 480.0) + " 分，均时差 "
-                + Minutes(time.parts.equationMinutes) + " 分）\n";
+        lines.push_back("真太阳时 " + InstantText(time.cast) + "（钟表 " + clock + "；经度 "
+                        + Minutes(time.parts.longitudeMinutes + 480.0) + " 分，均时差 "
+                        + Minutes(time.parts.equationMinutes) + " 分）");
     else
-        lines = "钟表时间 " + InstantText(time.cast) + "（" + clock + "）\n";
+        lines.push_back("钟表时间 " + InstantText(time.cast) + "（" + clock + "）");
     if (time.termsByInstant)
-        lines += "节气按出生时刻（协调世界时）比较\n";
-    std::fputs(lines.c_str(), stdout);
+        lines.push_back("节气按出生时刻（协调世界时）比较");
+    return lines;
+}
+
+// The chart as text (ChartText.h).
+void PrintText(const CastChart &cast, const Command &command, const std::string &birth, const CastTime &time)
+{
+    chart_text::ChartTextInput input;
+    input.palaces = cast.chart.palaces;
+    input.header = cast.chart.header;
+    input.pillars = cast.chart.pillars;
+    input.luck = cast.chart.luck;
+    input.rows = cast.chart.rows;
+    if (!command.request.at.empty()) {
+        input.horoscope = &cast.horoscope;
+        input.date = command.request.at;
+    }
+    input.birth = birth;
+    input.options = time.Options(command.request);
+    input.castLines = CastLines(command.request, time);
+    const auto toUtf8 = [](std::string_view gbk) { return Utf8(gbk.data(), static_cast<int>(gbk.size())); };
+    std::fputs(chart_text::ChartText(input, command.markdown, toUtf8).c_str(), stdout);
 }
 
 void PrintChart(const CastChart &cast, const CastRequest &request, const CastTime &time)
 {
-    PrintCastLines(request, time);
+    for (const std::string &line : CastLines(request, time))
+        std::printf("%s\n", line.c_str());
     PrintBoard(cast.chart);
     if (!request.at.empty())
         PrintHoroscope(cast.horoscope, request.at);
@@ -118,6 +149,10 @@ int RunChart(const Command &command)
     if (command.json) {
         const ChartFacts facts{command.birth, "", male, command.name};
         std::fputs(ChartJson(cast.chart, facts, command.request, time, cast.horoscopeJson).c_str(), stdout);
+        return 0;
+    }
+    if (command.text) {
+        PrintText(cast, command, command.birth, time);
         return 0;
     }
     PrintChart(cast, command.request, time);
@@ -148,7 +183,10 @@ int RunHourUnknown(const Command &command)
             continue;
         }
         std::printf("时辰不详：按%s时排盘（%s）\n", kHourNames[h], birth.substr(11).c_str());
-        PrintChart(cast, command.request, time);
+        if (command.text)
+            PrintText(cast, command, birth, time);
+        else
+            PrintChart(cast, command.request, time);
     }
     if (command.json)
         std::fputs((json + "\n]\n").c_str(), stdout);

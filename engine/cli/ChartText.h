@@ -1,0 +1,57 @@
+// A chart as text to paste into notes or a message: the header, the Four
+// Pillars and the luck pillars, each palace with its stem, its stars (every
+// one, with brightness and 四化) and 身, the layers of a date with their
+// 四化, and how the chart was cast. Plain text, or Markdown.
+//
+// Built from what the engine gives: the four output blocks of Dll_PanEx, the
+// rows of Dll_PalaceRows and, for a date, Dll_Horoscope, all cast with the
+// same options. Uses the engine's name exports and nothing else; its GBK
+// texts are turned into UTF-8 by the caller's converter, so that starchart
+// (iconv) and the program (Qt) share it.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "star.h"
+
+namespace chart_text {
+
+// GBK bytes to UTF-8.
+using GbkToUtf8 = std::function<std::string(std::string_view gbk)>;
+
+struct ChartTextInput {
+    // The blocks Dll_PanEx filled (GBK), each of its full size.
+    const char *palaces = nullptr;        // STAR_PALACE_BLOCK_SIZE
+    const char *header = nullptr;         // STAR_HEADER_BLOCK_SIZE
+    const char *pillars = nullptr;        // STAR_PILLAR_BLOCK_SIZE
+    const char *luck = nullptr;           // STAR_LUCK_BLOCK_SIZE
+    const StarPalaceRow *rows = nullptr;  // the twelve rows of Dll_PalaceRows
+    // The overlays of a date (Dll_Horoscope), or nullptr; `date` names it.
+    const StarHoroscope *horoscope = nullptr;
+    std::string date;
+    // The birth as entered, UTF-8 ("1990-01-27 10:00"); empty to leave out.
+    std::string birth;
+    // The options the chart was cast with; the conventions and the school
+    // of the four transformations are told from them.
+    StarOptions options{STAR_OPTIONS_VERSION,
+                        STAR_ZI_HOUR_NEXT_DAY,
+                        STAR_LEAP_MONTH_NEXT,
+                        STAR_TERMS_BY_CAST_TIME,
+                        0,
+                        STAR_TRANSFORMATIONS_SYSTEM,
+                        {}};
+    // Further lines on how it was cast (UTF-8): the correction, the zone.
+    std::vector<std::string> castLines;
+};
+
+// The chart as UTF-8 text, lines ending in '\n': plain, or Markdown.
+std::string ChartText(const ChartTextInput &input, bool markdown, const GbkToUtf8 &toUtf8);
+
+// The name of the options' table of the four transformations, UTF-8: a
+// preset's name ("系统默认", "中州派" ...) or "自定" for a table of one's own.
+std::string TransformationsName(const StarOptions &options, const GbkToUtf8 &toUtf8);
+
+}  // namespace chart_text
