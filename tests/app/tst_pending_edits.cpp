@@ -15,7 +15,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QTabWidget>
 
@@ -225,7 +224,7 @@ private slots:
         QTest::addColumn<QString>("castAt");  // the place the chart line names after Ctrl+S
 
         using A = Dialogs::Answer;
-        const QString lon = QStringLiteral("spnLongitude"), lat = QStringLiteral("spnLatitude");
+        const QString lon = QStringLiteral("edtLongitude"), lat = QStringLiteral("edtLatitude");
         QTest::newRow("Ctrl+S, longitude") << lon << "87.62"
                                            << "Ctrl+S" << A::Yes << 87.62 << 39.9 << "87.62°E 39.90°N";
         QTest::newRow("Ctrl+S, latitude") << lat << "43.8"
@@ -264,7 +263,7 @@ private slots:
         r.Facts.Latitude = 39.9;
         f.h.store().UpdateRecord(r);
         f.showDetails(f.zhang);
-        auto *spin = f.page().grpTrueSolar->findChild<QDoubleSpinBox *>(box);
+        auto *spin = f.page().grpTrueSolar->findChild<QLineEdit *>(box);
         QVERIFY(spin);
         f.w().activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&f.w()));

@@ -11,6 +11,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -45,6 +47,19 @@ inline void TypeInto(QLineEdit *edit, const QString &text)
 }
 
 inline void TypeInto(QComboBox *box, const QString &text) { TypeInto(box->lineEdit(), text); }
+
+// The label is drawn in red: some of its pixels are clearly red.
+inline bool IsDrawnRed(QLabel *label)
+{
+    const QImage image = label->grab().toImage();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 120 && c.green() < 60 && c.blue() < 60)
+                return true;
+        }
+    return false;
+}
 
 // Picks an item of a combo box as from its drop-down list.
 inline void Pick(QComboBox *box, int index)

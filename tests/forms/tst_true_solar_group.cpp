@@ -11,28 +11,10 @@
 #include "InfoPageFixture.h"
 #include "TrueSolarGroup.h"
 
-#include <QDoubleSpinBox>
-#include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
-
-namespace {
-
-// The label is drawn in red: some of its pixels are clearly red.
-bool isRed(QLabel *label)
-{
-    const QImage image = label->grab().toImage();
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (c.red() > 120 && c.green() < 60 && c.blue() < 60)
-                return true;
-        }
-    return false;
-}
-
-}  // namespace
 
 class TestTrueSolarGroup : public QObject {
     Q_OBJECT
@@ -45,7 +27,9 @@ private slots:
         TInfoPage &page = f.show(id);
         TrueSolarGroup &g = *page.grpTrueSolar;
         QCOMPARE(g.lblCastTime->text(), QStringLiteral("按钟表时间排盘"));
-        QVERIFY(!g.cbPlaceSource->isEnabled());
+        // The birthplace counts with the clock too (a birth abroad is read
+        // on its zone's clock): it can be chosen with the box unticked.
+        QVERIFY(g.cbPlaceSource->isEnabled());
 
         QTest::mouseClick(g.chkCorrect, Qt::LeftButton);
         QVERIFY(f.grid().Editing());
@@ -74,9 +58,9 @@ private slots:
         TrueSolarGroup &g = *page.grpTrueSolar;
         QTest::mouseClick(g.chkCorrect, Qt::LeftButton);
         Pick(g.cbPlaceSource, 1);
-        QVERIFY(g.spnLongitude->isEnabled());
-        g.spnLongitude->setValue(75.99);
-        g.spnLatitude->setValue(39.47);
+        QVERIFY(g.edtLongitude->isEnabled());
+        TypeInto(g.edtLongitude, QStringLiteral("75.99"));
+        TypeInto(g.edtLatitude, QStringLiteral("39.47"));
         QVERIFY(f.save());
         BirthFacts stored = f.store.tdbMain.ReadRecord(id).Facts;
         QVERIFY(stored.HasPlace);
@@ -91,8 +75,10 @@ private slots:
     // box of the page: the record goes into edit state, the time the chart
     // will be cast for follows, and a save made with the focus still in the
     // box stores it. 李四 was born 1990-01-27 12:00 at 116.30°E 39.90°N;
-    // 87.62°E is 129.5 minutes of longitude behind 120°E, 116.30°E 14.8,
-    // 0.13°W 480.5; the equation of time is about -12.7 minutes.
+    // 87.62°E is 129.5 minutes of longitude behind 120°E, 116.30°E 14.8;
+    // the equation of time is about -12.7 minutes. A birth at 0.13°W is
+    // read on London's clock (GMT in January): 12:00 UTC less 0.5 minutes
+    // of longitude and 12.7 of the equation of time.
     void typedCoordinateIsStoredWithoutLeavingTheBox_data()
     {
         QTest::addColumn<QString>("box");
@@ -100,16 +86,17 @@ private slots:
         QTest::addColumn<double>("longitude");
         QTest::addColumn<double>("latitude");
         QTest::addColumn<QString>("castTime");
-        QTest::addColumn<QString>("shown");  // in the box once saved
-        QTest::newRow("longitude") << "spnLongitude"
+        QTest::addColumn<QString>("shown");    // in the box once saved
+        QTest::addColumn<QByteArray>("zone");  // chosen with the coordinates
+        QTest::newRow("longitude") << "edtLongitude"
                                    << "87.62" << 87.62 << 39.9 << "真太阳时 1990-01-27 09:37"
-                                   << "87.62 °E";
-        QTest::newRow("west longitude") << "spnLongitude"
-                                        << "-0.13" << -0.13 << 39.9 << "真太阳时 1990-01-27 03:46"
-                                        << "-0.13 °E";
-        QTest::newRow("latitude") << "spnLatitude"
+                                   << "87.62°E" << QByteArray();
+        QTest::newRow("west longitude") << "edtLongitude"
+                                        << "-0.13" << -0.13 << 39.9 << "真太阳时 1990-01-27 11:46"
+                                        << "0.13°W" << QByteArray("Europe/London");
+        QTest::newRow("latitude") << "edtLatitude"
                                   << "43.8" << 116.3 << 43.8 << "真太阳时 1990-01-27 11:32"
-                                  << "43.80 °N";
+                                  << "43.80°N" << QByteArray();
     }
 
     void typedCoordinateIsStoredWithoutLeavingTheBox()
@@ -120,12 +107,16 @@ private slots:
         QFETCH(double, latitude);
         QFETCH(QString, castTime);
         QFETCH(QString, shown);
+        QFETCH(QByteArray, zone);
 
         InfoPageFixture f;
         const RecordId id = f.addMember(QStringLiteral("李四"), InstantOf(1990, 1, 27, 12, 0));
-        f.rewrite(id, [](UsersRecord &r) { r.Facts = TypedPlace(116.3, 39.9); });
+        f.rewrite(id, [&](UsersRecord &r) {
+            r.Facts = TypedPlace(116.3, 39.9);
+            r.Facts.Zone = zone;
+        });
         TInfoPage &page = f.show(id);
-        auto *spin = page.grpTrueSolar->findChild<QDoubleSpinBox *>(box);
+        auto *spin = page.grpTrueSolar->findChild<QLineEdit *>(box);
         QVERIFY(spin);
         page.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&page));
@@ -193,7 +184,7 @@ private slots:
         if (!notice)
             return;
         QCOMPARE(label->text(), QStringLiteral("出生地经度不明，按钟表时间排盘"));
-        QVERIFY(isRed(label));
+        QVERIFY(IsDrawnRed(label));
 
         // The province picked brings a city of its own: the place is known.
         Pick(page.cbProvince, page.cbProvince->findText(QStringLiteral("黑龙江")));
@@ -214,15 +205,19 @@ private slots:
         f.rewrite(typed, [](UsersRecord &r) { r.Facts = TypedPlace(87.62, 43.8); });
         TInfoPage &page = f.show(typed);
         TrueSolarGroup &g = *page.grpTrueSolar;
-        QCOMPARE(g.spnLongitude->value(), 87.62);
+        QCOMPARE(g.edtLongitude->text(), QStringLiteral("87.62°E"));
         QCOMPARE(g.lblCastTime->toolTip().left(15), QStringLiteral("87.62°E 43.80°N"));
         f.grid().Locate(UsersField::ID, plain);
-        QCOMPARE(g.spnLongitude->value(), 120.0);
+        QCOMPARE(g.edtLongitude->text(), QString());
         QCOMPARE(g.lblCastTime->toolTip(), QString());
+        // 乙 has no place: coordinates chosen for it start empty, and are
+        // asked for rather than taken from anyone.
         QTest::mouseClick(g.chkCorrect, Qt::LeftButton);
         Pick(g.cbPlaceSource, 1);
-        QVERIFY(f.save());
-        QCOMPARE(f.store.tdbMain.ReadRecord(plain).Facts.Longitude, 120.0);
+        QCOMPARE(g.edtLongitude->text(), QString());
+        QVERIFY(!f.save());
+        QCOMPARE(f.dialogs.texts("error"), QStringList{ErrorBoxText(QStringLiteral("请输入出生地的经度"))});
+        QVERIFY(!f.store.tdbMain.ReadRecord(plain).Facts.HasPlace);
     }
 
     void aRecordsFactsAreShownWhenTheCursorComesToIt()
@@ -239,7 +234,7 @@ private slots:
         TrueSolarGroup &g = *page.grpTrueSolar;
         QVERIFY(g.chkCorrect->isChecked());
         QCOMPARE(g.cbPlaceSource->currentIndex(), 1);
-        QCOMPARE(g.spnLongitude->value(), 116.30);
+        QCOMPARE(g.edtLongitude->text(), QStringLiteral("116.30°E"));
         QCOMPARE(g.cbZiHour->currentIndex(), 1);
         QCOMPARE(g.lblCastTime->text(), QStringLiteral("真太阳时 1988-07-01 10:41"));
         QVERIFY(!f.grid().Editing());  // showing is not editing

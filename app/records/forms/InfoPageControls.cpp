@@ -96,6 +96,9 @@ void TInfoPage::buildControls()
         box->setMinimumContentsLength(box == cbYear ? 4 : 2);
     cbLeap = new QCheckBox(QStringLiteral("闰月"), this);
     cbLeap->setObjectName(QStringLiteral("cbLeap"));
+    cbHourUnknown = new QCheckBox(QStringLiteral("时辰不详"), this);
+    cbHourUnknown->setObjectName(QStringLiteral("cbHourUnknown"));
+    cbHourUnknown->setToolTip(QStringLiteral("只知出生日期，不知出生时辰"));
     cbPrivacy = new QCheckBox(this);
     cbPrivacy->setObjectName(QStringLiteral("cbPrivacy"));
 
@@ -145,6 +148,8 @@ void TInfoPage::buildControls()
     for (int i = 1; i < m_tabOrder.size(); ++i)
         setTabOrder(m_tabOrder[i - 1], m_tabOrder[i]);
     QWidget *previous = m_tabOrder.last();
+    setTabOrder(previous, cbHourUnknown);
+    previous = cbHourUnknown;
     for (QWidget *w : grpTrueSolar->TabOrder()) {
         setTabOrder(previous, w);
         previous = w;
@@ -169,7 +174,8 @@ void TInfoPage::buildControls()
     auto *birth = new QHBoxLayout;
     for (QWidget *w :
          {static_cast<QWidget *>(cbYear), static_cast<QWidget *>(cbMonth), static_cast<QWidget *>(cbLeap),
-          static_cast<QWidget *>(cbDay), static_cast<QWidget *>(cbHour), static_cast<QWidget *>(cbMinute)}) {
+          static_cast<QWidget *>(cbDay), static_cast<QWidget *>(cbHour), static_cast<QWidget *>(cbMinute),
+          static_cast<QWidget *>(cbHourUnknown)}) {
         if (QLabel *label = LabelOf(w))
             birth->addWidget(label);
         birth->addWidget(w);

@@ -107,13 +107,10 @@ void TInfoPage::connectControls()
     });
 
     // True solar time and the conventions: stored with the record.
-    connect(grpTrueSolar, &TrueSolarGroup::factsEdited, this, [this](const BirthFacts &facts) {
-        if (!m_filling && ensureEditing()) {
-            ++m_writing;
-            RunGuarded(m_dialogs, [&] { m_grid.SetFacts(facts); });
-            --m_writing;
-        }
-        updateCastTime();
+    connect(grpTrueSolar, &TrueSolarGroup::factsEdited, this, &TInfoPage::storeFacts);
+    connect(cbHourUnknown, &QCheckBox::clicked, this, [this] {
+        enableTimeOfDay();
+        storeFacts();
     });
     connect(grpTrueSolar, &TrueSolarGroup::makeDefault, this, &TInfoPage::newMemberDefaultsChosen);
 
@@ -232,9 +229,43 @@ void TInfoPage::showFields()
         memAddr->setPlainText(r.Addr);
     if (memMemo->toPlainText() != r.Memo)
         memMemo->setPlainText(r.Memo);
-    if (grpTrueSolar->Facts() != r.Facts)
-        grpTrueSolar->ShowFacts(r.Facts);
+    // A record not being edited shows its facts as stored (coordinates
+    // typed in the way every coordinate is shown).
+    if (!m_grid.Editing() || shownFacts() != r.Facts)
+        showFacts(r.Facts);
     --m_filling;
+    updateCastTime();
+}
+
+BirthFacts TInfoPage::shownFacts() const
+{
+    BirthFacts facts = grpTrueSolar->Facts();
+    facts.HourUnknown = cbHourUnknown->isChecked();
+    return facts;
+}
+
+void TInfoPage::showFacts(const BirthFacts &facts)
+{
+    grpTrueSolar->ShowFacts(facts);
+    cbHourUnknown->setChecked(facts.HourUnknown);
+    enableTimeOfDay();
+}
+
+void TInfoPage::enableTimeOfDay()
+{
+    // An unknown hour is entered as none: the boxes keep what they hold for
+    // when the box is unticked again.
+    cbHour->setEnabled(!cbHourUnknown->isChecked());
+    cbMinute->setEnabled(!cbHourUnknown->isChecked());
+}
+
+void TInfoPage::storeFacts()
+{
+    if (!m_filling && ensureEditing()) {
+        ++m_writing;
+        RunGuarded(m_dialogs, [&] { m_grid.SetFacts(shownFacts()); });
+        --m_writing;
+    }
     updateCastTime();
 }
 
@@ -242,14 +273,14 @@ void TInfoPage::updateCastTime()
 {
     std::optional<double> civil;
     try {
-        civil = CombineBirthday(Birth(), &Dll_LunarToSolar);
+        civil = CombineBirthday(birthToCombine(), &Dll_LunarToSolar);
     } catch (const std::exception &) {
         // Not a date yet: nothing to cast.
     }
     // The place as it will be stored: a city only shown in its box is not
     // the member's until picked or typed.
     const UsersRecord &r = m_grid.Current();
-    grpTrueSolar->ShowCastTime(civil, r.Province, r.City);
+    grpTrueSolar->ShowCastTime(civil, r.Province, r.City, cbHourUnknown->isChecked());
 }
 
 void TInfoPage::showCities(const QStringList &cities, const QString &shown)
@@ -367,6 +398,14 @@ void TInfoPage::cbDateTypeChange(int index)
     BirthdayChange();
 }
 
+BirthEntry TInfoPage::birthToCombine() const
+{
+    BirthEntry e = Birth();
+    if (cbHourUnknown->isChecked())
+        e.hour = e.minute = QStringLiteral("0");
+    return e;
+}
+
 BirthEntry TInfoPage::Birth() const
 {
     BirthEntry e;
@@ -396,15 +435,20 @@ void TInfoPage::BirthdayChange()
 
 void TInfoPage::tblGridBeforePost(UsersRecord &record)
 {
-    // Digits still being typed in a date or coordinate box are settled
-    // first; what they write into the edit buffer is stored with the rest.
+    // Digits still being typed in the date box and a city abroad typed in
+    // full are settled first; what they write into the edit buffer is
+    // stored with the rest.
     dtpCome->interpretText();
-    grpTrueSolar->CommitTyped();
+    grpTrueSolar->SettleTyped();
     record.Come = m_grid.Current().Come;
     record.Facts = m_grid.Current().Facts;
     if (record.Name.isEmpty())
         throw KeloError(BirthMessages::EmptyName);
-    record.Birthday = CombineBirthday(Birth(), &Dll_LunarToSolar);
+    record.Birthday = CombineBirthday(birthToCombine(), &Dll_LunarToSolar);
+    // A coordinate that is no number, a birth abroad without its zone or
+    // city: the place last read is not stored in their stead.
+    if (const QString problem = grpTrueSolar->Problem(); !problem.isEmpty())
+        throw KeloError(problem);
 }
 
 // ---------------------------------------------------------------------------
@@ -450,4 +494,5 @@ void TInfoPage::edtZipChange(const QString &zip)
     setComboText(cbProvince, fill->Province);
     --m_filling;
     showCities(fill->Cities, fill->City);
+    updateCastTime();
 }

@@ -65,7 +65,10 @@ public:
     QLineEdit *edtEmail1;
     QLineEdit *edtEmail2;
     QPlainTextEdit *memMemo;
-    // After the 27: true solar time and the conventions of the cast.
+    // After the 27: "时辰不详" beside the birth time (the hour and minute
+    // greyed while it is ticked), and the birthplace, true solar time and
+    // the conventions of the cast.
+    QCheckBox *cbHourUnknown;
     TrueSolarGroup *grpTrueSolar;
 
     // The 27 controls in tab order.
@@ -89,10 +92,11 @@ public:
     // The user picked a calendar: the date shown becomes the same day in the
     // picked calendar (when the numbers are a date), then BirthdayChange.
     void cbDateTypeChange(int index);
-    // The check and combine before a record is stored: a date or coordinate
-    // still being typed is settled into the record, the name must not be
-    // empty, and the birth controls must give a date in range; Birthday is
-    // set from them. Throws KeloError with the user's message.
+    // The check and combine before a record is stored: a date still being
+    // typed is settled into the record, the name must not be empty, the
+    // birth controls must give a date in range (at 00:00 when the hour is
+    // unknown), and the birthplace must be one that can be stored; Birthday
+    // is set from them. Throws KeloError with the user's message.
     void tblGridBeforePost(UsersRecord &record);
 
     // The address helpers, as the user's changes of the three boxes run them.
@@ -110,6 +114,14 @@ signals:
 private:
     // The time the chart will be cast for, from what the controls hold.
     void updateCastTime();
+    // The birth facts the controls hold, and their writing into the record.
+    BirthFacts shownFacts() const;
+    void storeFacts();
+    void showFacts(const BirthFacts &facts);
+    // The hour and minute boxes greyed while the hour is unknown.
+    void enableTimeOfDay();
+    // The birth as it is combined: at 00:00 when the hour is unknown.
+    BirthEntry birthToCombine() const;
     void buildControls();
     void connectControls();
     void connectCursor();
