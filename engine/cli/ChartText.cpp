@@ -213,10 +213,11 @@ void WriteLayers(const Reader &r, Writer &w)
             w.Line(std::string(l.label) + "：" + (h.nominalAge > 12 ? "已过十二大限" : "未起"));
             continue;
         }
-        std::string line = std::string(l.label) + " " + r.Item(l.layer.stem) + r.Item(l.layer.branch)
-                           + "（命宫在" + r.Item(l.layer.lifePalace + 10) + "）";
+        // The minor period is its palace alone; the others say where their
+        // 命宫 stands and give their 四化.
+        std::string line = std::string(l.label) + " " + r.Item(l.layer.stem) + r.Item(l.layer.branch);
         if (l.layer.stem != 0)
-            line += "：" + Transformed(r, l.layer);
+            line += "（命宫在" + r.Item(l.layer.lifePalace + 10) + "）：" + Transformed(r, l.layer);
         w.Line(line);
     }
 }

@@ -138,5 +138,42 @@ refuse "--at 1990-01-26 is not between the birth and 2051-12-31" --birth "1990-0
 refuse "year 2052 is outside 1902-2051" --birth "1990-01-27 10:00" --sex M --at 2052-01-01
 refuse "not of the form YYYY-MM-DD" --birth "1990-01-27 10:00" --sex M --at 2020-6-15
 
+# The four transformations by school. The man born 1990-01-27 10:00 (a 庚
+# year) has, by the system's 庚 (阳武同阴), 太阳 禄 in 戌 on the board; 子's
+# stem 戊 gives 天机 忌, which stands in 子 itself (自化).
+expect '"transformations": {"table": "system", "natal": [{"kind": "禄", "star": "太阳", "branch": "戌"}, {"kind": "权", "star": "武曲", "branch": "酉"}, {"kind": "科", "star": "天同", "branch": "申"}, {"kind": "忌", "star": "太阴", "branch": "辰"}]}' \
+  --birth "1990-01-27 10:00" --sex M --json
+expect '{"branch": "子", "stem": "戊", "to": [{"kind": "禄", "star": "贪狼", "branch": "巳"}, {"kind": "权", "star": "太阴", "branch": "辰"}, {"kind": "科", "star": "右弼", "branch": "戌"}, {"kind": "忌", "star": "天机", "branch": "子"}]}' \
+  --birth "1990-01-27 10:00" --sex M --json
+# 中州派's 庚 is 阳武府同: 天府 科 in 卯.
+expect '{"kind": "科", "star": "天府", "branch": "卯"}, {"kind": "忌", "star": "天同", "branch": "申"}]}' \
+  --birth "1990-01-27 10:00" --sex M --transformations zhongzhou --json
+expect '"table": "zhongzhou"' --birth "1990-01-27 10:00" --sex M --transformations zhongzhou --json
+expect '"table": "custom"' --birth "1990-01-27 10:00" --sex M --json --transformations-table \
+  "甲:廉破武阳,乙:机梁紫阴,丙:同机昌廉,丁:阴同机巨,戊:贪阴弼机,己:武贪梁曲,庚:阳武阴同,辛:巨阳曲昌,壬:梁紫左武,癸:破巨阴贪"
+refuse "--transformations 'wangting' is unknown: give system, quanshu, quanji, zhongzhou, beipai or ziyun" \
+  --birth "1990-01-27 10:00" --sex M --transformations wangting
+table9="甲:廉破武阳,乙:机梁紫阴,丙:同机昌廉,丁:阴同机巨,戊:贪阴弼机,己:武贪梁曲,庚:阳武同阴,辛:巨阳曲昌,壬:梁紫左武"
+refuse "癸 is missing" --birth "1990-01-27 10:00" --sex M --transformations-table "$table9"
+refuse "甲 is given twice" --birth "1990-01-27 10:00" --sex M --transformations-table "$table9,甲:廉破武阳"
+refuse "癸 names a star twice" --birth "1990-01-27 10:00" --sex M --transformations-table "$table9,癸:破巨阴破"
+refuse "'魁' (癸) is not a star that takes a transformation" --birth "1990-01-27 10:00" --sex M \
+  --transformations-table "$table9,癸:破巨阴魁"
+refuse "'癸:破巨阴' is not of that form" --birth "1990-01-27 10:00" --sex M --transformations-table "$table9,癸:破巨阴"
+refuse "'子' is not a stem" --birth "1990-01-27 10:00" --sex M --transformations-table "$table9,子:破巨阴贪"
+refuse "give one of --transformations or --transformations-table" --birth "1990-01-27 10:00" --sex M \
+  --transformations system --transformations quanshu
+refuse "go with --birth" --solar 2020-01-01 --transformations system
+refuse "--markdown goes with --text" --birth "1990-01-27 10:00" --sex M --markdown
+refuse "give one of --text or --json" --birth "1990-01-27 10:00" --sex M --text --json
+expect "命宫 乙酉（大限 2-11）：武曲(旺)化权 七杀(闲) 文曲(庙)" --birth "1990-01-27 10:00" --sex M --text
+expect "- **命宫** 乙酉（大限 2-11）：" --birth "1990-01-27 10:00" --sex M --text --markdown
+
+# The luck start at a 节's own minute: the woman born 1975-03-06 13:06 (惊蛰
+# at 13:06 to the minute) runs forward to 清明, some ten years; the man runs
+# back to 惊蛰 itself.
+expect "起运¨十岁零月二十四天" --birth "1975-03-06 13:06" --sex F
+expect "起运¨零岁零月零天" --birth "1975-03-06 13:06" --sex M
+
 [ $failed -eq 0 ] && echo "starchart: all checks passed"
 exit $failed
