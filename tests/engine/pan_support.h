@@ -3,6 +3,8 @@
 #pragma once
 
 #include <iconv.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
@@ -108,6 +110,36 @@ inline double Birth(int y, int m, int d, int hour, int minute)
 {
     return star::DayCount(y, m, d) + (hour * 60 + minute) / 1440.0;
 }
+
+// The first `size` bytes of `options` copied to the very end of a readable
+// page, an unreadable one after it: what an older caller passes, with
+// nothing past its version's fields that the engine could read.
+class OptionsAtPageEnd {
+public:
+    OptionsAtPageEnd(const void *options, size_t size) : page_(sysconf(_SC_PAGESIZE))
+    {
+        pages_ = mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (pages_ == MAP_FAILED || mprotect(static_cast<char *>(pages_) + page_, page_, PROT_NONE) != 0)
+            return;
+        char *end = static_cast<char *>(pages_) + page_;
+        std::memcpy(end - size, options, size);
+        options_ = reinterpret_cast<const StarOptions *>(end - size);
+    }
+    ~OptionsAtPageEnd()
+    {
+        if (pages_ != MAP_FAILED)
+            munmap(pages_, 2 * page_);
+    }
+    OptionsAtPageEnd(const OptionsAtPageEnd &) = delete;
+    OptionsAtPageEnd &operator=(const OptionsAtPageEnd &) = delete;
+    // nullptr when the pages could not be set up.
+    const StarOptions *Get() const { return options_; }
+
+private:
+    long page_;
+    void *pages_ = MAP_FAILED;
+    const StarOptions *options_ = nullptr;
+};
 
 // Records by branch: 子 0, 丑 1, 寅 2, 卯 3, 辰 4, 巳 5, 午 6, 未 7, 申 8, 酉 9, 戌 10, 亥 11.
 enum Record { Zi, Chou, Yin, Mao, Chen, Si, Wu, Wei, Shen, You, Xu, Hai };

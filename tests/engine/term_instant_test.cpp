@@ -15,8 +15,6 @@
 // February 1984, America/New_York UTC-5 and Pacific/Honolulu UTC-10 in
 // January and February 1990.
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
@@ -183,14 +181,10 @@ TEST(TermsByInstant, TheCastTimeAsItsOwnInstantChangesNothing)
 // before.
 TEST(TermsByInstant, VersionOneCallersPassTwelveBytes)
 {
-    const long page = sysconf(_SC_PAGESIZE);
-    void *pages = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    ASSERT_NE(pages, MAP_FAILED);
-    ASSERT_EQ(mprotect(static_cast<char *>(pages) + page, page, PROT_NONE), 0);
     const int32_t versionOne[3] = {1, STAR_ZI_HOUR_SAME_DAY, STAR_LEAP_MONTH_OWN};
-    char *end = static_cast<char *>(pages) + page;
-    std::memcpy(end - sizeof versionOne, versionOne, sizeof versionOne);
-    const auto *options = reinterpret_cast<const StarOptions *>(end - sizeof versionOne);
+    const pan_test::OptionsAtPageEnd guarded(versionOne, sizeof versionOne);
+    const StarOptions *options = guarded.Get();
+    ASSERT_NE(options, nullptr);
 
     const StarOptions sameRules{STAR_OPTIONS_VERSION, STAR_ZI_HOUR_SAME_DAY, STAR_LEAP_MONTH_OWN,
                                 STAR_TERMS_BY_CAST_TIME, 0};
@@ -210,7 +204,6 @@ TEST(TermsByInstant, VersionOneCallersPassTwelveBytes)
     EXPECT_EQ(Dll_PalaceRows(birth, 0, options, rows1), 1);
     EXPECT_EQ(Dll_PalaceRows(birth, 0, &sameRules, rows2), 1);
     EXPECT_EQ(std::memcmp(rows1, rows2, sizeof rows1), 0);
-    munmap(pages, 2 * page);
 }
 
 // The overlays and the palace rows belong to the Zi Wei Dou Shu chart, cast

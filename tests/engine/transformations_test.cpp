@@ -4,9 +4,6 @@
 // engine refuses.
 #include <gtest/gtest.h>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -263,10 +260,6 @@ TEST(TransformationTables, TablesThatCannotBeCastAreRefused)
 // and casts with the system's table.
 TEST(TransformationTables, VersionTwoCallersPassTwentyFourBytes)
 {
-    const long page = sysconf(_SC_PAGESIZE);
-    void *pages = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    ASSERT_NE(pages, MAP_FAILED);
-    ASSERT_EQ(mprotect(static_cast<char *>(pages) + page, page, PROT_NONE), 0);
     const StarOptions full{2,
                            STAR_ZI_HOUR_SAME_DAY,
                            STAR_LEAP_MONTH_OWN,
@@ -274,9 +267,9 @@ TEST(TransformationTables, VersionTwoCallersPassTwentyFourBytes)
                            0,
                            STAR_TRANSFORMATIONS_SYSTEM,
                            {}};
-    char *end = static_cast<char *>(pages) + page;
-    std::memcpy(end - 24, &full, 24);
-    const auto *versionTwo = reinterpret_cast<const StarOptions *>(end - 24);
+    const pan_test::OptionsAtPageEnd guarded(&full, 24);
+    const StarOptions *versionTwo = guarded.Get();
+    ASSERT_NE(versionTwo, nullptr);
     StarOptions versionThree = full;
     versionThree.version = STAR_OPTIONS_VERSION;
 
@@ -290,7 +283,6 @@ TEST(TransformationTables, VersionTwoCallersPassTwentyFourBytes)
     EXPECT_EQ(Dll_Flights(birth, 0, versionTwo, &f2), 1);
     EXPECT_EQ(Dll_Flights(birth, 0, &versionThree, &f3), 1);
     EXPECT_EQ(std::memcmp(&f2, &f3, sizeof f2), 0);
-    munmap(pages, 2 * page);
 }
 
 }  // namespace
