@@ -36,11 +36,15 @@ constexpr int TransformationTableFault(const int32_t (&star)[10][4])
     return 0;
 }
 
+// The tables below are constants of each unit that reads them (not
+// `inline`): one object shared by several units, as an inline variable is,
+// is defined twice by MinGW's 32-bit link-time optimiser.
+//
 // The system's own table, the one every chart has been cast with. Rhymes:
 // "甲廉破武阳，乙机梁紫阴，丙同机昌廉，丁阴同机巨，戊贪阴弼机，己武贪梁曲，
 //  庚阳武同阴，辛巨阳曲昌，壬梁紫左武，癸破巨阴贪".
 // clang-format off
-inline constexpr TransformationTable kSystemTransformations = {{
+constexpr TransformationTable kSystemTransformations = {{
     //  禄               权                科                忌
     {code::LianZhen,  code::PoJun,     code::WuQu,      code::TaiYang},   // 甲
     {code::TianJi,    code::TianLiang, code::ZiWei,     code::TaiYin},    // 乙
@@ -88,16 +92,16 @@ namespace transformation_rows {
 using namespace code;
 // clang-format off
 //                                    戊                                 庚                                   壬                                癸
-inline constexpr DisputedRows kQuanShu   {{TanLang, TaiYin, YouBi, TianJi},  {TaiYang, WuQu, TianTong, TaiYin},  {TianLiang, ZiWei, TianFu, WuQu}, {PoJun, JuMen, TaiYin, TanLang}};
-inline constexpr DisputedRows kQuanJi    {{TanLang, TaiYin, YouBi, TianJi},  {TaiYang, WuQu, TaiYin, TianTong},  {TianLiang, ZiWei, ZuoFu, WuQu},  {PoJun, JuMen, TaiYin, TanLang}};
-inline constexpr DisputedRows kZhongZhou {{TanLang, TaiYin, TaiYang, TianJi}, {TaiYang, WuQu, TianFu, TianTong},  {TianLiang, ZiWei, TianFu, WuQu}, {PoJun, JuMen, TaiYin, TanLang}};
-inline constexpr DisputedRows kBeiPai    {{TanLang, TaiYin, YouBi, TianJi},  {TaiYang, WuQu, TianTong, TianXiang}, {TianLiang, ZiWei, ZuoFu, WuQu}, {PoJun, JuMen, TaiYin, TanLang}};
-inline constexpr DisputedRows kZiYun     {{TanLang, TaiYin, YouBi, TianJi},  {TaiYang, WuQu, TaiYin, TianTong},  {TianLiang, ZiWei, ZuoFu, WuQu},  {PoJun, JuMen, TaiYang, TanLang}};
+constexpr DisputedRows kQuanShu   {{TanLang, TaiYin, YouBi, TianJi},  {TaiYang, WuQu, TianTong, TaiYin},  {TianLiang, ZiWei, TianFu, WuQu}, {PoJun, JuMen, TaiYin, TanLang}};
+constexpr DisputedRows kQuanJi    {{TanLang, TaiYin, YouBi, TianJi},  {TaiYang, WuQu, TaiYin, TianTong},  {TianLiang, ZiWei, ZuoFu, WuQu},  {PoJun, JuMen, TaiYin, TanLang}};
+constexpr DisputedRows kZhongZhou {{TanLang, TaiYin, TaiYang, TianJi}, {TaiYang, WuQu, TianFu, TianTong},  {TianLiang, ZiWei, TianFu, WuQu}, {PoJun, JuMen, TaiYin, TanLang}};
+constexpr DisputedRows kBeiPai    {{TanLang, TaiYin, YouBi, TianJi},  {TaiYang, WuQu, TianTong, TianXiang}, {TianLiang, ZiWei, ZuoFu, WuQu}, {PoJun, JuMen, TaiYin, TanLang}};
+constexpr DisputedRows kZiYun     {{TanLang, TaiYin, YouBi, TianJi},  {TaiYang, WuQu, TaiYin, TianTong},  {TianLiang, ZiWei, ZuoFu, WuQu},  {PoJun, JuMen, TaiYang, TanLang}};
 // clang-format on
 }  // namespace transformation_rows
 
 // clang-format off
-inline constexpr TransformationPreset kTransformationPresets[kTransformationPresetCount] = {
+constexpr TransformationPreset kTransformationPresets[kTransformationPresetCount] = {
     // 系统默认: 本程序历来所用的四化表
     {"system", "\xcf\xb5\xcd\xb3\xc4\xac\xc8\xcf",
      "\xb1\xbe\xb3\xcc\xd0\xf2\xc0\xfa\xc0\xb4\xcb\xf9\xd3\xc3\xb5\xc4\xcb\xc4\xbb\xaf\xb1\xed",

@@ -17,7 +17,8 @@ using pan_test::Blocks;
 
 StarOptions Options(int32_t ziHour, int32_t leapMonth)
 {
-    return StarOptions{STAR_OPTIONS_VERSION, ziHour, leapMonth, STAR_TERMS_BY_CAST_TIME, 0};
+    return StarOptions{STAR_OPTIONS_VERSION,        ziHour, leapMonth, STAR_TERMS_BY_CAST_TIME, 0,
+                       STAR_TRANSFORMATIONS_SYSTEM, {}};
 }
 
 void PanEx(Blocks &b, double birth, bool male, const StarOptions *options)
@@ -156,12 +157,12 @@ TEST(CastOptions, LeapMonthRules)
 TEST(CastOptions, UnknownOptionsAreRefusedAndWriteNothing)
 {
     const StarOptions refused[] = {
-        {0, 0, 0, STAR_TERMS_BY_CAST_TIME, 0},
-        {STAR_OPTIONS_VERSION + 1, 0, 0, STAR_TERMS_BY_CAST_TIME, 0},
-        {STAR_OPTIONS_VERSION, 2, 0, STAR_TERMS_BY_CAST_TIME, 0},
-        {STAR_OPTIONS_VERSION, -1, 0, STAR_TERMS_BY_CAST_TIME, 0},
-        {STAR_OPTIONS_VERSION, 0, 3, STAR_TERMS_BY_CAST_TIME, 0},
-        {STAR_OPTIONS_VERSION, 0, -1, STAR_TERMS_BY_CAST_TIME, 0},
+        {0, 0, 0, STAR_TERMS_BY_CAST_TIME, 0, STAR_TRANSFORMATIONS_SYSTEM, {}},
+        {STAR_OPTIONS_VERSION + 1, 0, 0, STAR_TERMS_BY_CAST_TIME, 0, STAR_TRANSFORMATIONS_SYSTEM, {}},
+        {STAR_OPTIONS_VERSION, 2, 0, STAR_TERMS_BY_CAST_TIME, 0, STAR_TRANSFORMATIONS_SYSTEM, {}},
+        {STAR_OPTIONS_VERSION, -1, 0, STAR_TERMS_BY_CAST_TIME, 0, STAR_TRANSFORMATIONS_SYSTEM, {}},
+        {STAR_OPTIONS_VERSION, 0, 3, STAR_TERMS_BY_CAST_TIME, 0, STAR_TRANSFORMATIONS_SYSTEM, {}},
+        {STAR_OPTIONS_VERSION, 0, -1, STAR_TERMS_BY_CAST_TIME, 0, STAR_TRANSFORMATIONS_SYSTEM, {}},
     };
     for (const StarOptions &o : refused) {
         Blocks b;

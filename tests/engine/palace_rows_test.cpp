@@ -81,7 +81,8 @@ TEST(PalaceRows, RefusedArguments)
     EXPECT_EQ(Dll_PalaceRows(birth, 1, nullptr, nullptr), 0);
     StarPalaceRow rows[12];
     std::memset(rows, 0x5A, sizeof rows);
-    const StarOptions bad{STAR_OPTIONS_VERSION, 0, 9, STAR_TERMS_BY_CAST_TIME, 0};
+    const StarOptions bad{STAR_OPTIONS_VERSION,        0, 9, STAR_TERMS_BY_CAST_TIME, 0,
+                          STAR_TRANSFORMATIONS_SYSTEM, {}};
     EXPECT_EQ(Dll_PalaceRows(birth, 1, &bad, rows), 0);
     EXPECT_EQ(reinterpret_cast<unsigned char *>(rows)[0], 0x5A);
     char text[8] = "x";

@@ -34,8 +34,13 @@ constexpr double kHour = 1.0 / 24;
 
 StarOptions ByInstant(double instant)
 {
-    return StarOptions{STAR_OPTIONS_VERSION, STAR_ZI_HOUR_NEXT_DAY, STAR_LEAP_MONTH_NEXT,
-                       STAR_TERMS_BY_INSTANT, instant};
+    return StarOptions{STAR_OPTIONS_VERSION,
+                       STAR_ZI_HOUR_NEXT_DAY,
+                       STAR_LEAP_MONTH_NEXT,
+                       STAR_TERMS_BY_INSTANT,
+                       instant,
+                       STAR_TRANSFORMATIONS_SYSTEM,
+                       {}};
 }
 
 int PanEx(Blocks &b, double birth, bool male, const StarOptions *options)
@@ -186,8 +191,13 @@ TEST(TermsByInstant, VersionOneCallersPassTwelveBytes)
     const StarOptions *options = guarded.Get();
     ASSERT_NE(options, nullptr);
 
-    const StarOptions sameRules{STAR_OPTIONS_VERSION, STAR_ZI_HOUR_SAME_DAY, STAR_LEAP_MONTH_OWN,
-                                STAR_TERMS_BY_CAST_TIME, 0};
+    const StarOptions sameRules{STAR_OPTIONS_VERSION,
+                                STAR_ZI_HOUR_SAME_DAY,
+                                STAR_LEAP_MONTH_OWN,
+                                STAR_TERMS_BY_CAST_TIME,
+                                0,
+                                STAR_TRANSFORMATIONS_SYSTEM,
+                                {}};
     const double birth = Birth(2020, 6, 1, 23, 30);
     Blocks v1, v2;
     EXPECT_EQ(PanEx(v1, birth, false, options), 1);
@@ -232,12 +242,12 @@ TEST(TermsByInstant, ImpossibleInstantsAreRefused)
 {
     const double birth = Birth(1990, 2, 3, 21, 24);
     const StarOptions refused[] = {
-        {STAR_OPTIONS_VERSION, 0, 0, 2, birth},
-        {STAR_OPTIONS_VERSION, 0, 0, -1, birth},
-        {STAR_OPTIONS_VERSION, 0, 0, STAR_TERMS_BY_INSTANT, std::nan("")},
-        {STAR_OPTIONS_VERSION, 0, 0, STAR_TERMS_BY_INSTANT, birth + 1.01},
-        {STAR_OPTIONS_VERSION, 0, 0, STAR_TERMS_BY_INSTANT, birth - 1.01},
-        {STAR_OPTIONS_VERSION, 0, 0, STAR_TERMS_BY_INSTANT, INFINITY},
+        {STAR_OPTIONS_VERSION, 0, 0, 2, birth, STAR_TRANSFORMATIONS_SYSTEM, {}},
+        {STAR_OPTIONS_VERSION, 0, 0, -1, birth, STAR_TRANSFORMATIONS_SYSTEM, {}},
+        {STAR_OPTIONS_VERSION, 0, 0, STAR_TERMS_BY_INSTANT, std::nan(""), STAR_TRANSFORMATIONS_SYSTEM, {}},
+        {STAR_OPTIONS_VERSION, 0, 0, STAR_TERMS_BY_INSTANT, birth + 1.01, STAR_TRANSFORMATIONS_SYSTEM, {}},
+        {STAR_OPTIONS_VERSION, 0, 0, STAR_TERMS_BY_INSTANT, birth - 1.01, STAR_TRANSFORMATIONS_SYSTEM, {}},
+        {STAR_OPTIONS_VERSION, 0, 0, STAR_TERMS_BY_INSTANT, INFINITY, STAR_TRANSFORMATIONS_SYSTEM, {}},
     };
     for (const StarOptions &o : refused) {
         Blocks b;
