@@ -374,6 +374,7 @@ CastSettings TfrmMain::CastSettingsOf(const UsersRecord &r)
     cast.ziHour = int(r.Facts.ZiHour);
     cast.leapMonth = int(r.Facts.LeapMonth);
     cast.hourUnknown = r.Facts.HourUnknown;
+    cast.transformations = r.Facts.Transformations;
     const BirthPlace place = PlaceOf(r.Facts, r.Province, r.City);
     cast.abroad = place.abroad;
     if (cast.trueSolarTime || cast.abroad) {

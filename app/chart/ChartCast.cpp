@@ -2,6 +2,7 @@
 
 #include "BirthInstant.h"
 #include "Gbk.h"
+#include "TransformationSchools.h"
 #include "TrueSolarTime.h"
 
 #include <QDate>
@@ -129,7 +130,8 @@ CastPlan PlanCandidate(double civil, const CastSettings &settings)
         parts << TermsByInstantText();
     // The conventions, as the day's line names them.
     for (const QString &part : noon.note.mid(3).split(QStringLiteral("；")))
-        if (part.startsWith(QStringLiteral("子时：")) || part.startsWith(QStringLiteral("闰月：")))
+        if (part.startsWith(QStringLiteral("子时：")) || part.startsWith(QStringLiteral("闰月："))
+            || part.startsWith(QStringLiteral("四化：")))
             parts << part;
     plan.note = QStringLiteral("排盘：") + parts.join(QStringLiteral("；"));
     return plan;
@@ -183,6 +185,19 @@ CastPlan PlanCast(double civil, const CastSettings &settings)
     }
     if (plan.options.termsBy == STAR_TERMS_BY_INSTANT)
         parts << TermsByInstantText();
+    // A school's table of the four transformations, named in the line.
+    schools::Table table;
+    if (!settings.transformations.isEmpty() && settings.transformations != QLatin1String("system")
+        && schools::TableOf(settings.transformations, &table)) {
+        plan.options.transformations = STAR_TRANSFORMATIONS_TABLE;
+        std::memcpy(plan.options.transformationTable, table.star, sizeof table.star);
+        QString name = schools::NameOf(settings.transformations);
+        if (name == QStringLiteral("自定"))
+            name += QStringLiteral("（戊%1 庚%2 壬%3 癸%4）")
+                        .arg(schools::RowText(table, 5), schools::RowText(table, 7),
+                             schools::RowText(table, 9), schools::RowText(table, 10));
+        parts << QStringLiteral("四化：") + name;
+    }
     if (settings.ziHour == STAR_ZI_HOUR_SAME_DAY)
         parts << QStringLiteral("子时：23 点后仍为当日");
     if (settings.leapMonth == STAR_LEAP_MONTH_SPLIT)
@@ -228,8 +243,7 @@ BoundaryNotice FindBoundary(const CastPlan &plan, bool male)
                 parts << part;
             }
             if (after.pillar[3].right(1) != before.pillar[3].right(1))
-                parts
-                    << QStringLiteral("出生时间距时辰交接%1：时柱可能为%2").arg(distance, after.pillar[3]);
+                parts << QStringLiteral("出生时间距时辰交接%1：时柱可能为%2").arg(distance, after.pillar[3]);
             if (after.pillar[2] != before.pillar[2])
                 parts << QStringLiteral("出生时间距换日%1：日柱可能为%2").arg(distance, after.pillar[2]);
             else if (after.dates != before.dates)

@@ -29,12 +29,16 @@ struct CastSettings {
     // for one of the twelve 时辰 (0 子 .. 11 亥), at its middle.
     bool hourUnknown = false;
     int candidateHour = 0;
+    // The table of the four transformations: empty for the system's own, a
+    // school's key or a whole table (TransformationSchools.h).
+    QString transformations;
 
     // The system's own way: the clock time and the system's conventions.
     bool IsDefault() const
     {
         return !trueSolarTime && !abroad && !hourUnknown && ziHour == STAR_ZI_HOUR_NEXT_DAY
-               && leapMonth == STAR_LEAP_MONTH_NEXT;
+               && leapMonth == STAR_LEAP_MONTH_NEXT
+               && (transformations.isEmpty() || transformations == QLatin1String("system"));
     }
 };
 

@@ -4,6 +4,7 @@
 #include "KeloError.h"
 #include "MemberCheck.h"
 #include "MemberText.h"
+#include "TransformationSchools.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -32,6 +33,7 @@ const QString LeapMonthColumn = QStringLiteral("LeapMonth");
 const QString ZoneColumn = QStringLiteral("Zone");
 const QString PlaceColumn = QStringLiteral("Place");
 const QString HourUnknownColumn = QStringLiteral("HourUnknown");
+const QString TransformationsColumn = QStringLiteral("Transformations");
 
 QString degreesText(double degrees) { return QString::number(degrees, 'f', 4); }
 
@@ -45,7 +47,8 @@ QStringList factTexts(const BirthFacts &f)
             LeapMonthText(f.LeapMonth),
             QString::fromLatin1(f.Zone),
             f.PlaceName,
-            f.HourUnknown ? QStringLiteral("1") : QStringLiteral("0")};
+            f.HourUnknown ? QStringLiteral("1") : QStringLiteral("0"),
+            f.Transformations};
 }
 
 bool readFlag(const QString &column, const QString &text, const QString &meaning)
@@ -141,7 +144,8 @@ QStringList ExchangeColumns()
     for (UsersField f : exchangedFields())
         columns << columnOf(f);
     return columns << GroupColumn << TrueSolarTimeColumn << LongitudeColumn << LatitudeColumn << ZiHourColumn
-                   << LeapMonthColumn << ZoneColumn << PlaceColumn << HourUnknownColumn;
+                   << LeapMonthColumn << ZoneColumn << PlaceColumn << HourUnknownColumn
+                   << TransformationsColumn;
 }
 
 QStringList ExchangeValues(const UsersRecord &member, const QString &groupPath)
@@ -191,6 +195,8 @@ QString ExchangeJson(const UsersRecord &member, const QString &groupPath)
     members.emplace_back(PlaceColumn,
                          f.PlaceName.isEmpty() ? QStringLiteral("null") : JsonString(f.PlaceName));
     members.emplace_back(HourUnknownColumn, JsonBool(f.HourUnknown));
+    members.emplace_back(TransformationsColumn, f.Transformations.isEmpty() ? QStringLiteral("null")
+                                                                            : JsonString(f.Transformations));
     return JsonObject(members);
 }
 
@@ -251,6 +257,15 @@ BirthFacts ExchangeHeader::readFacts(const CsvRow &row) const
     const QString hourUnknown = cell(row, HourUnknownColumn).trimmed();
     if (!hourUnknown.isEmpty())
         f.HourUnknown = readFlag(HourUnknownColumn, hourUnknown, QStringLiteral("1（时辰不详）或 0"));
+    const QString school = cell(row, TransformationsColumn).trimmed();
+    if (!school.isEmpty() && school != QLatin1String("system")) {
+        if (!schools::IsChoice(school))
+            throw KeloError(
+                QStringLiteral("Transformations 应为四化表的名称（system、quanshu、quanji、zhongzhou、"
+                               "beipai、ziyun）或整张表（甲:廉破武阳,…,癸:破巨阴贪），而不是“%1”")
+                    .arg(school));
+        f.Transformations = school;
+    }
     return f;
 }
 

@@ -6,7 +6,9 @@
 // city), ZiHour "next-day" or "same-day", LeapMonth "next", "split" or "own",
 // Zone the IANA time zone of a birthplace abroad (empty for China's clock),
 // Place the name of a world place ("美国/纽约", with its coordinates), and
-// HourUnknown 0/1. Dates are "YYYY-MM-DD HH:MM" (Birthday; "YYYY-MM-DD"
+// HourUnknown 0/1, Transformations the table of the four transformations
+// (empty for the system's own, a school's key such as "zhongzhou", or a whole
+// table "甲:廉破武阳,…"). Dates are "YYYY-MM-DD HH:MM" (Birthday; "YYYY-MM-DD"
 // alone when the hour is unknown) and "YYYY-MM-DD" (Come), Booleans 0/1 (Sex
 // 1 male, 0 female), Fee a decimal number.
 //

@@ -36,6 +36,10 @@ struct BirthFacts {
     QString PlaceName;
     // 时辰不详: the day of birth is known, the hour is not.
     bool HourUnknown = false;
+    // The table of the four transformations the chart follows: empty for
+    // the system's own, a school's key ("zhongzhou"), or a whole table
+    // ("甲:廉破武阳,…"; TransformationSchools.h).
+    QString Transformations;
 
     bool IsDefault() const { return *this == BirthFacts{}; }
     bool operator==(const BirthFacts &) const = default;

@@ -1,6 +1,7 @@
 #include "BirthFactsTable.h"
 
 #include "Sql.h"
+#include "TransformationSchools.h"
 
 #include <sqlite3.h>
 
@@ -20,6 +21,8 @@ constexpr AddedColumn AddedColumns[] = {
     {"Zone", "Zone TEXT CHECK (Zone IS NULL OR length(Zone) BETWEEN 1 AND 64)"},
     {"PlaceName", "PlaceName TEXT CHECK (PlaceName IS NULL OR length(PlaceName) BETWEEN 1 AND 64)"},
     {"HourUnknown", "HourUnknown INTEGER NOT NULL DEFAULT 0 CHECK (HourUnknown IN (0, 1))"},
+    {"Transformations",
+     "Transformations TEXT CHECK (Transformations IS NULL OR length(Transformations) BETWEEN 1 AND 80)"},
 };
 constexpr int AddedColumnCount = int(std::size(AddedColumns));
 
@@ -143,6 +146,11 @@ BirthFacts factsOfRow(const Row &row, QStringList *forbidden)
         facts.HourUnknown = hourUnknown.integer == 1;
     else
         refuse(QStringLiteral("HourUnknown"), QStringLiteral("0 或 1"), hourUnknown);
+    const Cell school = row["Transformations"];
+    if (school.type == SQLITE_TEXT && !school.text.isEmpty() && schools::IsChoice(school.text))
+        facts.Transformations = school.text;
+    else if (!school.isNull())
+        refuse(QStringLiteral("Transformations"), QStringLiteral("四化表的名称或整张表"), school);
     return facts;
 }
 
@@ -198,7 +206,8 @@ void AddBirthFactsColumns(sqlite3 *db)
 
 bool NeedsAddedColumns(const BirthFacts &facts)
 {
-    return !facts.Zone.isEmpty() || !facts.PlaceName.isEmpty() || facts.HourUnknown;
+    return !facts.Zone.isEmpty() || !facts.PlaceName.isEmpty() || facts.HourUnknown
+           || !facts.Transformations.isEmpty();
 }
 
 BirthFacts ReadBirthFacts(sqlite3 *db, qint64 id)
@@ -238,12 +247,15 @@ void WriteBirthFacts(sqlite3 *db, qint64 id, const BirthFacts &facts)
         DeleteBirthFacts(db, id);
         return;
     }
-    const bool added = BirthFactsColumnsAdded(db) == AddedColumnCount;
-    sql::Statement s(db, added ? "INSERT OR REPLACE INTO BirthFacts (ID, TrueSolarTime, Longitude, Latitude,"
-                                 " ZiHour, LeapMonth, Zone, PlaceName, HourUnknown)"
-                                 " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"
-                               : "INSERT OR REPLACE INTO BirthFacts (ID, TrueSolarTime, Longitude, Latitude,"
-                                 " ZiHour, LeapMonth) VALUES (?, ?, ?, ?, ?, ?)");
+    // The columns the table has: the first form's, then those added since.
+    const int added = BirthFactsColumnsAdded(db);
+    QByteArray columns = "ID, TrueSolarTime, Longitude, Latitude, ZiHour, LeapMonth",
+               values = "?, ?, ?, ?, ?, ?";
+    for (int i = 0; i < added; ++i) {
+        columns += QByteArray(", ") + AddedColumns[i].name;
+        values += ", ?";
+    }
+    sql::Statement s(db, "INSERT OR REPLACE INTO BirthFacts (" + columns + ") VALUES (" + values + ")");
     s.bind(1, id);
     s.bind(2, qint64(facts.TrueSolarTime ? 1 : 0));
     const bool place = facts.HasPlace && IsLongitude(facts.Longitude) && IsLatitude(facts.Latitude);
@@ -256,17 +268,21 @@ void WriteBirthFacts(sqlite3 *db, qint64 id, const BirthFacts &facts)
     }
     s.bind(5, qint64(facts.ZiHour));
     s.bind(6, qint64(facts.LeapMonth));
-    if (added) {
-        if (IsTimeZoneName(facts.Zone))
-            s.bind(7, facts.Zone);
+    auto bindText = [&](int i, bool given, const QByteArray &text) {
+        if (given)
+            s.bind(i, text);
         else
-            s.bindNull(7);
-        if (place && !facts.PlaceName.isEmpty())
-            s.bind(8, facts.PlaceName.left(64).toUtf8());
-        else
-            s.bindNull(8);
+            s.bindNull(i);
+    };
+    if (added > 0)
+        bindText(7, IsTimeZoneName(facts.Zone), facts.Zone);
+    if (added > 1)
+        bindText(8, place && !facts.PlaceName.isEmpty(), facts.PlaceName.left(64).toUtf8());
+    if (added > 2)
         s.bind(9, qint64(facts.HourUnknown ? 1 : 0));
-    }
+    if (added > 3)
+        bindText(10, !facts.Transformations.isEmpty() && schools::IsChoice(facts.Transformations),
+                 facts.Transformations.toUtf8());
     s.step();
 }
 

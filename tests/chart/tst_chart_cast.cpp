@@ -14,6 +14,7 @@
 
 #include "ChartCast.h"
 #include "Gbk.h"
+#include "TransformationSchools.h"
 #include "TrueSolarTime.h"
 
 #include <QTest>
@@ -273,6 +274,75 @@ private slots:
         QCOMPARE(MonthPillar(clock), QStringLiteral("戊寅"));
         // Twenty minutes earlier, before 立春's instant.
         QCOMPARE(MonthPillar(PlanCast(At(2000, 2, 4, 7, 30), newYork)), QStringLiteral("丁丑"));
+    }
+
+    // A school's table of the four transformations: for a 戊 year (1988 戊辰)
+    // the system's own gives 科 to 右弼, 中州派 to 太阳 (the schools' table).
+    void aSchoolsTableIsCast()
+    {
+        auto kePalaceStar = [](const CastPlan &plan) {
+            StarPalaceRow rows[STAR_PALACE_COUNT];
+            if (Dll_PalaceRows(plan.instant, 1, &plan.options, rows) != 1)
+                return QString();
+            for (const StarPalaceRow &row : rows)
+                for (int i = 0; i < row.count; ++i)
+                    if (row.transformation[i] == 66) {  // 科
+                        char name[8] = {};
+                        Dll_ItemName(row.star[i], name);
+                        return FromGbk(name, qsizetype(strnlen(name, sizeof name)));
+                    }
+            return QString();
+        };
+        const double birth = At(1988, 7, 1, 12, 0);
+        CastSettings school;
+        QCOMPARE(kePalaceStar(PlanCast(birth, school)), QStringLiteral("右弼"));
+        school.transformations = QStringLiteral("zhongzhou");
+        const CastPlan zhongzhou = PlanCast(birth, school);
+        QCOMPARE(zhongzhou.options.transformations, int(STAR_TRANSFORMATIONS_TABLE));
+        QCOMPARE(kePalaceStar(zhongzhou), QStringLiteral("太阳"));
+        QCOMPARE(zhongzhou.note, QStringLiteral("排盘：四化：中州派"));
+        QVERIFY(!school.IsDefault());
+
+        // A table of one's own, 戊 as 中州派 writes it and the rest the system's.
+        school.transformations =
+            QStringLiteral("甲:廉破武阳,乙:机梁紫阴,丙:同机昌廉,丁:阴同机巨,戊:贪阴阳机,"
+                           "己:武贪梁曲,庚:阳武同阴,辛:巨阳曲昌,壬:梁紫左武,癸:破巨阴贪");
+        const CastPlan own = PlanCast(birth, school);
+        QCOMPARE(kePalaceStar(own), QStringLiteral("太阳"));
+        QCOMPARE(own.note, QStringLiteral("排盘：四化：自定（戊贪阴阳机 庚阳武同阴 壬梁紫左武 癸破巨阴贪）"));
+        // The system's own by key is the default, and a table that cannot be
+        // cast is not used.
+        school.transformations = QStringLiteral("system");
+        QVERIFY(school.IsDefault());
+        QCOMPARE(PlanCast(birth, school).options.transformations, int(STAR_TRANSFORMATIONS_SYSTEM));
+        school.transformations = QStringLiteral("甲:紫紫紫紫");
+        QCOMPARE(PlanCast(birth, school).options.transformations, int(STAR_TRANSFORMATIONS_SYSTEM));
+    }
+
+    // The schools' presets, as the records name them: the engine's six, the
+    // system's own first, each row read back as the schools write it.
+    void theSchoolsAsTheRecordsNameThem()
+    {
+        const QList<schools::School> presets = schools::Presets();
+        QStringList keys;
+        for (const schools::School &p : presets)
+            keys << p.key;
+        QCOMPARE(keys, (QStringList{"system", "quanshu", "quanji", "zhongzhou", "beipai", "ziyun"}));
+        QCOMPARE(presets[3].name, QStringLiteral("中州派"));
+        schools::Table table;
+        QVERIFY(schools::TableOf(QStringLiteral("ziyun"), &table));
+        QCOMPARE(schools::RowText(table, 10), QStringLiteral("破巨阳贪"));
+        QCOMPARE(schools::RowText(table, 7), QStringLiteral("阳武阴同"));
+        // A table's text reads back as itself; 右 is 弼.
+        const QString text = schools::TableText(table);
+        schools::Table again;
+        QVERIFY(schools::TableOf(text, &again));
+        QCOMPARE(schools::TableText(again), text);
+        QVERIFY(schools::TableOf(QString(text).replace(u'弼', u'右'), &again));
+        for (const QString &bad :
+             {QStringLiteral("nowhere"), QStringLiteral("甲:廉破武阳"),
+              QString(text).replace(QStringLiteral("甲:廉破武阳"), QStringLiteral("甲:廉廉武阳"))})
+            QVERIFY2(!schools::IsChoice(bad), qPrintable(bad));
     }
 
     // The line wraps after its pieces, within a piece only when it must.

@@ -154,9 +154,9 @@ private slots:
         const CliRun run = runCli({"export", file, "--csv"});
         QCOMPARE(run.exitCode, 0);
         const QStringList rows = run.out.split(QStringLiteral("\r\n"));
-        QVERIFY2(rows.value(1).startsWith("张三,") && rows.value(1).endsWith(",," + facts + ",,,0"),
+        QVERIFY2(rows.value(1).startsWith("张三,") && rows.value(1).endsWith(",," + facts + ",,,0,"),
                  qPrintable(rows.value(1)));
-        QVERIFY2(rows.value(2).startsWith("李四,") && rows.value(2).endsWith(",0,,,next-day,next,,,0"),
+        QVERIFY2(rows.value(2).startsWith("李四,") && rows.value(2).endsWith(",0,,,next-day,next,,,0,"),
                  qPrintable(rows.value(2)));
         QCOMPARE(linesOf(run.err),
                  QStringList{"警告：成员 9 的出生资料（BirthFacts）不合规定，按默认值导出：" + reason});

@@ -10,7 +10,7 @@ namespace {
 const QString Header = QStringLiteral("Name,Nickname,Corporation,Job,Birthday,Sex,Province,City,Addr,Zip,Tel,"
                                       "HandTel,Fax,QQ,MSN,Email1,Email2,Come,Privacy,Fee,Memo,Group,"
                                       "TrueSolarTime,Longitude,Latitude,ZiHour,LeapMonth,Zone,Place,"
-                                      "HourUnknown");
+                                      "HourUnknown,Transformations");
 
 double instant(int year, int month, int day, int hour = 0, int minute = 0)
 {
@@ -124,8 +124,8 @@ private slots:
             + "\"Li, \"\"Bob\"\"\",bobby,公司,经理,1990-01-27 "
               "10:30,1,北京,北京,\"一号\r\n二楼\",100000,010-1,138,,"
               "12345,m@x,a@b,,2024-03-05,1,12.5,\"第一行\n第二行\",朋友/大学,"
-              "1,75.9900,39.4700,same-day,own,,,0\r\n"
-            + "王五,,,,2001-12-31 00:05,0,,,,,,,,,,,,2024-01-01,0,0,,,0,,,next-day,next,,,0\r\n";
+              "1,75.9900,39.4700,same-day,own,,,0,\r\n"
+            + "王五,,,,2001-12-31 00:05,0,,,,,,,,,,,,2024-01-01,0,0,,,0,,,next-day,next,,,0,\r\n";
         QCOMPARE(run.out, expected);
     }
 
@@ -212,6 +212,7 @@ private slots:
             newYork.Facts.Latitude = 40.7142;
             newYork.Facts.Zone = "America/New_York";
             newYork.Facts.PlaceName = QStringLiteral("美国/纽约");
+            newYork.Facts.Transformations = QStringLiteral("zhongzhou");
             store.InsertRecord(newYork);
             // The day known, the hour not: kept at 00:00.
             UsersRecord hourless = member("时辰不详", home.ID, instant(1975, 3, 6));
@@ -230,7 +231,7 @@ private slots:
         QCOMPARE(imported.out, QStringLiteral("7\n"));
         // The unknown hour is a day alone in the file, never 00:00.
         QVERIFY(exported.out.contains(QStringLiteral("时辰不详,,,,1975-03-06,")));
-        QVERIFY(exported.out.contains(QStringLiteral(",America/New_York,美国/纽约,0\r\n")));
+        QVERIFY(exported.out.contains(QStringLiteral(",America/New_York,美国/纽约,0,zhongzhou\r\n")));
         QVERIFY(runCli({"list", source}).out.contains(QStringLiteral("1975-03-06 时辰不详")));
 
         const QList<UsersRecord> before = storedRecords(source);
@@ -430,12 +431,12 @@ private slots:
         QTest::newRow("leap month") << QByteArray("0,,,,half")
                                     << "LeapMonth 应为 next、split 或 own，而不是“half”";
         QTest::newRow("zone unknown to the system")
-            << QByteArray("0,,,,,Mars/Olympus,,")
+            << QByteArray("0,,,,,Mars/Olympus,,,")
             << "Zone 应为系统认识的时区名称（如 America/New_York），而不是“Mars/Olympus”";
         QTest::newRow("place without coordinates")
-            << QByteArray("0,,,,,America/New_York,美国/纽约,") << "Place 需要同时填写 Longitude 和 Latitude";
+            << QByteArray("0,,,,,America/New_York,美国/纽约,,") << "Place 需要同时填写 Longitude 和 Latitude";
         QTest::newRow("hour unknown 2")
-            << QByteArray("0,,,,,,,2") << "HourUnknown 应为 1（时辰不详）或 0，而不是“2”";
+            << QByteArray("0,,,,,,,2,") << "HourUnknown 应为 1（时辰不详）或 0，而不是“2”";
     }
     void importRefusesBadBirthFacts()
     {
@@ -443,9 +444,10 @@ private slots:
         QFETCH(QString, reason);
         const QString file = m_folder.newFile();
         const QString csv = m_folder.path(QStringLiteral("csv"));
-        writeBytes(csv, "Name,Birthday,TrueSolarTime,Longitude,Latitude,ZiHour,LeapMonth"
-                            + QByteArray(facts.count(',') > 4 ? ",Zone,Place,HourUnknown" : "")
-                            + "\r\n甲,1990-01-01 00:00," + facts + "\r\n");
+        writeBytes(csv,
+                   "Name,Birthday,TrueSolarTime,Longitude,Latitude,ZiHour,LeapMonth"
+                       + QByteArray(facts.count(',') > 4 ? ",Zone,Place,HourUnknown,Transformations" : "")
+                       + "\r\n甲,1990-01-01 00:00," + facts + "\r\n");
         const CliRun run = runCli({"import", file, csv});
         QCOMPARE(run.exitCode, 2);
         QCOMPARE(linesOf(run.err).value(0), "第2行：" + reason);

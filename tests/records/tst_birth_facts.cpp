@@ -151,13 +151,18 @@ private slots:
         newYork.Latitude = 40.7128;
         newYork.Zone = "America/New_York";
         newYork.PlaceName = QStringLiteral("美国/纽约");
+        newYork.Transformations = QStringLiteral("zhongzhou");
         BirthFacts unknownHour;
         unknownHour.HourUnknown = true;
+        // A table of one's own: 中州派's 戊 with the system's 庚 壬 癸.
+        unknownHour.Transformations =
+            QStringLiteral("甲:廉破武阳,乙:机梁紫阴,丙:同机昌廉,丁:阴同机巨,戊:贪阴阳机,"
+                           "己:武贪梁曲,庚:阳武同阴,辛:巨阳曲昌,壬:梁紫左武,癸:破巨阴贪");
         const RecordId abroad = addWithFacts(records, 2, QStringLiteral("纽约人"), newYork);
         const RecordId hourless = addWithFacts(records, 2, QStringLiteral("不知时"), unknownHour);
         QCOMPARE(columns(),
                  QStringLiteral("ID,TrueSolarTime,Longitude,Latitude,ZiHour,LeapMonth,Zone,PlaceName,"
-                                "HourUnknown"));
+                                "HourUnknown,Transformations"));
         records.CloseDatabase();
         for (const auto mode : {RecordStore::OpenMode::ReadOnly, RecordStore::OpenMode::ReadWrite}) {
             StoreError error;
@@ -192,19 +197,21 @@ private slots:
         f.HourUnknown = true;
         const RecordId id = addWithFacts(records, 2, QStringLiteral("某人"), f);
         records.CloseDatabase();
-        QVERIFY(
-            rawExec(file, QByteArray("PRAGMA ignore_check_constraints = ON; UPDATE BirthFacts SET"
-                                     " Zone = 'Mars/Olympus', PlaceName = '火星', HourUnknown = 2 WHERE ID = "
-                                     + QByteArray::number(id))
-                              .constData()));
+        QVERIFY(rawExec(file, QByteArray("PRAGMA ignore_check_constraints = ON; UPDATE BirthFacts SET"
+                                         " Zone = 'Mars/Olympus', PlaceName = '火星', HourUnknown = 2,"
+                                         " Transformations = '甲:紫紫紫紫' WHERE ID = "
+                                         + QByteArray::number(id))
+                                  .constData()));
         QVERIFY(records.OpenDatabase(file, QString(), RecordStore::OpenMode::ReadOnly));
         QVERIFY(records.tdbMain.ReadRecord(id).Facts.IsDefault());
         const auto forbidden = kvr::FindForbiddenBirthFacts(records.tdbMain.handle());
         QCOMPARE(int(forbidden.size()), 1);
-        QCOMPARE(forbidden.front().reasons,
-                 (QStringList{QStringLiteral("Zone 应为 时区名称，而不是“Mars/Olympus”"),
-                              QStringLiteral("PlaceName 应为 有经纬度的地名，而不是“火星”"),
-                              QStringLiteral("HourUnknown 应为 0 或 1，而不是“2”")}));
+        QCOMPARE(
+            forbidden.front().reasons,
+            (QStringList{QStringLiteral("Zone 应为 时区名称，而不是“Mars/Olympus”"),
+                         QStringLiteral("PlaceName 应为 有经纬度的地名，而不是“火星”"),
+                         QStringLiteral("HourUnknown 应为 0 或 1，而不是“2”"),
+                         QStringLiteral("Transformations 应为 四化表的名称或整张表，而不是“甲:紫紫紫紫”")}));
     }
 
     void protectionChangeKeepsTheFacts()
