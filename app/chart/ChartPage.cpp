@@ -4,15 +4,19 @@
 
 #include "Dialogs.h"
 
+#include "ChartText.h"
 #include "Gbk.h"
 #include "HoroscopeBar.h"
 #include "HourCandidates.h"
 #include "QtCanvas.h"
+#include "ReadingBar.h"
 #include "ShowTutorialFrm.h"
 #include "TrueSolarTime.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDate>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLayout>
 #include <QMouseEvent>
@@ -124,6 +128,17 @@ ChartPage::ChartPage(Dialogs &dialogs, TfrmDBStar &explanation, QWidget *parent)
     pnlHours = new HourCandidates(m_content);
     pnlHours->hide();
     connect(pnlHours, &HourCandidates::chosen, this, &ChartPage::ShowCandidate);
+    // The reading of a clicked palace and the board's marks, right below it.
+    barReading = new ReadingBar(KeloDraw, this);
+    layout->addWidget(barReading);
+    barReading->hide();  // until a chart is shown
+    connect(barReading, &ReadingBar::redrawWanted, this, &ChartPage::RedrawBoard);
+    auto *escape =
+        new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (barReading->Clear())
+            RedrawBoard();
+    });
     // The strips stay in view below the scrolled board.
     barHoroscope = new HoroscopeBar(this);
     layout->addWidget(barHoroscope);
@@ -139,6 +154,7 @@ ChartPage::ChartPage(Dialogs &dialogs, TfrmDBStar &explanation, QWidget *parent)
         Printing.PdfExportExecute(ChartSubject{Birthday, Sex, Name, m_cast});
     });
     connect(barHoroscope, &HoroscopeBar::copyClicked, this, [this] { Printing.CopyExecute(); });
+    connect(barHoroscope, &HoroscopeBar::copyTextClicked, this, &ChartPage::CopyAsText);
 }
 
 QImage &ChartPage::Picture()
@@ -212,6 +228,8 @@ void ChartPage::ShowChart(double birth, bool male, const QString &name, const Ca
     m_hasChart = true;
     barHoroscope->SetChart(m_plan.instant, male, m_plan.options, KeloDate(QDate::currentDate()));
     barHoroscope->show();
+    barReading->NewChart();
+    barReading->show();
     DrawPlan(m_plan);
     ShowCastLines();
     if (ShowTutorial)
@@ -364,6 +382,47 @@ void ChartPage::ShowCastLines()
     m_scroll->setMaximumHeight(m_content->height() + m_scroll->horizontalScrollBar()->sizeHint().height());
 }
 
+QString ChartPage::ChartAsText() const
+{
+    if (!m_hasChart)
+        return {};
+    const CastPlan plan = m_showingOther ? m_plan.At(m_boundary.otherInstant) : m_plan;
+    // The blocks as drawn, and the rows and the layers cast with the same
+    // options.
+    StarPalaceRow rows[STAR_PALACE_COUNT];
+    Dll_PalaceRows(plan.instant, Sex ? 1 : 0, &plan.options, rows);
+    chart_text::ChartTextInput input;
+    input.palaces = PalaceBlock;
+    input.header = TextBlock;
+    input.pillars = TextBlock + STAR_HEADER_BLOCK_SIZE;
+    input.luck = TextBlock + STAR_HEADER_BLOCK_SIZE + STAR_PILLAR_BLOCK_SIZE;
+    input.rows = rows;
+    input.options = plan.options;
+    input.birth = InstantMinuteText(Birthday).toStdString();
+    StarHoroscope h{};
+    h.version = STAR_HOROSCOPE_VERSION;
+    if (!KeloDraw.Overlays.empty()
+        && Dll_Horoscope(plan.instant, Sex ? 1 : 0, &plan.options, barHoroscope->ChosenDate(), &h) == 1) {
+        input.horoscope = &h;
+        input.date =
+            KeloToDate(barHoroscope->ChosenDate()).toString(QStringLiteral("yyyy-MM-dd")).toStdString();
+    }
+    // How it was cast: the pieces of the line below the board the text does
+    // not tell from the options itself (the conventions and the school).
+    const QString note = CastNote();
+    for (const QString &piece :
+         note.mid(note.indexOf(u'：') + 1).split(QStringLiteral("；"), Qt::SkipEmptyParts))
+        if (!piece.startsWith(QStringLiteral("四化：")) && !piece.startsWith(QStringLiteral("子时："))
+            && !piece.startsWith(QStringLiteral("闰月：")))
+            input.castLines.push_back(piece.toStdString());
+    const std::string text = chart_text::ChartText(input, false, [](std::string_view gbk) {
+        return FromGbk(gbk.data(), qsizetype(gbk.size())).toStdString();
+    });
+    return QString::fromStdString(text);
+}
+
+void ChartPage::CopyAsText() { QGuiApplication::clipboard()->setText(ChartAsText()); }
+
 std::vector<std::pair<OverlayKind, QString>> ChartPage::ShownLayerCaptions() const
 {
     return KeloDraw.Overlays.empty() ? LayerCaptions{} : barHoroscope->LayerCaptions();
@@ -424,6 +483,7 @@ void ChartPage::DrawPlan(const CastPlan &plan)
     KeloDraw.UseAllStars =
         m_zoom > 100
         && Dll_PalaceRows(plan.instant, Sex ? 1 : 0, &plan.options, KeloDraw.AllStars.data()) == 1;
+    barReading->Prepare(plan.instant, Sex, plan.options);
 
     // The board's size: the natal board's at 100 %, else as the zoom and
     // the overlays make it. The pen and the point sizes scale with the zoom
@@ -474,6 +534,7 @@ void ChartPage::DrawPlan(const CastPlan &plan)
         KeloDraw.canvas = nullptr;  // the canvas lives only for this drawing
     }
     UpdatePicture();
+    barReading->Drawn();
     emit chartDrawn();
 }
 
@@ -487,9 +548,20 @@ void ChartPage::ShowHint()
 
 void ChartPage::imgDiskMouseDown(Qt::MouseButton, int x, int y)
 {
-    QString name, shown;
-    KeloDraw.HitTest(x, y, name, &shown);
-    ShowExplanation(name, shown);
+    // A palace's name or an empty part of its cell chooses it, its stem
+    // draws its flights; a name opens its explanation.
+    const TKeloDraw::Spot spot = KeloDraw.SpotAt(x, y);
+    if (m_hasChart && barReading->Click(spot))
+        RedrawBoard();
+    ShowExplanation(spot.name, spot.shown);
+}
+
+void ChartPage::RedrawBoard()
+{
+    if (!m_hasChart)
+        return;
+    DrawPlan(m_showingOther ? m_plan.At(m_boundary.otherInstant) : m_plan);
+    ShowCastLines();
 }
 
 void ChartPage::ShowExplanation(const QString &name, const QString &shown)

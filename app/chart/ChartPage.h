@@ -26,6 +26,7 @@
 class Dialogs;
 class HoroscopeBar;
 class HourCandidates;
+class ReadingBar;
 class QAction;
 class QPushButton;
 
@@ -77,6 +78,7 @@ public:
     QPushButton *btnOtherChart;
     HoroscopeBar *barHoroscope;  // the chart over time: decades, years, months
     HourCandidates *pnlHours;    // the twelve charts of a birth whose hour is unknown
+    ReadingBar *barReading;      // a clicked palace's 三方四正, the flights and marks of the board
 
     char *HeaderBlock() { return TextBlock; }
     char *PillarBlock() { return TextBlock + STAR_HEADER_BLOCK_SIZE; }
@@ -118,6 +120,11 @@ public:
     // height.
     void ZoomToFit();
 
+    // The chart shown as text to paste into notes or a message (the header,
+    // the pillars, every palace with its stars, the layers shown and how it
+    // was cast), and the same put on the clipboard ("复制为文字").
+    QString ChartAsText() const;
+    void CopyAsText();
     // The time layers shown on the board, named for captions (none when the
     // natal chart is shown alone).
     std::vector<std::pair<OverlayKind, QString>> ShownLayerCaptions() const;
@@ -130,6 +137,9 @@ public:
     QImage ExportedPicture() const;
     // A mouse button pressed on the picture at (x, y).
     void imgDiskMouseDown(Qt::MouseButton button, int x, int y);
+    // Draws the board again as it is chosen (after a click or a choice of
+    // the reading line).
+    void RedrawBoard();
     // Shows the explanation window on name.
     void ShowExplanation(const QString &name, const QString &shown = QString());
 

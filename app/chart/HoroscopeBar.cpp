@@ -166,6 +166,8 @@ HoroscopeBar::HoroscopeBar(QWidget *parent) : QWidget(parent)
          &HoroscopeBar::pdfClicked},
         {&btnCopy, "btnCopy", QStringLiteral("复制"), QStringLiteral("把命盘图片复制到剪贴板"),
          &HoroscopeBar::copyClicked},
+        {&btnCopyText, "btnCopyText", QStringLiteral("复制为文字"),
+         QStringLiteral("把命盘写成文字复制到剪贴板，可粘贴到笔记或消息里"), &HoroscopeBar::copyTextClicked},
     };
     for (const auto &z : zoom) {
         auto *b = new QToolButton(this);

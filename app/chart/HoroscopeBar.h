@@ -43,7 +43,7 @@ public:
     // The board's size: smaller, 100 %, larger, to fit the window.
     QToolButton *btnZoomOut, *btnZoomReset, *btnZoomIn, *btnZoomFit;
     // The exports beside the GIF of the File menu: PNG, PDF, the clipboard.
-    QToolButton *btnPng, *btnPdf, *btnCopy;
+    QToolButton *btnPng, *btnPdf, *btnCopy, *btnCopyText;
     void ShowZoom(int percent);
 
     // The height the strips take as they stand now.
@@ -85,6 +85,7 @@ signals:
     void pngClicked();
     void pdfClicked();
     void copyClicked();
+    void copyTextClicked();
     // The overlays to draw: the layers at a date (no layers: the natal chart).
     void overlaysChosen(double date, const std::vector<OverlayKind> &layers);
 

@@ -13,7 +13,9 @@
 #include "HoroscopeBar.h"
 #include "ScriptedDialogs.h"
 
+#include <QClipboard>
 #include <QDateEdit>
+#include <QGuiApplication>
 #include <QToolButton>
 #include <QtTest>
 
@@ -123,6 +125,26 @@ private slots:
             if (b->text().startsWith(QStringLiteral("2020\n")))
                 found = b->text() == QStringLiteral("2020\n庚子 37岁");
         QVERIFY(found);
+    }
+
+    // "复制为文字": the chart shown as text on the clipboard, with the layers
+    // shown and how it was cast.
+    void theChartAsText()
+    {
+        CastSettings school;
+        school.transformations = QStringLiteral("zhongzhou");
+        page->ShowChart(kBirth, true, QStringLiteral("甲"), school);
+        bar().ChooseDate(Day(2026, 6, 1), OverlayKind::Year);
+        QTest::mouseClick(bar().btnCopyText, Qt::LeftButton);
+        const QString text = QGuiApplication::clipboard()->text();
+        QCOMPARE(text, page->ChartAsText());
+        // The birth of 1984-03-15 08:30: 甲子 year, 丁卯 month (after 惊蛰),
+        // and the school named.
+        for (const QString &part :
+             {QStringLiteral("1984-03-15 08:30"), QStringLiteral("甲子"), QStringLiteral("丁卯"),
+              QStringLiteral("命宫"), QStringLiteral("中州派"), QStringLiteral("2026")})
+            QVERIFY2(text.contains(part), qPrintable(part));
+        QCOMPARE(text.count(QStringLiteral("四化：中州派")), 1);
     }
 
     // The exported picture names the layers under the board, each in its
