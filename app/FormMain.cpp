@@ -15,6 +15,7 @@
 #include "MemberGrid.h"
 #include "MemberListModel.h"
 #include "ProgramFiles.h"
+#include "TransformationSchools.h"
 
 #include <QAction>
 #include <QApplication>
@@ -198,7 +199,8 @@ void TfrmMain::applySetting(const SettingKey &key, const SettingsValues &v)
     case Setting::ShowTutorial: tsMing->ShowTutorial = v.ShowTutorial; break;
     case Setting::NewTrueSolarTime:
     case Setting::NewZiHour:
-    case Setting::NewLeapMonth: {
+    case Setting::NewLeapMonth:
+    case Setting::NewTransformations: {
         // Values out of range (edited by hand) keep the system's rule.
         BirthFacts facts;
         facts.TrueSolarTime = v.NewTrueSolarTime;
@@ -206,6 +208,8 @@ void TfrmMain::applySetting(const SettingKey &key, const SettingsValues &v)
             facts.ZiHour = ZiHourRule::SameDay;
         if (v.NewLeapMonth == int(LeapMonthRule::Split) || v.NewLeapMonth == int(LeapMonthRule::Own))
             facts.LeapMonth = LeapMonthRule(v.NewLeapMonth);
+        if (schools::IsChoice(v.NewTransformations) && v.NewTransformations != QLatin1String("system"))
+            facts.Transformations = v.NewTransformations;
         SetNewMemberFacts(facts);
         break;
     }
@@ -218,6 +222,7 @@ void TfrmMain::SetNewMemberFacts(const BirthFacts &facts)
     m_newMemberFacts.TrueSolarTime = facts.TrueSolarTime;
     m_newMemberFacts.ZiHour = facts.ZiHour;
     m_newMemberFacts.LeapMonth = facts.LeapMonth;
+    m_newMemberFacts.Transformations = facts.Transformations;
     m_records.tblGrid.SetFreshFacts(m_newMemberFacts);
 }
 
@@ -244,6 +249,7 @@ void TfrmMain::SaveSettings()
     v.NewTrueSolarTime = m_newMemberFacts.TrueSolarTime;
     v.NewZiHour = int(m_newMemberFacts.ZiHour);
     v.NewLeapMonth = int(m_newMemberFacts.LeapMonth);
+    v.NewTransformations = m_newMemberFacts.Transformations;
     QSettings settings = ProgramFiles::Settings();
     ::SaveSettings(settings, v);
 }

@@ -5,7 +5,7 @@
 
 namespace {
 
-const std::array<SettingKey, 10> kKeys{{
+const std::array<SettingKey, 11> kKeys{{
     {Setting::DisplayPrivacy, "DisplayPrivacy", &SettingsValues::DisplayPrivacy, false, false},
     {Setting::DBFileName, "DBFileName", &SettingsValues::DBFileName, QString(), true},
     {Setting::DisplayTree, "DisplayTree", &SettingsValues::DisplayTree, true, false},
@@ -17,6 +17,7 @@ const std::array<SettingKey, 10> kKeys{{
     {Setting::NewTrueSolarTime, "NewTrueSolarTime", &SettingsValues::NewTrueSolarTime, false, true},
     {Setting::NewZiHour, "NewZiHour", &SettingsValues::NewZiHour, 0, true},
     {Setting::NewLeapMonth, "NewLeapMonth", &SettingsValues::NewLeapMonth, 0, true},
+    {Setting::NewTransformations, "NewTransformations", &SettingsValues::NewTransformations, QString(), true},
 }};
 
 // The registry keeps each value with its type: a Boolean or an integer

@@ -21,9 +21,10 @@ struct SettingsValues {
     bool ShowSearch;      // the search hint is shown
     bool ShowTutorial;    // the hint after a chart is shown
     // The casting choices a new member starts with (BirthFacts.h).
-    bool NewTrueSolarTime;  // cast by true solar time
-    int NewZiHour;          // ZiHourRule
-    int NewLeapMonth;       // LeapMonthRule
+    bool NewTrueSolarTime;       // cast by true solar time
+    int NewZiHour;               // ZiHourRule
+    int NewLeapMonth;            // LeapMonthRule
+    QString NewTransformations;  // a school's key or a whole table; empty for the system's own
 
     // Every value at its default (a first run).
     static SettingsValues Defaults();
@@ -42,7 +43,8 @@ enum class Setting {
     ShowTutorial,
     NewTrueSolarTime,
     NewZiHour,
-    NewLeapMonth
+    NewLeapMonth,
+    NewTransformations
 };
 
 struct SettingKey {

@@ -71,8 +71,10 @@ private slots:
                 s.setValue("NewTrueSolarTime", 1);
                 s.setValue("NewZiHour", 1);
                 s.setValue("NewLeapMonth", 7);
+                s.setValue("NewTransformations", "nanpai");  // no school the program knows
             }
             h.start();
+            QVERIFY(h.window->NewMemberFacts().Transformations.isEmpty());
             QVERIFY(h.window->NewMemberFacts().TrueSolarTime);
             QCOMPARE(h.window->NewMemberFacts().ZiHour, ZiHourRule::SameDay);
             QCOMPARE(h.window->NewMemberFacts().LeapMonth, LeapMonthRule::Next);
@@ -84,6 +86,7 @@ private slots:
             chosen.LeapMonth = LeapMonthRule::Split;
             chosen.HasPlace = true;  // a place is never a default
             chosen.Longitude = 100;
+            chosen.Transformations = QStringLiteral("zhongzhou");
             h.window->SetNewMemberFacts(chosen);
             h.close();
         }
@@ -95,6 +98,10 @@ private slots:
         again.start();
         QCOMPARE(again.window->NewMemberFacts().LeapMonth, LeapMonthRule::Split);
         QVERIFY(!again.window->NewMemberFacts().HasPlace);
+        QCOMPARE(again.window->NewMemberFacts().Transformations, QStringLiteral("zhongzhou"));
+        again.window->actNewMember->trigger();
+        QCOMPARE(again.records().tblGrid.Current().Facts.Transformations, QStringLiteral("zhongzhou"));
+        again.records().tblGrid.Cancel();
     }
 
     void settingsNamingADeletedFileOpenTheSample()
