@@ -143,6 +143,7 @@ void TKeloDraw::Draw()
         }
     }
 
+    m_tagLines = TagLines();
     int lifePalace = 0;
     for (int k = 1; k <= STAR_PALACE_COUNT; ++k)
         DrawPalace(k, lifePalace);
@@ -160,5 +161,9 @@ void TKeloDraw::Draw()
     int32_t pillarX = 0;
     DrawPillars(pillarX);
     DrawLuck(pillarX);
-    DrawLifeTriangle(lifePalace);
+    // The red figure from the natal 命宫, or from a layer's when asked; the
+    // flights of a palace over everything.
+    DrawLifeTriangle(FigurePalace >= 1 && FigurePalace <= STAR_PALACE_COUNT ? FigurePalace : lifePalace);
+    if (HasFlights() && FlightPalace >= 1 && FlightPalace <= STAR_PALACE_COUNT)
+        DrawFlights();
 }

@@ -16,6 +16,7 @@
 
 #include "Canvas.h"
 
+#include <QRect>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -75,6 +76,21 @@ public:
     bool UseAllStars = false;
     std::array<StarPalaceRow, STAR_PALACE_COUNT> AllStars{};
 
+    // What the reader asks to see over the board; all at their defaults (0,
+    // off, no flights): the board as ever.
+    // The palace clicked: it and its 三方四正 are tinted.
+    int32_t ChosenPalace = 0;
+    // The palace the red figure starts from in place of the natal 命宫 (a
+    // layer's 命宫); 0: the natal 命宫.
+    int32_t FigurePalace = 0;
+    // The chart's 宫干四化 (Dll_Flights); version 0 while not given.
+    StarFlights Flights{};
+    // The palace whose four flights are drawn as arrows to the palaces they
+    // fly into (its 自化 marked beside the stars).
+    int32_t FlightPalace = 0;
+    bool ShowSelfMarks = false;    // 自化 marked beside the stars of every palace
+    bool ShowInwardMarks = false;  // 向心 marked under the stars of every palace
+
     // Create: no data, no canvas, no hit regions.
     TKeloDraw() = default;
 
@@ -97,6 +113,29 @@ public:
     // Records a clickable text (not when the name is empty or begins with "　", nor when
     // RecordHits is off). 截正/截傍 are recorded as 截空, 旬正/旬傍 as 旬空.
     void AddHitRegion(const QString &name, int32_t x, int32_t y, int32_t width, int32_t height);
+
+    // The palace, its two trine palaces (four on and four back) and the
+    // palace opposite: p, p + 4, p + 8 and p + 6, counted round the twelve.
+    static std::array<int32_t, 4> ThreeWayPalaces(int32_t k);
+    // The cell's tint of a palace of the 三方四正 (the chosen one deeper).
+    static QColor ThreeWayTint(bool chosen);
+    // The colour of the flights, the 自化 and the 向心 marks of 禄 权 科 忌
+    // (kind 0..3): the board's green, purple, blue and red.
+    static QColor FlightColor(int kind);
+    // What lies under (x, y) of the last drawing: the palace whose cell
+    // holds it (inside its grid lines; 0 for the middle block and outside),
+    // and there its name, its stem and branch, another clickable item (its
+    // lookup name as HitTest gives it) or an empty part of the cell.
+    struct Spot {
+        enum Part { Outside, Cell, PalaceName, Stem, Item } part = Outside;
+        int32_t palace = 0;
+        QString name, shown;
+    };
+    Spot SpotAt(int32_t x, int32_t y) const;
+    // The line of a palace's 三方四正: each of its four palaces with its
+    // branch and main stars, then the 四化 of the chart (and of the layers
+    // drawn) that stand in them: "命宫 午：紫微 天府 · … — 化禄 廉贞（寅） …".
+    QString ThreeWayText(int32_t k) const;
 
     // Colour of a palace slot code; codes outside 0..14 draw black.
     static QColor ClassColor(int32_t code);
@@ -121,6 +160,26 @@ private:
     void DrawLuck(int32_t pillarX);
     void DrawLifeTriangle(int lifePalace);
     void DrawOverlays(int k);
+    // The paper of a palace's cell: white, or its 三方四正 tint.
+    QColor Paper(int k) const;
+    void TintCell(int k);
+    // The 自化 and 向心 marks of a palace's stars, and the flights of
+    // FlightPalace.
+    void DrawFlightMarks(int k);
+    void DrawFlights();
+    bool HasFlights() const { return Flights.version == STAR_FLIGHTS_VERSION; }
+    // The kind (0..3) of a flight of palace `from` that transforms the star
+    // named star, or -1.
+    int FlightKindOf(int from, const QString &star) const;
+    // The rows of tags under the natal marks: how many a star of palace k
+    // takes (its 向心 mark and the layers' 四化), and how many the board needs.
+    int TagsOfStar(int k, const QString &star) const;
+    // The rows of tags of this drawing (TagLines, taken once a drawing).
+    int m_tagLines = 0;
+    // Where the stem and branch of each palace was last drawn for the screen.
+    std::array<QRect, STAR_PALACE_COUNT + 1> m_stemBoxes{};
+    // The palace whose cell holds (x, y) inside its grid lines, or 0.
+    int32_t PalaceAt(int32_t x, int32_t y) const;
     // The star columns of a palace: how many, the name of column s, where it
     // stands and how high its text is.
     int StarCount(int k) const;

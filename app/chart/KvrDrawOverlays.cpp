@@ -12,12 +12,15 @@ using namespace kvrboard;
 QColor TKeloDraw::OverlayColor(OverlayKind kind)
 {
     switch (kind) {
-    // Hues far from each other and from the board's own six colours.
-    case OverlayKind::Decade: return QColor(214, 110, 0);  // orange
-    case OverlayKind::Minor: return QColor(70, 100, 170);  // slate blue
-    case OverlayKind::Year: return QColor(0, 140, 140);    // teal
-    case OverlayKind::Month: return QColor(200, 40, 130);  // magenta
-    default: return QColor(110, 140, 0);                   // olive
+    // Colours that stay apart at the board's 14 pixels, from each other and
+    // from the board's own six: at least 27 apart by CIEDE2000, and apart in
+    // lightness and red-green too, which small text keeps better than
+    // yellow-blue; each dark enough to carry white text.
+    case OverlayKind::Decade: return QColor(184, 120, 0);  // ochre
+    case OverlayKind::Minor: return QColor(64, 104, 104);  // slate green
+    case OverlayKind::Year: return QColor(16, 144, 224);   // azure
+    case OverlayKind::Month: return QColor(216, 96, 160);  // rose
+    default: return QColor(112, 72, 56);                   // brown
     }
 }
 
@@ -58,20 +61,28 @@ int TKeloDraw::MovingStarLines() const
     return most;
 }
 
+int TKeloDraw::TagsOfStar(int k, const QString &star) const
+{
+    // Its 向心 mark, when asked for, and each layer transforming it.
+    int tags = 0;
+    if (ShowInwardMarks && HasFlights())
+        for (int t = 0; t < 4; ++t)
+            tags += ItemNameText(Flights.palace[k - 1].fromOpposite[t]) == star ? 1 : 0;
+    for (const OverlayLayer &o : Overlays)
+        for (int t = 0; o.layer.present && o.layer.stem != 0 && t < 4; ++t)
+            tags += ItemNameText(o.layer.transformed[t]) == star ? 1 : 0;
+    return tags;
+}
+
 int TKeloDraw::TagLines() const
 {
-    // As many rows as the most layers transforming one star of the board.
+    // As many rows as the most tags under one star of the board.
     int most = 0;
     for (int k = 1; k <= STAR_PALACE_COUNT; ++k)
         for (int s = 0; s < StarCount(k); ++s) {
             const QString star = StarNameAt(k, s);
-            if (star.isEmpty())
-                continue;
-            int layers = 0;
-            for (const OverlayLayer &o : Overlays)
-                for (int t = 0; o.layer.present && o.layer.stem != 0 && t < 4; ++t)
-                    layers += ItemNameText(o.layer.transformed[t]) == star ? 1 : 0;
-            most = std::max(most, layers);
+            if (!star.isEmpty())
+                most = std::max(most, TagsOfStar(k, star));
         }
     return most;
 }
@@ -79,10 +90,53 @@ int TKeloDraw::TagLines() const
 void TKeloDraw::DrawOverlays(int k)
 {
     const int32_t C = CharHeight, P = PenWidth, L = OverlayLineHeight();
-    // The band begins where the natal cell's lower part began.
-    int32_t y = PalacePoint(k, 0, NatalCellHeight - 2 * C - 4 * P).y;
     canvas->saveFont();
     canvas->setFontHeight(-L);
+    const QColor paper = Paper(k);
+
+    // Under each star, its tags one row after another: the 向心 mark (its
+    // transformation in the flight's colour), then the 四化 of the layers,
+    // white on the layer's colour as the natal marks are drawn. The first
+    // row takes the gap under the natal marks; the cell grows by the others.
+    static const QString kMarks[4] = {QStringLiteral("禄"), QStringLiteral("权"), QStringLiteral("科"),
+                                      QStringLiteral("忌")};
+    static const QString kLayerNames[5] = {QStringLiteral("大限"), QStringLiteral("小限"),
+                                           QStringLiteral("流年"), QStringLiteral("流月"),
+                                           QStringLiteral("流日")};
+    const int32_t firstRow = PalacePoint(k, 0, 4 * P + 2 * C + 2 * P + 2 * C + 4 * P + C + P).y;
+    const bool inward = ShowInwardMarks && HasFlights();
+    int32_t dx = CellWidth - C - 3 * P;
+    for (int s = 0; s < StarCount(k); ++s, dx -= StarColumnStep(k)) {
+        const QString star = StarNameAt(k, s);
+        if (star.isEmpty())
+            continue;
+        const int32_t x = PalacePoint(k, dx, 0).x;
+        int32_t y = firstRow;
+        for (int t = 0; inward && t < 4; ++t) {
+            if (ItemNameText(Flights.palace[k - 1].fromOpposite[t]) != star)
+                continue;
+            DrawHorizontal(x, y, false, paper, FlightColor(t), kMarks[t]);
+            AddHitRegion(QStringLiteral("向心") + kMarks[t], x, y, L, L);
+            y += L;
+        }
+        for (const OverlayLayer &o : Overlays) {
+            for (int t = 0; o.layer.present && o.layer.stem != 0 && t < 4; ++t) {
+                if (ItemNameText(o.layer.transformed[t]) != star)
+                    continue;
+                DrawHorizontal(x, y, false, OverlayColor(o.kind), kWhite, kMarks[t]);
+                AddHitRegion(kLayerNames[int(o.kind)] + QStringLiteral("化") + kMarks[t], x, y, L, L);
+                y += L;
+            }
+        }
+    }
+    if (Overlays.empty()) {
+        canvas->restoreFont();
+        return;
+    }
+
+    // The band of the layers' names and moving stars begins where the natal
+    // cell's lower part began, below the rows of tags that pass the gap.
+    int32_t y = PalacePoint(k, 0, NatalCellHeight - 2 * C - 4 * P).y + std::max(0, m_tagLines - 1) * L;
 
     // The names the layers give this palace: 大命, 流财, ...
     int32_t x = PalacePoint(k, 4 * P, 0).x;
@@ -94,7 +148,7 @@ void TKeloDraw::DrawOverlays(int k)
         const QString palace = ItemNameText(o.layer.palaceNames[k - 1]);
         const QString name = OverlayPrefix(o.kind)
                              + (palace == QStringLiteral("奴仆") ? QStringLiteral("友") : palace.left(1));
-        DrawHorizontal(x, y, false, kWhite, OverlayColor(o.kind), name);
+        DrawHorizontal(x, y, false, paper, OverlayColor(o.kind), name);
         // The decade's and the year's names have explanations of their own;
         // the other layers are explained by the layer.
         const QString lookup = o.kind == OverlayKind::Decade || o.kind == OverlayKind::Year ? name
@@ -124,39 +178,10 @@ void TKeloDraw::DrawOverlays(int k)
             char gbk[8] = {};
             Dll_MovingStarName(o.kind == OverlayKind::Year ? 1 : 0, star, gbk);
             const QString name = GbkCellText(gbk, sizeof gbk);
-            DrawHorizontal(x, y, false, kWhite, OverlayColor(o.kind), name);
+            DrawHorizontal(x, y, false, paper, OverlayColor(o.kind), name);
             AddHitRegion(name, x, y, 2 * L, L);
             x += 2 * L + L / 2;
             ++onLine;
-        }
-    }
-    // The 四化 tags of the layers, white on the layer's colour as the natal
-    // marks are drawn, under the natal star they fall on: the first row in
-    // the gap under the natal marks, any further row below the moving stars.
-    static const QString kMarks[4] = {QStringLiteral("禄"), QStringLiteral("权"), QStringLiteral("科"),
-                                      QStringLiteral("忌")};
-    static const QString kLayerNames[5] = {QStringLiteral("大限"), QStringLiteral("小限"),
-                                           QStringLiteral("流年"), QStringLiteral("流月"),
-                                           QStringLiteral("流日")};
-    const int32_t firstRow = PalacePoint(k, 0, 4 * P + 2 * C + 2 * P + 2 * C + 4 * P + C + P).y;
-    const int32_t laterRows =
-        PalacePoint(k, 0, NatalCellHeight - 2 * C - 4 * P).y + (1 + MovingStarLines()) * L;
-    int32_t dx = CellWidth - C - 3 * P;
-    for (int s = 0; s < StarCount(k); ++s, dx -= StarColumnStep(k)) {
-        const QString star = StarNameAt(k, s);
-        if (star.isEmpty())
-            continue;
-        int row = 0;
-        for (const OverlayLayer &o : Overlays) {
-            for (int t = 0; o.layer.present && o.layer.stem != 0 && t < 4; ++t) {
-                if (ItemNameText(o.layer.transformed[t]) != star)
-                    continue;
-                const int32_t ty = row == 0 ? firstRow : laterRows + (row - 1) * L;
-                const Point pt = PalacePoint(k, dx, 0);
-                DrawHorizontal(pt.x, ty, false, OverlayColor(o.kind), kWhite, kMarks[t]);
-                AddHitRegion(kLayerNames[int(o.kind)] + QStringLiteral("化") + kMarks[t], pt.x, ty, L, L);
-                ++row;
-            }
         }
     }
     canvas->restoreFont();

@@ -192,7 +192,7 @@ void TestChartDraw::palaceItemPositionsAndColours()
         QCOMPARE(mark->brushColor, kGreen);
     }
     const QList<QPair<QString, QPoint>> fixed = {{"博", {4, 96}},   {"士", {4, 110}},   {"将", {19, 96}},
-                                                 {"岁", {34, 96}},  {"迁移", {76, 96}}, {"66-76", {76, 110}},
+                                                 {"岁", {34, 96}},  {"迁移", {76, 96}}, {"66-75", {76, 110}},
                                                  {"身", {104, 96}}, {"丙", {163, 96}},  {"寅", {163, 110}},
                                                  {"长", {148, 96}}, {"生", {148, 110}}};
     for (const auto &[text, at] : fixed) {
