@@ -51,13 +51,21 @@ void BM_ShowChart(benchmark::State &state)
 BENCHMARK(BM_ShowChart)->Unit(benchmark::kMillisecond);
 
 // Redrawing the board with a decade, a year and a month overlaid, as a click
-// on a month of the strips does.
-void BM_RedrawWithOverlays(benchmark::State &state)
+// on a month of the strips does; with `reading`, the reading of a palace on
+// too: its 三方四正 tinted, the four flights of its stem, and the 自化 and
+// 向心 marks of every palace.
+void RedrawWithOverlays(benchmark::State &state, bool reading)
 {
     BenchPage bench;
     ChartPage &page = bench.page;
     page.SetZoom(int(state.range(0)));
     page.ShowChart(kBirth, true, QStringLiteral("张三"));
+    if (reading) {
+        page.barReading->chkSelf->setChecked(true);
+        page.barReading->chkInward->setChecked(true);
+        page.barReading->chkFlights->setChecked(true);
+        page.KeloDraw.ChosenPalace = page.KeloDraw.FlightPalace = page.KeloDraw.LifePalace;
+    }
     const std::vector<OverlayKind> layers{OverlayKind::Decade, OverlayKind::Year, OverlayKind::Month};
     int n = 0;
     for (auto _ : state) {
@@ -66,28 +74,9 @@ void BM_RedrawWithOverlays(benchmark::State &state)
         benchmark::DoNotOptimize(page.KeloDraw.HitCount);
     }
 }
+void BM_RedrawWithOverlays(benchmark::State &state) { RedrawWithOverlays(state, false); }
 BENCHMARK(BM_RedrawWithOverlays)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
-
-// The same with the reading of a palace on: its 三方四正 tinted, the four
-// flights of its stem, and the 自化 and 向心 marks of every palace.
-void BM_RedrawWithFlights(benchmark::State &state)
-{
-    BenchPage bench;
-    ChartPage &page = bench.page;
-    page.SetZoom(int(state.range(0)));
-    page.ShowChart(kBirth, true, QStringLiteral("张三"));
-    page.barReading->chkSelf->setChecked(true);
-    page.barReading->chkInward->setChecked(true);
-    page.barReading->chkFlights->setChecked(true);
-    page.KeloDraw.ChosenPalace = page.KeloDraw.FlightPalace = page.KeloDraw.LifePalace;
-    const std::vector<OverlayKind> layers{OverlayKind::Decade, OverlayKind::Year, OverlayKind::Month};
-    int n = 0;
-    for (auto _ : state) {
-        page.ShowOverlays(kBirth + 9000 + (n % 3000), layers);  // a day of 2009-2017
-        ++n;
-        benchmark::DoNotOptimize(page.KeloDraw.HitCount);
-    }
-}
+void BM_RedrawWithFlights(benchmark::State &state) { RedrawWithOverlays(state, true); }
 BENCHMARK(BM_RedrawWithFlights)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 
 void BM_PrintPdf(benchmark::State &state)
