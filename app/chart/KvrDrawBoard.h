@@ -26,6 +26,13 @@ inline const QColor kPurple(128, 0, 128);
 inline const QString kFullWidthSpace = QStringLiteral("\u3000");
 inline const QString kLifePalaceName = QStringLiteral("命宫");
 
+// The four transformations, kind 0..3, and the layers' names in the order
+// of OverlayKind.
+inline const QString kTransformMarks[4] = {QStringLiteral("禄"), QStringLiteral("权"), QStringLiteral("科"),
+                                           QStringLiteral("忌")};
+inline const QString kLayerNames[5] = {QStringLiteral("大限"), QStringLiteral("小限"), QStringLiteral("流年"),
+                                       QStringLiteral("流月"), QStringLiteral("流日")};
+
 // Palace slot texts are read to 5 bytes: two GBK characters and the end.
 inline constexpr int kSlotTextWidth = 5;
 

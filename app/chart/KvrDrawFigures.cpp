@@ -15,8 +15,8 @@ void TKeloDraw::DrawLifeTriangle(int k0)
     const Point middle = PalacePoint(0, 0, 0);
     const int32_t hw = CellWidth / 2, hh = CellHeight / 2;
     auto point = [&](int k) { return Point{middle.x + kInnerEdgeX[k] * hw, middle.y + kInnerEdgeY[k] * hh}; };
-    auto wrap = [](int k) { return k > 12 ? k - 12 : (k < 1 ? k + 12 : k); };
-    const int k1 = wrap(k0 + 4), k2 = wrap(k1 + 4), k3 = wrap(k2 - 2);
+    // The trines four palaces on and four back, then the palace opposite.
+    const auto [self, k1, k2, k3] = ThreeWayPalaces(k0);
     canvas->setPenColor(kRed);
     canvas->setPenWidth(PenWidth);
     canvas->moveTo(point(k0).x, point(k0).y);
@@ -35,8 +35,6 @@ void TKeloDraw::DrawFlights()
     // the target's, the four side by side, each labelled at its middle,
     // white on its colour. A flight into its own palace (自化) is marked
     // beside its star instead.
-    static const QString kMarks[4] = {QStringLiteral("禄"), QStringLiteral("权"), QStringLiteral("科"),
-                                      QStringLiteral("忌")};
     const int32_t C = CharHeight, P = PenWidth;
     const Point middle = PalacePoint(0, 0, 0);
     const int32_t hw = CellWidth / 2, hh = CellHeight / 2;
@@ -81,8 +79,8 @@ void TKeloDraw::DrawFlights()
             const QPointF label = (a + b) / 2 + along * ((before - (into - 1) / 2.0) * (C + 2 * P));
             const int32_t x = int32_t(std::lround(label.x())) - C / 2;
             const int32_t y = int32_t(std::lround(label.y())) - C / 2;
-            DrawHorizontal(x, y, false, FlightColor(t), kWhite, kMarks[t]);
-            AddHitRegion(QStringLiteral("飞化") + kMarks[t], x, y, C, C);
+            DrawHorizontal(x, y, false, FlightColor(t), kWhite, kTransformMarks[t]);
+            AddHitRegion(QStringLiteral("飞化") + kTransformMarks[t], x, y, C, C);
         }
     canvas->setPenWidth(P);
 }

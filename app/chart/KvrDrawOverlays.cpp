@@ -98,11 +98,6 @@ void TKeloDraw::DrawOverlays(int k)
     // transformation in the flight's colour), then the 四化 of the layers,
     // white on the layer's colour as the natal marks are drawn. The first
     // row takes the gap under the natal marks; the cell grows by the others.
-    static const QString kMarks[4] = {QStringLiteral("禄"), QStringLiteral("权"), QStringLiteral("科"),
-                                      QStringLiteral("忌")};
-    static const QString kLayerNames[5] = {QStringLiteral("大限"), QStringLiteral("小限"),
-                                           QStringLiteral("流年"), QStringLiteral("流月"),
-                                           QStringLiteral("流日")};
     const int32_t firstRow = PalacePoint(k, 0, 4 * P + 2 * C + 2 * P + 2 * C + 4 * P + C + P).y;
     const bool inward = ShowInwardMarks && HasFlights();
     int32_t dx = CellWidth - C - 3 * P;
@@ -115,16 +110,17 @@ void TKeloDraw::DrawOverlays(int k)
         for (int t = 0; inward && t < 4; ++t) {
             if (ItemNameText(Flights.palace[k - 1].fromOpposite[t]) != star)
                 continue;
-            DrawHorizontal(x, y, false, paper, FlightColor(t), kMarks[t]);
-            AddHitRegion(QStringLiteral("向心") + kMarks[t], x, y, L, L);
+            DrawHorizontal(x, y, false, paper, FlightColor(t), kTransformMarks[t]);
+            AddHitRegion(QStringLiteral("向心") + kTransformMarks[t], x, y, L, L);
             y += L;
         }
         for (const OverlayLayer &o : Overlays) {
             for (int t = 0; o.layer.present && o.layer.stem != 0 && t < 4; ++t) {
                 if (ItemNameText(o.layer.transformed[t]) != star)
                     continue;
-                DrawHorizontal(x, y, false, OverlayColor(o.kind), kWhite, kMarks[t]);
-                AddHitRegion(kLayerNames[int(o.kind)] + QStringLiteral("化") + kMarks[t], x, y, L, L);
+                DrawHorizontal(x, y, false, OverlayColor(o.kind), kWhite, kTransformMarks[t]);
+                AddHitRegion(kLayerNames[int(o.kind)] + QStringLiteral("化") + kTransformMarks[t], x, y, L,
+                             L);
                 y += L;
             }
         }

@@ -12,11 +12,6 @@ using namespace kvrboard;
 
 namespace {
 
-const QString kMarks[4] = {QStringLiteral("禄"), QStringLiteral("权"), QStringLiteral("科"),
-                           QStringLiteral("忌")};
-const QString kLayerNames[5] = {QStringLiteral("大限"), QStringLiteral("小限"), QStringLiteral("流年"),
-                                QStringLiteral("流月"), QStringLiteral("流日")};
-
 int Wrap12(int k) { return (k - 1 + 120) % 12 + 1; }
 
 }  // namespace
@@ -119,7 +114,7 @@ void TKeloDraw::DrawFlightMarks(int k)
         const Point pt = PalacePoint(k, dx, 4 * P + 2 * C + 2 * P + C);
         canvas->saveFont();
         canvas->setFontHeight(-h);
-        DrawHorizontal(pt.x + P, pt.y + P, false, paper, FlightColor(t), kMarks[t]);
+        DrawHorizontal(pt.x + P, pt.y + P, false, paper, FlightColor(t), kTransformMarks[t]);
         canvas->restoreFont();
         canvas->setPenColor(FlightColor(t));
         canvas->setPenWidth(P);
@@ -128,7 +123,7 @@ void TKeloDraw::DrawFlightMarks(int k)
         canvas->lineTo(pt.x + w - 1, pt.y + w - 1);
         canvas->lineTo(pt.x, pt.y + w - 1);
         canvas->lineTo(pt.x, pt.y);
-        AddHitRegion(QStringLiteral("自化") + kMarks[t], pt.x, pt.y, w, w);
+        AddHitRegion(QStringLiteral("自化") + kTransformMarks[t], pt.x, pt.y, w, w);
     }
 }
 
@@ -158,7 +153,7 @@ QString TKeloDraw::ThreeWayText(int32_t k) const
                 mains << star;
             const QString mark = natalMark(p, s);
             for (int t = 0; t < 4; ++t)
-                if (mark == kMarks[t])
+                if (mark == kTransformMarks[t])
                     met[t] << QStringLiteral("化%1 %2（%3）").arg(mark, star, ItemNameText(p + 10));
         }
         parts << QStringLiteral("%1 %2：%3")
@@ -175,9 +170,9 @@ QString TKeloDraw::ThreeWayText(int32_t k) const
             for (int32_t p : palaces)
                 for (int s = 0; s < StarCount(p); ++s)
                     if (!star.isEmpty() && StarNameAt(p, s) == star)
-                        transformations
-                            << QStringLiteral("%1化%2 %3（%4）")
-                                   .arg(kLayerNames[int(o.kind)], kMarks[t], star, ItemNameText(p + 10));
+                        transformations << QStringLiteral("%1化%2 %3（%4）")
+                                               .arg(kLayerNames[int(o.kind)], kTransformMarks[t], star,
+                                                    ItemNameText(p + 10));
         }
     QString line = parts.join(QStringLiteral(" · "));
     if (!transformations.isEmpty())
