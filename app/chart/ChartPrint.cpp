@@ -220,6 +220,38 @@ void ChartPrint::DrawChart(QPainter &painter, const ChartSubject &record)
                 target.swap(kept);
         }
     } restore{m_page.KeloDraw.Overlays, shown};
+    // So do the reading of a palace and the marks of 飞化: a palace chosen,
+    // its flights and the 自化 and 向心 marks belong to the chart on screen.
+    struct RestoreReading {
+        TKeloDraw &draw;
+        bool active;
+        int32_t chosen, figure, flightPalace;
+        StarFlights flights;
+        bool self, inward;
+        ~RestoreReading()
+        {
+            if (!active)
+                return;
+            draw.ChosenPalace = chosen;
+            draw.FigurePalace = figure;
+            draw.FlightPalace = flightPalace;
+            draw.Flights = flights;
+            draw.ShowSelfMarks = self;
+            draw.ShowInwardMarks = inward;
+        }
+    } reading{m_page.KeloDraw,
+              !sameChart,
+              m_page.KeloDraw.ChosenPalace,
+              m_page.KeloDraw.FigurePalace,
+              m_page.KeloDraw.FlightPalace,
+              m_page.KeloDraw.Flights,
+              m_page.KeloDraw.ShowSelfMarks,
+              m_page.KeloDraw.ShowInwardMarks};
+    if (!sameChart) {
+        m_page.KeloDraw.ChosenPalace = m_page.KeloDraw.FigurePalace = m_page.KeloDraw.FlightPalace = 0;
+        m_page.KeloDraw.Flights = StarFlights{};
+        m_page.KeloDraw.ShowSelfMarks = m_page.KeloDraw.ShowInwardMarks = false;
+    }
     // A printed page is the board of ten lines a palace, whatever the
     // screen's size.
     struct RestoreAllStars {

@@ -70,6 +70,12 @@ public:
     // pageW × pageH (halves to even); (13, 10) when it does not fit.
     static QPoint CentredOrigin(int pageW, int pageH, int chartW, int chartH);
 
+    // Draws the chart of record as a printed page on painter's device,
+    // centred, with the line telling how it was cast and the layers shown
+    // when record is the chart on screen; the screen's chart is left as it
+    // was.
+    void DrawChart(QPainter &painter, const ChartSubject &record);
+
     // Messages.
     static const QString kNothingToPrint;
     static const QString kNoPrinter;
@@ -81,7 +87,6 @@ private:
     // Writes the chart as a one-page PDF to fileName, laid out as settings
     // is (page, margins, resolution, title).
     void WritePdf(const QString &fileName, const QPrinter &settings, const ChartSubject &record);
-    void DrawChart(QPainter &painter, const ChartSubject &record);
 
     ChartPage &m_page;
 };

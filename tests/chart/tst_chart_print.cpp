@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QRegularExpression>
 
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
@@ -134,6 +135,7 @@ private slots:
     void writeFailuresAreReported();
     void printsAcrossThePageWithoutAPrinter();
     void printingLeavesTheScreenChart();
+    void anotherChartIsPrintedWithoutTheScreensReading();
     void exportFileNames_data();
     void exportFileNames();
     void exportedGifKeepsSizeAndColours();
@@ -467,6 +469,34 @@ void TestChartPrint::printingLeavesTheScreenChart()
     page->ShowChart(kBirth, true, QStringLiteral("甲"));
     QCOMPARE(page->KeloDraw.ChartWidth, 720);
     QCOMPARE(page->Picture(), screen);
+}
+
+// A palace chosen on screen, its flights and the 自化 marks belong to the
+// chart shown: another member's chart is printed without them, and the
+// screen keeps them.
+void TestChartPrint::anotherChartIsPrintedWithoutTheScreensReading()
+{
+    auto printed = [&] {
+        QImage page_(1600, 1200, QImage::Format_RGB32);
+        page_.fill(Qt::white);
+        QPainter painter(&page_);
+        page->Printing.DrawChart(painter, ChartSubject{kBirth + 1000, false, QStringLiteral("乙"), {}});
+        return page_;
+    };
+    page->ShowChart(kBirth, true, QStringLiteral("甲"));
+    const QImage plain = printed();
+    page->ShowChart(kBirth, true, QStringLiteral("甲"));
+    TKeloDraw &draw = page->KeloDraw;
+    draw.ChosenPalace = 12;
+    draw.FigurePalace = 3;
+    draw.FlightPalace = 12;
+    draw.ShowSelfMarks = draw.ShowInwardMarks = true;
+    draw.Flights.version = STAR_FLIGHTS_VERSION;
+    QVERIFY(Dll_Flights(kBirth, 1, nullptr, &draw.Flights) == 1);
+    QCOMPARE(printed(), plain);
+    QCOMPARE(draw.ChosenPalace, 12);
+    QCOMPARE(draw.FlightPalace, 12);
+    QVERIFY(draw.ShowSelfMarks && draw.ShowInwardMarks && draw.Flights.version == STAR_FLIGHTS_VERSION);
 }
 
 void TestChartPrint::exportFileNames_data()

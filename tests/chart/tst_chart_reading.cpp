@@ -308,7 +308,7 @@ void TestChartReading::flightsOfTheLifePalace()
     // Labelled, and explained; 紫微's 科 is 自化, beside it in 亥.
     StarTable table;
     QVERIFY(table.Open(QStringLiteral(KELO_STAR_DB)));
-    for (const QString &label : {"飞化禄", "飞化权", "飞化忌"}) {
+    for (const QString label : {"飞化禄", "飞化权", "飞化忌"}) {
         QVERIFY2(FindRegion(draw, label), qPrintable(label));
         QVERIFY(table.Lookup(label).has_value());
     }
@@ -446,7 +446,7 @@ void TestChartReading::theRedFigureFollowsTheLayer()
         drawn << QPoint(c.x, c.y);
     }
     QList<QPoint> expected;
-    for (const QString &b : {"寅", "午", "戌", "寅", "申"})
+    for (const QString b : {"寅", "午", "戌", "寅", "申"})
         expected << QPoint(181 + 90 * kEdgeX[Branch(b)], 129 + 64 * kEdgeY[Branch(b)]);
     QCOMPARE(drawn, expected);
 }
