@@ -1,6 +1,7 @@
 #include "KvrSchema.h"
 
 #include "BirthFactsTable.h"
+#include "EventsTable.h"
 #include "NameOrder.h"
 #include "Sql.h"
 #include "StoreError.h"
@@ -34,6 +35,8 @@ QList<KnownObject> KnownObjects()
         {"table", QStringLiteral("ExtensionData"), {CreateExtensionSql()}},
         {"table", QStringLiteral("BirthFacts"), BirthFactsForms()},
         {"index", QStringLiteral("ByName"), {UsersTable::CreateByNameSql(), LegacyByNameSql()}},
+        {"table", QStringLiteral("Events"), {CreateEventsSql()}},
+        {"index", QStringLiteral("EventsByMember"), {CreateEventsIndexSql()}},
         // SQLite's own: the last IDs given, and the statistics of ANALYZE
         // (the sampled ones kept by builds of SQLite that gather them).
         {"table", QStringLiteral("sqlite_sequence"), {"CREATE TABLE sqlite_sequence(name,seq)"}},

@@ -17,6 +17,9 @@
 //              ZiHour, LeapMonth)   a row per record whose facts are not the
 //              defaults (BirthFacts.h); made when a record's facts first
 //              differ from the defaults, never by opening a file
+//   Events(EventID INTEGER PRIMARY KEY AUTOINCREMENT, ID, Date, Kind,
+//          SubKind, Note), INDEX EventsByMember   a member's life events
+//              (EventsTable.h); made with the first event stored
 // Only these objects (and SQLite's own) are accepted in a file (KvrSchema.h).
 // The file keeps no collation of its own, so any SQLite tool reads and checks
 // it; the list's GBK order lives in memory (NameOrder.h). Files made before
@@ -55,6 +58,7 @@
 #include "KvrFile.h"
 #include "KvrPages.h"
 #include "KvrRecovery.h"
+#include "LifeEvents.h"
 #include "StoreError.h"
 #include "UsersFilter.h"
 #include "UsersRecord.h"
@@ -180,6 +184,28 @@ public:
         bool m_done = false;
     };
 
+    // --- a member's life events (LifeEvents.h). Each write is one
+    // transaction, checked as every write of the store is, and followed by
+    // eventsChanged(member, origin). An event refused by CheckLifeEvent, or
+    // of an ID that is no member, throws KeloError and stores nothing.
+    // The events of a member that pass the checks, by date (none for an ID
+    // that is no member).
+    std::vector<LifeEvent> EventsOf(RecordId member) const;
+    // Stores a new event of event.member; event gets its EventID, which is
+    // returned.
+    qint64 AddEvent(LifeEvent &event, const QObject *origin = nullptr);
+    // Rewrites a stored event (found by its EventID and member).
+    void UpdateEvent(const LifeEvent &event, const QObject *origin = nullptr);
+    void DeleteEvent(RecordId member, qint64 eventId, const QObject *origin = nullptr);
+    // The kinds of every member's events in one read, for searches: each
+    // member with events, and for each of its events (by date) the kind and
+    // the sub-kind (empty when none).
+    struct EventKindOf {
+        QString kind;
+        QString subKind;
+    };
+    QHash<RecordId, std::vector<EventKindOf>> EventKindsByMember() const;
+
     // --- queries SQLite answers: the IDs of the records that pass a filter
     // (in ID order, or in list order), and of those whose field equals value.
     std::vector<RecordId> SelectIds(const UsersFilter &filter, bool inListOrder) const;
@@ -193,6 +219,8 @@ signals:
     void tableChanged(const QObject *origin);
     // Before the open file is closed (also before another one is opened).
     void aboutToClose();
+    // After every write of a member's events.
+    void eventsChanged(RecordId member, const QObject *origin);
 
 private:
     static bool Refused(const StoreError &failure, const QString &what, StoreError *error);
@@ -211,6 +239,8 @@ private:
     void written(const UsersRecord &record);
     void storeBirthFacts(const UsersRecord &record);
     void birthFactsCommitted();
+    void copyEvents(RecordId from, RecordId to);
+    const KeyEntry &requireMember(RecordId id) const;
     void noteOwnWrites();
     void copyToFile(const QByteArray &attachName, bool unnamed, bool encrypt, const QByteArray &key);
     bool reopen(bool enciphered, const QString &password);
@@ -221,6 +251,7 @@ private:
     bool m_readOnly = false;
     bool m_writerActive = false;   // opened read-only while another program writes it
     bool m_hasBirthFacts = false;  // the file has the table BirthFacts
+    bool m_hasEvents = false;      // the file has the table Events
     bool m_enciphered = false;
     int m_kdfIterations = 0;
     QString m_fileName;      // the file itself, links followed

@@ -5,6 +5,7 @@
 #include "RecordStore.h"
 
 #include "BirthFactsTable.h"
+#include "EventsTable.h"
 #include "Sql.h"
 #include "UsersTable.h"
 
@@ -101,6 +102,7 @@ void RecordStore::loadKeys()
     m_keys.Load(std::move(entries));
     m_cache.clear();
     m_hasBirthFacts = HasBirthFactsTable(m_db);
+    m_hasEvents = kvr::HasEventsTable(m_db);
 }
 
 std::vector<RecordId> RecordStore::IdsById() const
@@ -239,6 +241,8 @@ void RecordStore::DeleteRecords(const std::vector<RecordId> &ids, const QObject 
             s.reset();
             if (m_hasBirthFacts)
                 kvr::DeleteBirthFacts(m_db, id);
+            if (m_hasEvents)
+                kvr::DeleteEventsOf(m_db, id);
         }
         t.commit();
     }
@@ -266,6 +270,7 @@ RecordId RecordStore::CopySubtree(RecordId id, RecordId newParentId,
             const RecordId oldId = r.ID;
             const RecordId newId = insertRow(m_db, r);
             storeBirthFacts(r);
+            copyEvents(oldId, newId);
             made.push_back(r);
             for (RecordId child : m_keys.ChildrenOf(oldId))
                 if (!include || include(child))

@@ -240,7 +240,7 @@ void RecordStore::copyToFile(const QByteArray &attachName, bool unnamed, bool en
 namespace {
 
 // The new file must hold what the old one holds before it replaces it.
-void CheckSameRecords(sqlite3 *copy, sqlite3 *original, bool birthFacts)
+void CheckSameRecords(sqlite3 *copy, sqlite3 *original, bool birthFacts, bool events)
 {
     if (!kvr::Readable(copy))
         throw KeloError(QStringLiteral("the new file cannot be read back"));
@@ -249,6 +249,9 @@ void CheckSameRecords(sqlite3 *copy, sqlite3 *original, bool birthFacts)
                                 "SELECT count(*) FROM ExtensionData"};
     if (birthFacts)
         queries << "SELECT count(*) FROM BirthFacts";
+    if (events)
+        queries << "SELECT count(*) FROM Events" << "SELECT coalesce(max(EventID), 0) FROM Events"
+                << "SELECT coalesce((SELECT seq FROM sqlite_sequence WHERE name = 'Events'), 0)";
     for (const char *query : queries) {
         const qint64 copied = kvr::Count(copy, query);
         if (copied < 0 || copied != kvr::Count(original, query))
@@ -301,7 +304,7 @@ bool RecordStore::ChangeEncryption(bool encrypt, const QString &newPassword, Sto
         copyToFile(rekeyed->attachName(), rekeyed->unnamed(), encrypt, newKey);
         {
             Connection check{rekeyed->open(kvr::Access::ReadOnly, encrypt ? &newKey : nullptr)};
-            CheckSameRecords(check.db, m_db, m_hasBirthFacts);
+            CheckSameRecords(check.db, m_db, m_hasBirthFacts, m_hasEvents);
         }
         rekeyed->finish();
         rekeyed->lock(newLock);
