@@ -75,3 +75,5 @@ ExitStatus RunExport(const CommandLine &line, CliConsole &console);
 ExitStatus RunImport(const CommandLine &line, CliConsole &console);
 ExitStatus RunProtect(const CommandLine &line, CliConsole &console);
 ExitStatus RunUnprotect(const CommandLine &line, CliConsole &console);
+ExitStatus RunEvent(const CommandLine &line, CliConsole &console);
+ExitStatus RunEvents(const CommandLine &line, CliConsole &console);

@@ -4,12 +4,15 @@
 #include "BirthFactsTable.h"
 #include "CliCommands.h"
 #include "CsvText.h"
+#include "EventExchange.h"
 #include "MemberExchange.h"
 #include "MemberText.h"
 
 #include <QFile>
 #include <QHash>
 #include <QStringDecoder>
+
+#include <algorithm>
 
 namespace {
 
@@ -105,14 +108,35 @@ ExitStatus RunExport(const CommandLine &line, CliConsole &console)
             console.err(QStringLiteral("警告：成员 %1 的出生资料（BirthFacts）不合规定，按默认值导出：%2\n")
                             .arg(row.id)
                             .arg(row.reasons.join(u'；')));
+    for (const kvr::ForbiddenEvent &row : kvr::FindForbiddenEvents(store.handle()))
+        if (row.ofMember)
+            console.err(QStringLiteral("警告：%1，没有导出\n").arg(ForbiddenEventText(row)));
     QString text = csv ? CsvRecord(ExchangeColumns()) : QString();
+    // The events section names each member by the number of its row.
+    QString events;
+    int number = 0;
     for (const KeyEntry &e : store.Keys().ById()) {
         if (e.type != TypeMember)
             continue;
+        ++number;
         const UsersRecord member = store.ReadRecord(e.id);
         const QString group = JoinGroupPath(GroupNames(store.Keys(), member.ParentID));
-        text += csv ? CsvRecord(ExchangeValues(member, group)) : ExchangeJson(member, group) + u'\n';
+        const std::vector<LifeEvent> own = store.EventsOf(e.id);
+        if (csv) {
+            text += CsvRecord(ExchangeValues(member, group));
+            for (const LifeEvent &event : own)
+                events += CsvRecord(EventValues(number, member.Name, event));
+            continue;
+        }
+        QString line = ExchangeJson(member, group);
+        if (!own.empty()) {
+            line.chop(1);
+            line += QStringLiteral(",\"Events\":") + EventsJson(own) + u'}';
+        }
+        text += line + u'\n';
     }
+    if (!events.isEmpty())
+        text += QStringLiteral("\r\n") + CsvRecord(EventColumns()) + events;
     console.out(text);
     return ExitStatus::Success;
 }
@@ -140,14 +164,32 @@ ExitStatus RunImport(const CommandLine &line, CliConsole &console)
         throw CommandError(ExitStatus::Refused, QStringLiteral("“%1”：%2").arg(dataFile, e.message()));
     }
 
-    // Every row is checked before anything is stored.
+    // Every row is checked before anything is stored: the members, then
+    // the events of the section after them.
+    const auto section = std::find_if(rows.begin() + 1, rows.end(),
+                                      [](const CsvRow &row) { return IsEventHeader(row.fields); });
     std::vector<ImportedMember> members;
     QStringList refused;
-    for (size_t i = 1; i < rows.size(); ++i) {
+    for (auto row = rows.begin() + 1; row != section; ++row) {
         try {
-            members.push_back(header->read(rows[i]));
+            members.push_back(header->read(*row));
         } catch (const KeloError &e) {
-            refused << QStringLiteral("第%1行：%2\n").arg(rows[i].line).arg(e.message());
+            refused << QStringLiteral("第%1行：%2\n").arg(row->line).arg(e.message());
+        }
+    }
+    std::vector<ImportedEvent> events;
+    if (section != rows.end()) {
+        try {
+            const EventHeader eventHeader(section->fields);
+            for (auto row = section + 1; row != rows.end(); ++row) {
+                try {
+                    events.push_back(eventHeader.read(*row, members));
+                } catch (const KeloError &e) {
+                    refused << QStringLiteral("第%1行：%2\n").arg(row->line).arg(e.message());
+                }
+            }
+        } catch (const KeloError &e) {
+            refused << QStringLiteral("第%1行：%2\n").arg(section->line).arg(e.message());
         }
     }
     if (!refused.isEmpty()) {
@@ -162,7 +204,13 @@ ExitStatus RunImport(const CommandLine &line, CliConsole &console)
         m.record.ParentID = groups.groupOf(m.groups);
         store.InsertRecord(m.record);
     }
+    for (ImportedEvent &e : events) {
+        e.event.member = members[e.memberNumber - 1].record.ID;
+        store.AddEvent(e.event);
+    }
     batch.commit();
     console.out(QString::number(members.size()) + u'\n');
+    if (!events.empty())
+        console.out(QStringLiteral("事件 %1\n").arg(events.size()));
     return ExitStatus::Success;
 }

@@ -4,6 +4,7 @@
 #include "BirthFactsTable.h"
 #include "CliCommands.h"
 #include "ErrorPath.h"
+#include "EventExchange.h"
 #include "MemberCheck.h"
 #include "MemberText.h"
 #include "Sql.h"
@@ -40,6 +41,8 @@ ExitStatus RunCheck(const CommandLine &line, CliConsole &console)
         // What SQLite takes but the program's own checks forbid.
         for (const kvr::ForbiddenFacts &row : kvr::FindForbiddenBirthFacts(store.handle()))
             problems << ForbiddenFactsText(row);
+        for (const kvr::ForbiddenEvent &row : kvr::FindForbiddenEvents(store.handle()))
+            problems << ForbiddenEventText(row);
     } catch (const std::exception &e) {
         cause = CauseOf(e);
         problems << MessageOf(e);

@@ -5,15 +5,16 @@
 
 #include "CliCommands.h"
 #include "ErrorPath.h"
+#include "EventExchange.h"
 
 #include <QDeadlineTimer>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QThread>
-#include <array>
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -27,11 +28,15 @@ struct CommandSpec {
     QStringList valueOptions;  // every command takes --wait as well
     QStringList flagOptions;
     ExitStatus (*run)(const CommandLine &, CliConsole &);
+    int optionalOperands = 0;  // taken after the operands when given
+    // The command's operands as the usage text writes them, for the message
+    // of one missing; none: FILE (and the data file of import).
+    const char *synopsis = nullptr;
 };
 
-const std::array<CommandSpec, 8> &Commands()
+const std::vector<CommandSpec> &Commands()
 {
-    static const std::array<CommandSpec, 8> commands = {{
+    static const std::vector<CommandSpec> commands = {{
         {"new", 1, {}, {QStringLiteral("--force")}, RunNew},
         {"check", 1, {}, {}, RunCheck},
         {"add",
@@ -45,6 +50,14 @@ const std::array<CommandSpec, 8> &Commands()
         {"import", 2, {}, {}, RunImport},
         {"protect", 1, {}, {}, RunProtect},
         {"unprotect", 1, {}, {}, RunUnprotect},
+        {"event",
+         5,
+         {QStringLiteral("--note")},
+         {},
+         RunEvent,
+         0,
+         "event add FILE ID DATE KIND [--note TEXT]"},
+        {"events", 1, {}, {QStringLiteral("--json")}, RunEvents, 1},
     }};
     return commands;
 }
@@ -101,10 +114,12 @@ CommandLine Parse(const CommandSpec &spec, const QStringList &arguments)
         }
     }
     if (line.operands.size() < spec.operands)
-        BadUsage(spec.operands == 1 ? QStringLiteral("缺少数据库文件")
-                                    : QStringLiteral("缺少数据库文件或要导入的文件"));
-    if (line.operands.size() > spec.operands)
-        BadUsage(QStringLiteral("多余的参数“%1”").arg(line.operands[spec.operands]));
+        BadUsage(spec.synopsis
+                     ? QStringLiteral("缺少参数，应写作 kelo-cli %1").arg(QLatin1String(spec.synopsis))
+                 : spec.operands == 1 ? QStringLiteral("缺少数据库文件")
+                                      : QStringLiteral("缺少数据库文件或要导入的文件"));
+    if (line.operands.size() > spec.operands + spec.optionalOperands)
+        BadUsage(QStringLiteral("多余的参数“%1”").arg(line.operands[spec.operands + spec.optionalOperands]));
     WaitSeconds(line);
     return line;
 }
@@ -159,34 +174,44 @@ RecordStore::PasswordPrompt CurrentPassword(CliConsole &console)
 QString KeloCliUsage()
 {
     return QStringLiteral(
-        "usage: kelo-cli [--wait SECONDS] COMMAND FILE ...\n"
-        "       kelo-cli new FILE [--force]\n"
-        "       kelo-cli check FILE\n"
-        "       kelo-cli add FILE --name NAME --sex M|F --birth \"YYYY-MM-DD HH:MM\"\n"
-        "                         [--lunar [--leap]] [--parent ID] [--private]\n"
-        "       kelo-cli list FILE [--json]\n"
-        "       kelo-cli export FILE --csv|--json\n"
-        "       kelo-cli import FILE DATA.csv\n"
-        "       kelo-cli protect FILE\n"
-        "       kelo-cli unprotect FILE\n"
-        "\n"
-        "new        a records file with the eight default records (--force replaces a file)\n"
-        "check      checks the tables, every page of the file and the values of the birth facts\n"
-        "add        files a member under the group ID (default 1, the root) and prints its ID;\n"
-        "           --lunar reads the date as a lunar date, --leap for a leap month\n"
-        "list       every record by ID, tab-separated, or one JSON object a line\n"
-        "export     the members as CSV or JSON lines, with the path of their group\n"
-        "import     the members of a CSV file, all or none; prints how many\n"
-        "protect    enciphers the file with a new password; unprotect deciphers it\n"
-        "\n"
-        "--wait SECONDS  while another Kelo program holds the file, tries again for up to\n"
-        "           SECONDS (default 0: refused at once); before the command or among its options\n"
-        "\n"
-        "KELO_PASSWORD      the password of an enciphered file\n"
-        "KELO_NEW_PASSWORD  the new password of protect\n"
-        "Without them the password is asked on the terminal. Texts are UTF-8.\n"
-        "Exit status: 0 done; 1 the file could not be opened, read or written;\n"
-        "2 bad usage or a refused record.\n");
+               "usage: kelo-cli [--wait SECONDS] COMMAND FILE ...\n"
+               "       kelo-cli new FILE [--force]\n"
+               "       kelo-cli check FILE\n"
+               "       kelo-cli add FILE --name NAME --sex M|F --birth \"YYYY-MM-DD HH:MM\"\n"
+               "                         [--lunar [--leap]] [--parent ID] [--private]\n"
+               "       kelo-cli list FILE [--json]\n"
+               "       kelo-cli export FILE --csv|--json\n"
+               "       kelo-cli import FILE DATA.csv\n"
+               "       kelo-cli event add FILE ID DATE KIND [--note TEXT]\n"
+               "       kelo-cli events FILE [ID] [--json]\n"
+               "       kelo-cli protect FILE\n"
+               "       kelo-cli unprotect FILE\n"
+               "\n"
+               "new        a records file with the eight default records (--force replaces a file)\n"
+               "check      checks the tables, every page of the file and the values of the birth facts\n"
+               "           and of the events\n"
+               "add        files a member under the group ID (default 1, the root) and prints its ID;\n"
+               "           --lunar reads the date as a lunar date, --leap for a leap month\n"
+               "list       every record by ID, tab-separated, or one JSON object a line\n"
+               "export     the members as CSV or JSON lines, with the path of their group; their life\n"
+               "           events follow as a second CSV section, or as Events in each JSON line\n"
+               "import     the members of a CSV file and the events of its second section, all or\n"
+               "           none; prints how many members (and on a second line, how many events)\n"
+               "event add  records a life event of the member ID and prints its number; DATE is\n"
+               "           YYYY, YYYY-MM or YYYY-MM-DD, KIND a kind or sub-kind of the list:\n"
+               "           %1\n"
+               "events     every member's events (or those of ID) by date, tab-separated or JSON lines\n"
+               "protect    enciphers the file with a new password; unprotect deciphers it\n"
+               "\n"
+               "--wait SECONDS  while another Kelo program holds the file, tries again for up to\n"
+               "           SECONDS (default 0: refused at once); before the command or among its options\n"
+               "\n"
+               "KELO_PASSWORD      the password of an enciphered file\n"
+               "KELO_NEW_PASSWORD  the new password of protect\n"
+               "Without them the password is asked on the terminal. Texts are UTF-8.\n"
+               "Exit status: 0 done; 1 the file could not be opened, read or written;\n"
+               "2 bad usage or a refused record.\n")
+        .arg(EventKindsText(QStringLiteral("\n           ")));
 }
 
 StoreError RetryWhileInUse(const CommandLine &line, const std::function<bool(StoreError &)> &attempt)

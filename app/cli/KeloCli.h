@@ -9,6 +9,8 @@
 //   kelo-cli list FILE [--json]
 //   kelo-cli export FILE --csv|--json
 //   kelo-cli import FILE DATA.csv
+//   kelo-cli event add FILE ID DATE KIND [--note TEXT]
+//   kelo-cli events FILE [ID] [--json]
 //   kelo-cli protect FILE | unprotect FILE
 //
 // --wait SECONDS, before the command or among its options, has a command

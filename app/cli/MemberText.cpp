@@ -5,12 +5,6 @@
 
 #include <QSet>
 
-namespace {
-
-QString twoDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
-
-// A text on one line of a tab-separated listing: tabs and line breaks (and
-// other control characters) become blanks.
 QString oneCell(const QString &text)
 {
     QString cell = text;
@@ -19,6 +13,10 @@ QString oneCell(const QString &text)
             c = u' ';
     return cell;
 }
+
+namespace {
+
+QString twoDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 
 QString kindText(int type)
 {

@@ -28,6 +28,10 @@ inline QString JsonBool(bool value) { return value ? QStringLiteral("true") : QS
 // A JSON object of (key, JSON value) pairs in the given order, on one line.
 QString JsonObject(const std::vector<std::pair<QString, QString>> &members);
 
+// A text on one line of a tab-separated listing: tabs and line breaks (and
+// other control characters) become blanks.
+QString oneCell(const QString &text);
+
 // Every field of a record under its column name, in the stored order.
 QString RecordJson(const UsersRecord &record);
 // A record for people: ID, ParentID, kind, Name, and for members Sex,
