@@ -250,7 +250,8 @@ void CheckSameRecords(sqlite3 *copy, sqlite3 *original, bool birthFacts, bool ev
     if (birthFacts)
         queries << "SELECT count(*) FROM BirthFacts";
     if (events)
-        queries << "SELECT count(*) FROM Events" << "SELECT coalesce(max(EventID), 0) FROM Events"
+        queries << "SELECT count(*) FROM Events"
+                << "SELECT coalesce(max(EventID), 0) FROM Events"
                 << "SELECT coalesce((SELECT seq FROM sqlite_sequence WHERE name = 'Events'), 0)";
     for (const char *query : queries) {
         const qint64 copied = kvr::Count(copy, query);
