@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
@@ -348,6 +349,14 @@ void TfrmMain::connectTree()
             [this] { guarded([&] { DBTreeView1DblClick(); }); });
     connect(DBTreeView1, &GroupTreeView::deleteKeyPressed, this,
             [this] { guarded([&] { DBTreeView1DeleteKey(); }); });
+    // Enter on a member opens its chart, on a group its list.
+    connect(DBTreeView1, &GroupTreeView::enterPressed, this, [this] {
+        guarded([&] {
+            // The list and the details on the node first, as a click puts them.
+            ApplyGridFilter();
+            requestPage(PageControl1->indexOf(currentTreeType() == TypeMember ? tsMing : tsList));
+        });
+    });
     connect(DBTreeView1, &GroupTreeView::endDragTreeNode, this,
             [this](const QModelIndex &target, const QList<RecordId> &dragged, bool copy) {
                 guarded([&] {
@@ -416,6 +425,17 @@ void TfrmMain::connectList()
 
 void TfrmMain::connectPages()
 {
+    // Ctrl+Tab and Ctrl+Shift+Tab go through the pages from anywhere in the
+    // window, the tree included, with the checks of a tab click.
+    for (const auto &[keys, step] : {std::pair{QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
+                                     std::pair{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1}}) {
+        auto *shortcut = new QShortcut(keys, this);
+        const int by = step;
+        connect(shortcut, &QShortcut::activated, this, [this, by] {
+            const int count = PageControl1->count();
+            requestPage((PageControl1->currentIndex() + by + count) % count);
+        });
+    }
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
         const int before = m_lastPage;
         m_lastPage = index;

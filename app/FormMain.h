@@ -79,9 +79,10 @@ public:
     // when it does not open; LastOpenError() says why.
     bool OpenDatabase(const QString &fileName);
     const StoreError &LastOpenError() const { return m_lastOpenError; }
-    // Opens a file the user chose (or opened before); when it does not
-    // open, says so and goes back to the file opened at start. False when
-    // that does not open either.
+    // Opens a file the user chose (or opened before). A file plainly no
+    // records database is told before anything closes; another that does
+    // not open is told, and the file that was open (else the one opened at
+    // start) is opened again. False when none is open then.
     bool OpenChosenFile(const QString &file);
     // "数据库打开失败。", and on the next line what went wrong when the user
     // was not already told.

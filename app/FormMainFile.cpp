@@ -114,12 +114,21 @@ void TfrmMain::FileOpenDBAccept()
 
 bool TfrmMain::OpenChosenFile(const QString &file)
 {
+    // A file plainly no records database (missing, a folder, a text file
+    // given a kvr name) is told before anything is closed: the file that
+    // was open stays open.
+    if (const StoreError kind = RecordStore::CheckFile(file)) {
+        m_dialogs.message(OpenFailedText(kind));
+        return m_records.tdbMain.IsOpen();
+    }
+    const QString previous = m_records.tdbMain.FileName();
     if (!OpenDatabase(file)) {
         // The user chose this file: say that it did not open before going
-        // back to the database opened at start, so the user learns it, and
-        // the records then shown are not taken for the chosen file's.
+        // back to the file that was open (else the one opened at start), so
+        // the user learns it, and the records then shown are not taken for
+        // the chosen file's.
         m_dialogs.message(OpenFailedText(m_lastOpenError));
-        if (!OpenDatabase(m_startDBFile))
+        if (!OpenDatabase(previous.isEmpty() ? m_startDBFile : previous))
             return false;
     }
     ApplyGridFilter();

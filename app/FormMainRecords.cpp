@@ -405,7 +405,14 @@ void TfrmMain::ShowChart()
         tsMing->ShowChart(subject->Birthday, subject->Sex, subject->Name, subject->Cast);
 }
 
-void TfrmMain::actPrintExecute() { tsMing->Printing.actPrintExecute(CurrentSubject()); }
+void TfrmMain::actPrintExecute()
+{
+    // A chart printed into a PDF file: the status bar says where it went.
+    const QString written = tsMing->Printing.actPrintExecute(CurrentSubject());
+    if (!written.isEmpty())
+        statusBar()->showMessage(
+            QStringLiteral("已打印到 PDF 文件：%1").arg(QDir::toNativeSeparators(written)), kExportNoticeMs);
+}
 
 void TfrmMain::N31Click() { tsMing->Printing.N31Click(); }
 

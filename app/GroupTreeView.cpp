@@ -65,10 +65,18 @@ void GroupTreeView::mouseDoubleClickEvent(QMouseEvent *event)
 
 void GroupTreeView::keyPressEvent(QKeyEvent *event)
 {
+    const bool editing = state() == QAbstractItemView::EditingState;
     switch (event->key()) {
     case Qt::Key_Delete:
-        if (state() != QAbstractItemView::EditingState) {
+        if (!editing) {
             emit deleteKeyPressed();
+            return;
+        }
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!editing && currentIndex().isValid()) {
+            emit enterPressed();
             return;
         }
         break;
@@ -85,11 +93,16 @@ void GroupTreeView::keyPressEvent(QKeyEvent *event)
         break;
     default:
         // Typing a label's first letters moves the selection too.
-        if (!event->text().isEmpty() && event->text().at(0).isPrint() && changing && !changing())
+        if (!editing && !event->text().isEmpty() && event->text().at(0).isPrint() && changing && !changing())
             return;
         break;
     }
+    // A node reached by the keys is chosen as by a click: the list and the
+    // details follow it.
+    const QModelIndex before = currentIndex();
     QTreeView::keyPressEvent(event);
+    if (!editing && currentIndex() != before && currentIndex().isValid())
+        emit treeClicked();
 }
 
 void GroupTreeView::dragMoveEvent(QDragMoveEvent *event)

@@ -18,8 +18,12 @@ public:
     std::function<bool()> changing;
 
 signals:
+    // A node chosen by a click, or by the keys (arrows, Home/End, PgUp/PgDn,
+    // a label's first letters), once the selection has moved.
     void treeClicked();
     void treeDoubleClicked();
+    // Enter on a node (not while its label is being edited).
+    void enterPressed();
     void deleteKeyPressed();
     // target: the node under the drop (invalid for none), dragged: the IDs
     // carried by the drag, copy: Ctrl was held.

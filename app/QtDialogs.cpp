@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStandardPaths>
@@ -170,8 +171,18 @@ QString QtDialogs::pictureFileName(const QString &caption, const QString &filter
 
 bool QtDialogs::printDialog(QPrinter &printer)
 {
+    // Qt's dialog proposes a PDF file in the current folder when it lies in
+    // the user's home, else in the home folder itself: the database's folder
+    // is made current while the dialog is up, so a chart printed to a file
+    // goes beside the records by default.
+    const QString before = QDir::currentPath();
+    const QString folder = StartFolder();
+    const bool moved = printer.outputFileName().isEmpty() && QDir::setCurrent(folder);
     QPrintDialog dialog(&printer, m_owner);
-    return dialog.exec() == QDialog::Accepted;
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    if (moved)
+        QDir::setCurrent(before);
+    return accepted;
 }
 
 void QtDialogs::pageSetupDialog(QPrinter &printer)

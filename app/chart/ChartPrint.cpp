@@ -91,15 +91,15 @@ QPoint ChartPrint::CentredOrigin(int pageW, int pageH, int chartW, int chartH)
     return QPoint(13, 10);
 }
 
-void ChartPrint::actPrintExecute(const std::optional<ChartSubject> &record)
+QString ChartPrint::actPrintExecute(const std::optional<ChartSubject> &record)
 {
     if (!record) {
         m_page.dialogs().message(kNothingToPrint);
-        return;
+        return {};
     }
     const QString what = QStringLiteral("printing the chart of %1").arg(record->Name);
     try {
-        PrintChart(*record);
+        return PrintChart(*record);
     } catch (const WriteFailure &e) {
         Fail(lcChart, what, CauseOf(e), nullptr);
         m_page.dialogs().message(kPrintFailed + e.message());
@@ -107,17 +107,21 @@ void ChartPrint::actPrintExecute(const std::optional<ChartSubject> &record)
         Fail(lcChart, what, CauseOf(e), nullptr);
         m_page.dialogs().message(kNoPrinter);
     }
+    return {};
 }
 
-void ChartPrint::PrintChart(const ChartSubject &record)
+QString ChartPrint::PrintChart(const ChartSubject &record)
 {
-    if (!m_page.dialogs().printDialog(printer))
-        return;
+    // The name first: the dialog proposes it for a PDF file.
     printer.setDocName(QStringLiteral("Kelo-") + record.Name);
-    if (printer.outputFormat() == QPrinter::PdfFormat)
-        WritePdf(printer.outputFileName(), printer, record);
-    else
+    if (!m_page.dialogs().printDialog(printer))
+        return {};
+    if (printer.outputFormat() != QPrinter::PdfFormat) {
         PrintOnPrinter(record);
+        return {};
+    }
+    WritePdf(printer.outputFileName(), printer, record);
+    return printer.outputFileName();
 }
 
 void ChartPrint::PrintOnPrinter(const ChartSubject &record)

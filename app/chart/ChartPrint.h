@@ -49,7 +49,9 @@ public:
     // the user's words; any other failure as "没有打印机！". Either way the
     // cause is logged, the job abandoned, the partial file removed, and the
     // printer serves the next job.
-    void actPrintExecute(const std::optional<ChartSubject> &record);
+    // Returns the PDF file written when the chart was printed to one
+    // (empty otherwise), for the status bar to name.
+    QString actPrintExecute(const std::optional<ChartSubject> &record);
     void N31Click();
     // Saves the picture as the chosen name followed by ".gif" and returns
     // that name; empty when the user cancels or the file cannot be written
@@ -82,7 +84,7 @@ public:
     static const QString kPrintFailed;  // followed by the cause
 
 private:
-    void PrintChart(const ChartSubject &record);
+    QString PrintChart(const ChartSubject &record);
     void PrintOnPrinter(const ChartSubject &record);
     // Writes the chart as a one-page PDF to fileName, laid out as settings
     // is (page, margins, resolution, title).

@@ -17,6 +17,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -193,6 +195,74 @@ bool RecordStore::refuse(StoreError::Kind kind, const QString &cause, StoreError
     return Refused(failure, QStringLiteral("opening %1").arg(failure.file), error);
 }
 
+namespace {
+
+// The first 512 bytes of a file, read without waiting (a file replaced by a
+// named pipe meanwhile).
+QByteArray FileHead(const QString &fileName)
+{
+    QByteArray head(512, '\0');
+    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const ssize_t got = fd < 0 ? 0 : ::read(fd, head.data(), size_t(head.size()));
+    if (fd >= 0)
+        ::close(fd);
+    head.resize(got > 0 ? int(got) : 0);
+    return head;
+}
+
+// A file that is plainly something else: a document of a common kind by
+// its first bytes, or text in any encoding (a CSV or a note given a kvr
+// name): no control character but tabs and line breaks. Enciphered pages are
+// random bytes, which hold such characters within a few dozen bytes.
+bool IsPlainlyAnotherKind(const QByteArray &head)
+{
+    static const QByteArray kinds[] = {"%PDF",   "PK\x03\x04",       "\x89PNG", "GIF8",      "\xFF\xD8\xFF",
+                                       "{\\rtf", "\xD0\xCF\x11\xE0", "Rar!",    "7z\xBC\xAF"};
+    for (const QByteArray &kind : kinds)
+        if (head.startsWith(kind))
+            return true;
+    return std::none_of(head.begin(), head.end(), [](char c) {
+        const auto byte = quint8(c);
+        return (byte < 0x20 && c != '\t' && c != '\n' && c != '\r') || byte == 0x7f;
+    });
+}
+
+}  // namespace
+
+StoreError RecordStore::CheckFile(const QString &fileName)
+{
+    const QString given = fileName.isEmpty() ? fileName : QFileInfo(fileName).absoluteFilePath();
+    if (fileName.isEmpty())
+        return StoreError{StoreError::Kind::Missing, given, QStringLiteral("no file name")};
+    // Missing, a link that loops, a folder, a named pipe (whose open would
+    // wait for a writer) or a device is refused at once.
+    struct stat st {};
+    if (::stat(QFile::encodeName(given).constData(), &st) != 0)
+        return StoreError{StoreError::KindOfErrno(errno, false), given, qt_error_string(errno)};
+    if (!S_ISREG(st.st_mode))
+        return StoreError{StoreError::Kind::NotAFile, given, QStringLiteral("not a regular file"),
+                          KindOfNonFile(st.st_mode)};
+    const QString real = kvr::RealPath(given);
+    if (QFile::encodeName(real).size() > kvr::SqlitePathLimit)
+        return StoreError{StoreError::Kind::PathTooLong, given, QStringLiteral("longer than SQLite opens")};
+    if (::access(QFile::encodeName(real).constData(), R_OK) != 0)
+        return StoreError{StoreError::KindOfErrno(errno, false), given, qt_error_string(errno)};
+    if (st.st_size == 0)
+        return StoreError{StoreError::Kind::NotKelo, given, QStringLiteral("the file is empty")};
+    const QByteArray head = FileHead(real);
+    if (head.startsWith(QByteArray(PlainHeader, 16)))
+        return {};
+    if (IsPlainlyAnotherKind(head))
+        return StoreError{StoreError::Kind::NotKelo, given,
+                          QStringLiteral("no SQLite file: text or a document")};
+    // An enciphered file is whole pages; anything else is cut short or no
+    // records file at all, and not worth a password prompt.
+    if (st.st_size % CipherPageSize != 0)
+        return StoreError{StoreError::Kind::Damaged, given,
+                          QStringLiteral("neither plain nor whole enciphered pages")};
+    return {};
+}
+
 bool RecordStore::OpenDatabase(const QString &fileName, const QString &password, OpenMode mode,
                                StoreError *error)
 {
@@ -215,32 +285,15 @@ bool RecordStore::OpenDatabase(const QString &fileName, const PasswordPrompt &pr
     m_givenName = fileName.isEmpty() ? fileName : QFileInfo(fileName).absoluteFilePath();
     if (fileName.isEmpty())
         return refuse(StoreError::Kind::Missing, QStringLiteral("no file name"), error);
-    // What the name is, told before anything opens it: missing, a link that
-    // loops, a folder, a named pipe (whose open would wait for a writer) or a
-    // device is refused at once.
-    struct stat st {};
-    if (::stat(QFile::encodeName(m_givenName).constData(), &st) != 0)
-        return refuse(StoreError::KindOfErrno(errno, false), qt_error_string(errno), error);
-    if (!S_ISREG(st.st_mode))
-        return refuse(StoreError::Kind::NotAFile, QStringLiteral("not a regular file"), error,
-                      KindOfNonFile(st.st_mode));
+    // What the file is, told before anything else touches it.
+    if (const StoreError kind = CheckFile(m_givenName)) {
+        CloseDatabase();
+        return Refused(kind, QStringLiteral("opening %1").arg(kind.file), error);
+    }
     // A link is followed: the file it names is the one locked, checked and
     // rewritten, and its side files are beside that file.
     m_fileName = kvr::RealPath(m_givenName);
-    if (QFile::encodeName(m_fileName).size() > kvr::SqlitePathLimit)
-        return refuse(StoreError::Kind::PathTooLong, QStringLiteral("longer than SQLite opens"), error);
-    QByteArray head;
-    {
-        const int fd = ::open(QFile::encodeName(m_fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            return refuse(StoreError::KindOfErrno(errno, false), qt_error_string(errno), error);
-        head.resize(16);
-        const ssize_t got = ::read(fd, head.data(), 16);
-        ::close(fd);
-        head.resize(got > 0 ? int(got) : 0);
-    }
-    if (st.st_size == 0)
-        return refuse(StoreError::Kind::NotKelo, QStringLiteral("the file is empty"), error);
+    const bool plain = FileHead(m_fileName).startsWith(QByteArray(PlainHeader, 16));
 
     // One writer: the lock is taken before anything else touches the file.
     m_readOnly = mode == OpenMode::ReadOnly || !Writable(m_fileName);
@@ -263,14 +316,9 @@ bool RecordStore::OpenDatabase(const QString &fileName, const PasswordPrompt &pr
     if (m_lock.Held() || reading.Held())
         removeStaleCopies();
     try {
-        if (head == QByteArray(PlainHeader, 16)) {
+        if (plain) {
             openPlain();
         } else {
-            // An enciphered file is whole pages; anything else is cut short
-            // or no records file at all, and not worth a password prompt.
-            if (st.st_size % CipherPageSize != 0)
-                throw StoreFailure(StoreError::Kind::Damaged,
-                                   QStringLiteral("neither plain nor whole enciphered pages"));
             QString entry;
             bool granted = false;
             for (int attempt = 0; attempt < 3 && !granted; ++attempt) {

@@ -102,6 +102,13 @@ public:
         std::function<void()> wrong;
     };
     enum class OpenMode { ReadWrite, ReadOnly };
+    // What a name is, told before anything opens it or a password is asked:
+    // no trouble (Kind::None) for a file that may be a records file; else
+    // missing, no file, a path too long, unreadable, empty, plainly another
+    // kind of file (text, a document) or cut short. OpenDatabase begins with
+    // it; the window asks it first, so a file plainly no database leaves the
+    // open one open.
+    static StoreError CheckFile(const QString &fileName);
     // Closes the open database and opens fileName, asking for the password
     // at most three times while access is not granted. Asked for writing, a
     // file that cannot be written opens read-only, and a file another

@@ -326,6 +326,9 @@ private slots:
         QCOMPARE(FileHead(pdf, 5), QByteArray("%PDF-"));
         QVERIFY(QFileInfo(pdf).size() > 10000);
         QVERIFY(f.h.dialogs.calls.isEmpty());
+        // The status bar says where the chart went.
+        QCOMPARE(f.w().statusBar()->currentMessage(),
+                 QStringLiteral("已打印到 PDF 文件：%1").arg(QDir::toNativeSeparators(pdf)));
         // A cancelled print dialog prints nothing.
         QFile::remove(pdf);
         f.h.printDialog = [&](QPrinter &) {

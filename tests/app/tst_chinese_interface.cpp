@@ -9,7 +9,9 @@
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
+#include <QPrinter>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -139,6 +141,34 @@ private slots:
         WhenFileDialogShows([&](QFileDialog &dialog) { shownIn = dialog.directory().absolutePath(); });
         dialogs.saveFileName(QStringLiteral("数据库(*.kvr)"), QStringLiteral("kvr"));
         QCOMPARE(shownIn, documents);
+    }
+
+    // A chart printed into a PDF file is proposed beside the database; the
+    // program's folder is its own again after.
+    void printToFileProposesTheDatabaseFolder()
+    {
+        const QString folder = QDir::homePath() + QStringLiteral("/kelo-print-test");
+        QVERIFY(QDir().mkpath(folder));
+        QtDialogs dialogs;
+        dialogs.setDocumentFolder(folder);
+        QPrinter printer;
+        printer.setDocName(QStringLiteral("Kelo-张三"));
+        const QString before = QDir::currentPath();
+        QString proposed, current;
+        QTimer::singleShot(0, [&] {
+            QWidget *dialog = QApplication::activeModalWidget();
+            QVERIFY(dialog);
+            current = QDir::currentPath();
+            if (auto *file = dialog->findChild<QLineEdit *>(QStringLiteral("filename")))
+                proposed = file->text();
+            static_cast<QDialog *>(dialog)->reject();
+        });
+        QVERIFY(!dialogs.printDialog(printer));
+        QCOMPARE(current, folder);
+        QCOMPARE(QDir::currentPath(), before);
+        // Under X the dialog adds the chart's name (Kelo-张三.pdf); here the
+        // folder alone.
+        QVERIFY2(proposed.startsWith(folder + u'/'), qPrintable(proposed));
     }
 };
 

@@ -1,9 +1,11 @@
 // Start-up, settings, closing and the file commands of the main window.
 
 #include "AppHarness.h"
+
 #include "FileAssociation.h"
 #include "InfoPageFrm.h"
 #include "Settings.h"
+#include <sqlite3.h>
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +18,20 @@
 #include <QTabWidget>
 #include <QTemporaryFile>
 #include <QToolBar>
+
+namespace {
+
+// 5000 bytes of every value in turn: no text and no whole enciphered pages,
+// as a records file cut short in a copy.
+QByteArray DamagedBytes()
+{
+    QByteArray bytes(5000, '\0');
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 7 % 256);
+    return bytes;
+}
+
+}  // namespace
 
 class TestStartup : public QObject {
     Q_OBJECT
@@ -167,7 +183,7 @@ private slots:
         const QString file = h.path("bad.kvr");
         QFile f(file);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(5000, 'x'));
+        f.write(DamagedBytes());
         f.close();
         // The user reads the system's message and what went wrong; the log
         // says why.
@@ -192,7 +208,7 @@ private slots:
         Harness h;
         QFile f(h.path("Sample.kvr"));
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(5000, 'x'));
+        f.write(DamagedBytes());
         f.close();
         TfrmMain &w = h.start();
         QVERIFY(w.startFailed());
@@ -389,18 +405,33 @@ private slots:
         QCOMPARE(w.StatusPanel->text(), other);
         QCOMPARE(h.currentTreeId(), 1);
 
-        // A file that cannot be opened: the start file is opened again.
+        // A text file given a kvr name is told as no Kelo database, and the
+        // file that was open stays open: nothing was closed.
         const QString junk = h.path("junk.kvr");
         QFile f(junk);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("not a database");
+        f.write("Name,Sex,Birthday\n张三,1,1990-01-27 10:00\n");
         f.close();
         h.dialogs.answerText(junk);
         w.FileOpenDB->trigger();
-        QCOMPARE(h.store().FileName(), h.path("Sample.kvr"));
+        QCOMPARE(h.store().FileName(), other);
         QCOMPARE(h.dialogs.texts("message"),
-                 QStringList{QStringLiteral("数据库打开失败。\n数据库文件“junk.kvr”已损坏。")});
+                 QStringList{QStringLiteral("数据库打开失败。\n“junk.kvr”不是 Kelo 数据库。")});
         QCOMPARE(h.dialogs.calls.first().text, QStringLiteral("数据库(*.kvr)"));
+
+        // Another program's SQLite file, found out only once opened: the
+        // file that was open is opened again, not the start file.
+        const QString foreign = h.path("foreign.kvr");
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(foreign).constData(), &db), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(db, "CREATE TABLE Notes (x)", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        h.dialogs.clear();
+        h.dialogs.answerText(foreign);
+        w.FileOpenDB->trigger();
+        QCOMPARE(h.dialogs.texts("message"),
+                 QStringList{QStringLiteral("数据库打开失败。\n“foreign.kvr”不是 Kelo 数据库。")});
+        QCOMPARE(h.store().FileName(), other);
 
         // The next start opens the file last used.
         h.dialogs.answerText(other);

@@ -527,6 +527,41 @@ private slots:
         QCOMPARE(w.PageControl1->currentWidget(), w.tsList);
     }
 
+    // The keys move through the tree as clicks do: the list and the details
+    // follow the node reached; Enter opens a member's chart; Ctrl+Tab goes
+    // through the pages from the tree.
+    void keysInTheTreeDriveTheListAndTheDetails()
+    {
+        Fixture f;
+        TfrmMain &w = *f.h.window;
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        f.h.clickNode(2);  // 亲戚, opened: 李四 and 张三 below it
+        f.h.tree().expand(f.h.model().indexOfId(2));
+        f.h.tree().setFocus();
+        QTest::keyClick(&f.h.tree(), Qt::Key_Down);
+        const RecordId first = f.h.currentTreeId();
+        QVERIFY(first == f.li || first == f.zhang);
+        QCOMPARE(f.h.records().tblGrid.CurrentID(), first);
+        QTest::keyClick(&f.h.tree(), Qt::Key_Down);
+        const RecordId second = f.h.currentTreeId();
+        QVERIFY(second != first && (second == f.li || second == f.zhang));
+        QCOMPARE(f.h.records().tblGrid.CurrentID(), second);
+        QTest::keyClick(&f.h.tree(), Qt::Key_Home);
+        QCOMPARE(f.h.currentTreeId(), 1);
+        QCOMPARE(f.h.listNames().size(), 3);  // the root lists every member shown
+        // Enter on a member: its chart.
+        f.h.tree().setCurrentIndex(f.h.model().indexOfId(f.zhang));
+        QTest::keyClick(&f.h.tree(), Qt::Key_Return);
+        QCOMPARE(w.PageControl1->currentWidget(), w.tsMing);
+        QCOMPARE(w.tsMing->Name, QStringLiteral("张三"));
+        // Ctrl+Tab from the tree: the next page, round to the first.
+        f.h.tree().setFocus();
+        QTest::keyClick(&f.h.tree(), Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(w.PageControl1->currentIndex(),
+                 (w.PageControl1->indexOf(w.tsMing) + 1) % w.PageControl1->count());
+    }
+
     void doubleClickOnAMemberOpensTheDetails()
     {
         Fixture f;
