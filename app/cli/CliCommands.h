@@ -77,3 +77,6 @@ ExitStatus RunProtect(const CommandLine &line, CliConsole &console);
 ExitStatus RunUnprotect(const CommandLine &line, CliConsole &console);
 ExitStatus RunEvent(const CommandLine &line, CliConsole &console);
 ExitStatus RunEvents(const CommandLine &line, CliConsole &console);
+// The search across cases (CliSearch.cpp).
+ExitStatus RunFind(const CommandLine &line, CliConsole &console);
+ExitStatus RunStats(const CommandLine &line, CliConsole &console);

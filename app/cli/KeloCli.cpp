@@ -34,6 +34,13 @@ struct CommandSpec {
     const char *synopsis = nullptr;
 };
 
+// The options of find and stats: the group searched, the conventions chosen.
+QStringList SearchOptions()
+{
+    return {QStringLiteral("--group"), QStringLiteral("--zi-hour"), QStringLiteral("--leap-month"),
+            QStringLiteral("--transformations"), QStringLiteral("--solar-time")};
+}
+
 const std::vector<CommandSpec> &Commands()
 {
     static const std::vector<CommandSpec> commands = {{
@@ -58,6 +65,20 @@ const std::vector<CommandSpec> &Commands()
          0,
          "event add FILE ID DATE KIND [--note TEXT]"},
         {"events", 1, {}, {QStringLiteral("--json")}, RunEvents, 1},
+        {"find",
+         2,
+         SearchOptions(),
+         {QStringLiteral("--json"), QStringLiteral("--count")},
+         RunFind,
+         0,
+         "find FILE QUERY [--json] [--count]"},
+        {"stats",
+         2,
+         SearchOptions() << QStringLiteral("--by"),
+         {QStringLiteral("--csv")},
+         RunStats,
+         0,
+         "stats FILE QUERY [--by QUERY] [--csv]"},
     }};
     return commands;
 }
@@ -184,6 +205,8 @@ QString KeloCliUsage()
                "       kelo-cli import FILE DATA.csv\n"
                "       kelo-cli event add FILE ID DATE KIND [--note TEXT]\n"
                "       kelo-cli events FILE [ID] [--json]\n"
+               "       kelo-cli find FILE QUERY [--json] [--count] [SEARCH OPTIONS]\n"
+               "       kelo-cli stats FILE QUERY [--by QUERY] [--csv] [SEARCH OPTIONS]\n"
                "       kelo-cli protect FILE\n"
                "       kelo-cli unprotect FILE\n"
                "\n"
@@ -201,7 +224,22 @@ QString KeloCliUsage()
                "           YYYY, YYYY-MM or YYYY-MM-DD, KIND a kind or sub-kind of the list:\n"
                "           %1\n"
                "events     every member's events (or those of ID) by date, tab-separated or JSON lines\n"
+               "find       the IDs of the members whose chart the query holds for, one a line;\n"
+               "           --count prints FOUND/SEARCHED, --json one object with the lists\n"
+               "stats      with --by, the 2 x 2 table of QUERY (rows) and the --by query (columns);\n"
+               "           without, the count of QUERY and the distributions of the 命宫 main stars,\n"
+               "           the bureaus and the 命宫 branches over the members it holds for (QUERY\n"
+               "           全部 for every member); --csv as CSV\n"
                "protect    enciphers the file with a new password; unprotect deciphers it\n"
+               "\n"
+               "QUERY      conditions joined by 且 或 非 (and or not) and parentheses: 紫微@命宫,\n"
+               "           化忌@夫妻, 紫微化科, 擎羊@三方(命宫), 命宫>忌>夫妻, 自化禄@财帛, 命宫=子,\n"
+               "           局=水二局, 年干=甲 (the chart's lunar year), 日柱=甲子, 事件=离婚\n"
+               "SEARCH OPTIONS  --group ID searches the members beneath a group; each member is\n"
+               "           cast by its own conventions unless --zi-hour next-day|same-day,\n"
+               "           --leap-month next|split|own, --transformations KEY|TABLE or\n"
+               "           --solar-time on|off chooses one for all. A member whose hour is\n"
+               "           unknown is found when the query holds for each of the twelve 时辰\n"
                "\n"
                "--wait SECONDS  while another Kelo program holds the file, tries again for up to\n"
                "           SECONDS (default 0: refused at once); before the command or among its options\n"

@@ -217,6 +217,18 @@ BirthFacts ReadBirthFacts(sqlite3 *db, qint64 id)
     return s.step() ? factsOfRow(Row(s), nullptr) : BirthFacts{};
 }
 
+std::vector<std::pair<qint64, BirthFacts>> ReadAllBirthFacts(sqlite3 *db)
+{
+    std::vector<std::pair<qint64, BirthFacts>> all;
+    if (!hasBirthFactsTable(db))
+        return all;
+    sql::Statement s(db, "SELECT * FROM BirthFacts ORDER BY ID");
+    const Row row(s);
+    while (s.step())
+        all.emplace_back(row["ID"].integer, factsOfRow(row, nullptr));
+    return all;
+}
+
 std::vector<ForbiddenFacts> FindForbiddenBirthFacts(sqlite3 *db)
 {
     std::vector<ForbiddenFacts> found;

@@ -17,6 +17,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QStringList>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -37,6 +38,9 @@ bool NeedsAddedColumns(const BirthFacts &facts);
 
 // The facts of a record (the defaults when it has no row).
 BirthFacts ReadBirthFacts(sqlite3 *db, qint64 id);
+// The facts of every record that has a row, in ID order (none when the file
+// has no table BirthFacts), read in one pass.
+std::vector<std::pair<qint64, BirthFacts>> ReadAllBirthFacts(sqlite3 *db);
 
 // A row of BirthFacts holding what the program's checks forbid: the record's
 // ID, whether that record is a member, and each reason, in the user's words.
