@@ -19,6 +19,7 @@
 #include <optional>
 
 class Dialogs;
+class EventsPage;
 class GroupTreeModel;
 class GroupTreeView;
 class MemberGrid;
@@ -174,8 +175,9 @@ public:
     QTabWidget *PageControl1 = nullptr;
     QWidget *tsList = nullptr;
     QWidget *tsInfo = nullptr;
-    TInfoPage *InfoPage = nullptr;  // the details page's controls, inside tsInfo
-    ChartPage *tsMing = nullptr;    // the chart page with the picture imgDisk
+    TInfoPage *InfoPage = nullptr;   // the details page's controls, inside tsInfo
+    ChartPage *tsMing = nullptr;     // the chart page with the picture imgDisk
+    EventsPage *tsEvents = nullptr;  // the member's life events with the layers each falls in
     MemberGrid *DBGridEh1 = nullptr;
     QLabel *StatusPanel = nullptr;
     QMenu *pmTree = nullptr;

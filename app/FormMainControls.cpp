@@ -5,13 +5,16 @@
 
 #include "FormMain.h"
 
+#include "EventsPage.h"
 #include "GroupTreeModel.h"
 #include "GroupTreeView.h"
+#include "HoroscopeBar.h"
 #include "Icons.h"
 #include "InfoPageFrm.h"
 #include "MemberGrid.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -202,6 +205,21 @@ void TfrmMain::buildClient()
     PageControl1->addTab(tsList, QStringLiteral("列表"));
     PageControl1->addTab(tsInfo, QStringLiteral("资料"));
     PageControl1->addTab(tsMing, QStringLiteral("命盘"));
+    // The events page: the member's life events with the layers of the chart
+    // over time each falls in, cast as the chart page casts the member; an
+    // event asked for on the chart shows its layers there.
+    tsEvents = new EventsPage(m_records.tdbMain, m_records.tblGrid, m_dialogs, [this](const UsersRecord &r) {
+        CastSettings cast = CastSettingsOf(r);
+        cast.candidateHour = tsMing->CandidateHourFor(r.Birthday, r.Name);
+        return cast;
+    });
+    PageControl1->addTab(tsEvents, QStringLiteral("事件"));
+    connect(tsEvents, &EventsPage::chartRequested, this, [this](double date, OverlayKind finest) {
+        setPageBySystem(tsMing);
+        ShowChart();
+        tsMing->barHoroscope->chkMinor->setChecked(true);
+        tsMing->barHoroscope->ChooseDate(date, finest);
+    });
     InfoPage = new TInfoPage(m_records.tblGrid, m_dialogs, tsInfo);
     connect(InfoPage, &TInfoPage::newMemberDefaultsChosen, this, [this](const BirthFacts &facts) {
         SetNewMemberFacts(facts);

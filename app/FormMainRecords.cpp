@@ -7,6 +7,7 @@
 
 #include "ChgPwdFrm.h"
 #include "Dialogs.h"
+#include "EventsPage.h"
 #include "FileChangeWatch.h"
 #include "GroupTreeModel.h"
 #include "GroupTreeView.h"
@@ -39,6 +40,9 @@ void TfrmMain::ApplyTreeFilter()
 
 bool TfrmMain::ConfirmPendingEdit()
 {
+    // An event being edited on the events page is asked about first.
+    if (!tsEvents->ConfirmLeave())
+        return false;
     if (!m_records.tblGrid.Editing())
         return true;
     switch (m_dialogs.question(QStringLiteral("确定"), QStringLiteral("保存您增加或修改的内容吗？"), true)) {
@@ -320,7 +324,7 @@ bool TfrmMain::PageControl1Changing()
         allowed = false;
         m_dialogs.message(QStringLiteral("当前分类下没有数据！请先输入生日数据。"));
     }
-    if (grid.Editing() && !ConfirmPendingEdit())
+    if ((grid.Editing() || tsEvents->Editing()) && !ConfirmPendingEdit())
         allowed = false;
     return allowed;
 }
