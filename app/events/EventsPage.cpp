@@ -58,7 +58,7 @@ EventsPage::EventsPage(RecordStore &store, UsersCursor &grid, Dialogs &dialogs, 
     twEvents->setRootIsDecorated(false);
     twEvents->setItemsExpandable(false);
     twEvents->setUniformRowHeights(true);
-    twEvents->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    twEvents->header()->setStretchLastSection(false);
     twEvents->setToolTip(QStringLiteral("双击一个事件，在命盘上看它的大限、流年、流月"));
     rows->addWidget(twEvents, 1);
 
@@ -221,6 +221,7 @@ void EventsPage::reload(int selectEventId)
 void EventsPage::fillTree()
 {
     ++m_filling;
+    twEvents->setUpdatesEnabled(false);
     twEvents->clear();
     QList<QTreeWidgetItem *> items;
     for (size_t i = 0; i < m_events.size(); ++i) {
@@ -255,7 +256,13 @@ void EventsPage::fillTree()
     for (QTreeWidgetItem *item : items)
         item->setFirstColumnSpanned(true);
     twEvents->expandAll();
+    // The columns as wide as what they hold, measured once a filling.
+    for (int c = StemBranchColumn; c < twEvents->columnCount(); ++c)
+        twEvents->resizeColumnToContents(c);
+    twEvents->setColumnWidth(LayerColumn,
+                             twEvents->fontMetrics().horizontalAdvance(QStringLiteral("　流月　　")));
     twEvents->setCurrentItem(m_current >= 0 ? twEvents->topLevelItem(m_current) : nullptr);
+    twEvents->setUpdatesEnabled(true);
     --m_filling;
 }
 
