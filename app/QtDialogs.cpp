@@ -2,6 +2,7 @@
 
 #include "InputFrm.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -13,6 +14,7 @@
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStandardPaths>
@@ -167,6 +169,42 @@ QString QtDialogs::pictureFileName(const QString &caption, const QString &filter
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().first();
+}
+
+QString QtDialogs::folderName(const QString &caption)
+{
+    return QFileDialog::getExistingDirectory(m_owner, caption, StartFolder());
+}
+
+namespace {
+
+class ProgressWindow : public Dialogs::Progress {
+public:
+    ProgressWindow(QWidget *owner, const QString &caption, const QString &text, int total)
+        : m_dialog(text, QStringLiteral("取消"), 0, total, owner)
+    {
+        m_dialog.setWindowTitle(caption);
+        m_dialog.setWindowModality(Qt::WindowModal);
+        m_dialog.setMinimumDuration(200);
+        m_dialog.setValue(0);
+    }
+    bool step(int done) override
+    {
+        m_dialog.setValue(done);
+        QCoreApplication::processEvents();
+        return !m_dialog.wasCanceled();
+    }
+
+private:
+    QProgressDialog m_dialog;
+};
+
+}  // namespace
+
+std::unique_ptr<Dialogs::Progress> QtDialogs::startProgress(const QString &caption, const QString &text,
+                                                            int total)
+{
+    return std::make_unique<ProgressWindow>(m_owner, caption, text, total);
 }
 
 bool QtDialogs::printDialog(QPrinter &printer)

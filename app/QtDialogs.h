@@ -22,6 +22,8 @@ public:
     QString openFileName(const QString &filter, const QString &defaultSuffix) override;
     QString saveFileName(const QString &filter, const QString &defaultSuffix) override;
     QString pictureFileName(const QString &caption, const QString &filter) override;
+    QString folderName(const QString &caption) override;
+    std::unique_ptr<Progress> startProgress(const QString &caption, const QString &text, int total) override;
     bool printDialog(QPrinter &printer) override;
     void pageSetupDialog(QPrinter &printer) override;
     int execModal(QDialog &dialog) override;

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <memory>
+
 class QDialog;
 class QPrinter;
 
@@ -42,6 +44,22 @@ public:
     // The name to save a picture under: no overwrite question, the caller
     // adds its own extension. Empty when the user cancels.
     virtual QString pictureFileName(const QString &caption, const QString &filter) = 0;
+
+    // A folder chosen in the folder dialog; empty when the user cancels.
+    virtual QString folderName(const QString &caption) = 0;
+
+    // A long piece of work under way: a window with a bar and a cancel
+    // button, shown once the work has taken 200 ms. step(done) tells how far
+    // the work is (of total) and lets the window be used; false once the
+    // user has cancelled, and the work stops then. The window goes with the
+    // object.
+    class Progress {
+    public:
+        virtual ~Progress() = default;
+        virtual bool step(int done) = 0;
+    };
+    virtual std::unique_ptr<Progress> startProgress(const QString &caption, const QString &text,
+                                                    int total) = 0;
 
     // The system print dialog for printer; false when the user cancels.
     virtual bool printDialog(QPrinter &printer) = 0;

@@ -71,6 +71,31 @@ QString ScriptedDialogs::saveFileName(const QString &filter, const QString &)
 
 QString ScriptedDialogs::pictureFileName(const QString &, const QString &) { return pictureName; }
 
+QString ScriptedDialogs::folderName(const QString &caption)
+{
+    calls.append(Call(QStringLiteral("folder"), caption, QString()));
+    QVariant answer;
+    if (!next(&answer) || !answer.isValid())
+        return {};
+    return answer.toString();
+}
+
+std::unique_ptr<Dialogs::Progress> ScriptedDialogs::startProgress(const QString &caption, const QString &,
+                                                                  int)
+{
+    struct Steps : Progress {
+        ScriptedDialogs &owner;
+        explicit Steps(ScriptedDialogs &d) : owner(d) {}
+        bool step(int done) override
+        {
+            owner.progressSteps << done;
+            return owner.cancelProgressAt < 0 || done < owner.cancelProgressAt;
+        }
+    };
+    progressCaptions << caption;
+    return std::make_unique<Steps>(*this);
+}
+
 bool ScriptedDialogs::printDialog(QPrinter &printer) { return onPrintDialog && onPrintDialog(printer); }
 
 void ScriptedDialogs::pageSetupDialog(QPrinter &) { modals << QStringLiteral("printerSetup"); }

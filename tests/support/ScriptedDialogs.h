@@ -57,6 +57,11 @@ public:
     std::function<void(QDialog &)> onModal;
     // The print dialog; cancelled unless set.
     std::function<bool(QPrinter &)> onPrintDialog;
+    // The progress windows started (their captions) and the steps told;
+    // a step reaching cancelProgressAt (when not negative) is cancelled.
+    QStringList progressCaptions;
+    QList<int> progressSteps;
+    int cancelProgressAt = -1;
     // The name the picture dialog gives; empty for Cancel.
     QString pictureName;
     // The folder the program last said its file dialogs should open in.
@@ -73,6 +78,8 @@ public:
     QString openFileName(const QString &filter, const QString &defaultSuffix) override;
     QString saveFileName(const QString &filter, const QString &defaultSuffix) override;
     QString pictureFileName(const QString &caption, const QString &filter) override;
+    QString folderName(const QString &caption) override;
+    std::unique_ptr<Progress> startProgress(const QString &caption, const QString &text, int total) override;
     bool printDialog(QPrinter &printer) override;
     void pageSetupDialog(QPrinter &printer) override;
     int execModal(QDialog &dialog) override;
