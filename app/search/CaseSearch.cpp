@@ -23,7 +23,7 @@ struct Tally {
 }  // namespace
 
 CaseSearch::CaseSearch(const RecordStore &store, SearchRequest request, const EventIndex *events)
-    : m_request(std::move(request)), m_reader(store)
+    : m_request(std::move(request)), m_reader(std::make_unique<MemberBirthReader>(store))
 {
     if (m_request.queries.empty() || m_request.queries.size() > size_t(kMaxQueries))
         throw KeloError(QStringLiteral("一次查找应有一到两个查询"));
@@ -37,8 +37,8 @@ CaseSearch::CaseSearch(const RecordStore &store, SearchRequest request, const Ev
     if (m_request.summaries)
         m_needs |= NeedBlocks | NeedRows;
     if (m_request.conventions.trueSolarTime.value_or(false))
-        m_reader.setPlaceAlways(true);
-    m_total = m_request.members ? qsizetype(m_request.members->size()) : m_reader.count();
+        m_reader->setPlaceAlways(true);
+    m_total = m_request.members ? qsizetype(m_request.members->size()) : m_reader->count();
     m_outcomes.reserve(size_t(m_total));
 }
 
@@ -54,7 +54,7 @@ bool CaseSearch::run(QDeadlineTimer deadline)
             if (deadline.hasExpired())
                 return false;
         }
-        if (!m_reader.next(&m_birth)) {
+        if (!m_reader->next(&m_birth)) {
             m_finished = true;
             break;
         }
@@ -73,6 +73,7 @@ bool CaseSearch::run(QDeadlineTimer deadline)
         search(m_birth);
     }
     m_done = m_total;
+    m_reader.reset();
     return true;
 }
 

@@ -103,7 +103,7 @@ private:
 
     SearchRequest m_request;
     unsigned m_needs = 0;
-    MemberBirthReader m_reader;
+    std::unique_ptr<MemberBirthReader> m_reader;  // closed when the search is done
     MemberBirth m_birth;
     ChartCaster m_caster;
     ChartFacts m_facts;

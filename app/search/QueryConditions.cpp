@@ -74,13 +74,12 @@ PalaceRef QueryParser::palace(const Piece &piece, unsigned *needs) const
     return ref;
 }
 
-int QueryParser::transformation(const Piece &piece, const QString &what) const
+int QueryParser::transformation(const Piece &piece) const
 {
     const int k = TransformationNamed(piece.text);
     if (k < 0)
-        throw QueryError(
-            piece.position(),
-            QStringLiteral("不认识的四化%1（%2应为 禄 权 科 忌 之一）").arg(Quoted(piece.text), what));
+        throw QueryError(piece.position(),
+                         QStringLiteral("不认识的四化%1（应为 禄 权 科 忌 之一）").arg(Quoted(piece.text)));
     return k;
 }
 
@@ -102,7 +101,7 @@ void QueryParser::flight(const Piece &piece, Atom *a, unsigned *needs) const
         throw QueryError(piece.after(), QStringLiteral("“>”后面缺少宫名"));
     a->kind = AtomKind::Flight;
     a->palace = palace(from, needs);
-    a->transformation = int8_t(transformation(k, QStringLiteral("飞化")));
+    a->transformation = int8_t(transformation(k));
     a->target = palace(to, needs);
     *needs |= NeedFlights;
 }
@@ -225,14 +224,14 @@ void QueryParser::placement(const Piece &left, const Piece &right, Atom *a, unsi
         if (triad)
             throw QueryError(right.position(), QStringLiteral("自化是一个宫自己的事，不能用三方"));
         a->kind = AtomKind::Flight;
-        a->transformation = int8_t(transformation(left.mid(2), QStringLiteral("自化")));
+        a->transformation = int8_t(transformation(left.mid(2)));
         a->target = a->palace;
         *needs |= NeedFlights;
         return;
     }
     if (l.size() == 2 && l[0] == u'化') {
         a->kind = AtomKind::Transformation;
-        a->transformation = int8_t(transformation(left, QStringLiteral("化")));
+        a->transformation = int8_t(transformation(left));
         *needs |= NeedRows;
         return;
     }

@@ -74,7 +74,10 @@ int QueryParser::unary(const Token *after)
             return inner;
         }
         if (close.kind == Token::Kind::End)
-            throw QueryError(open.position, QStringLiteral("“%1”没有配对的“)”").arg(open.shown));
+            throw QueryError(open.position,
+                             QStringLiteral("“%1”没有配对的“%2”")
+                                 .arg(open.shown, open.shown == QStringLiteral("（") ? QStringLiteral("）")
+                                                                                     : QStringLiteral(")")));
         throw QueryError(close.position, QStringLiteral("两个条件之间缺少“且”或“或”"));
     }
     case Token::Kind::Condition: take(); return atom(t.piece);

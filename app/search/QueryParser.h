@@ -33,7 +33,7 @@ private:
     // The conditions (QueryConditions.cpp).
     int atom(const Piece &piece);
     PalaceRef palace(const Piece &piece, unsigned *needs) const;
-    int transformation(const Piece &piece, const QString &what) const;
+    int transformation(const Piece &piece) const;
     void flight(const Piece &piece, Atom *atom, unsigned *needs) const;
     void fact(const Piece &key, const Piece &value, Atom *atom, unsigned *needs);
     void event(const Piece &value, Atom *atom);
