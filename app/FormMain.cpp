@@ -323,6 +323,13 @@ void TfrmMain::connectCommands()
     on(miSave, &TfrmMain::miSaveClick);
     on(miCancel, &TfrmMain::miCancelClick);
     on(actPrint, &TfrmMain::actPrintExecute);
+    for (const auto &[action, out] :
+         {std::pair{actGroupPrint, GroupChartsOut::Printer}, std::pair{actGroupPdf, GroupChartsOut::Pdf},
+          std::pair{actGroupPng, GroupChartsOut::Png}, std::pair{actGroupText, GroupChartsOut::Text}}) {
+        const GroupChartsOut kind = out;
+        connect(action, &QAction::triggered, this,
+                [this, kind] { guarded([&] { ExportListedCharts(kind); }); });
+    }
     on(N31, &TfrmMain::N31Click);
     on(actGifExport, &TfrmMain::actGifExportExecute);
     const QString site = QStringLiteral(KELO_WEBSITE);

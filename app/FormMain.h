@@ -157,6 +157,11 @@ public:
     // the search hint while ShowSearch is on.
     void edtSearchChange(const QString &text);
     void edtSearchClick();
+    // The charts of every member the list shows (a group, a search result):
+    // printed, into one PDF, as PNG files named by member, or as text into
+    // one file, with a progress window and its cancel.
+    enum class GroupChartsOut { Printer, Pdf, Png, Text };
+    void ExportListedCharts(GroupChartsOut out);
     // "更改密码(&C)": the protection of the open database.
     void actEncryptExecute();
     // Another program changed the open file (FileChangeWatch): says so and
@@ -192,6 +197,7 @@ public:
     QAction *actEncrypt, *miDisplayPrivacy;
     QAction *miJiaocheng, *actJiaocheng, *W1;
     QAction *actSaveAndPan, *miSaveAndAdd, *miSave, *miCancel;
+    QAction *actGroupPrint, *actGroupPdf, *actGroupPng, *actGroupText;
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -41,6 +41,10 @@ void TfrmMain::buildActions()
     make(actGifExport, "actGifExport", QStringLiteral("导出图片(&E)"), QKeySequence(Qt::CTRL | Qt::Key_E));
     make(N31, "N31", QStringLiteral("打印设置(&U)..."));
     make(actPrint, "actPrint", QStringLiteral("打印(&P)..."), QKeySequence(Qt::CTRL | Qt::Key_P));
+    make(actGroupPrint, "actGroupPrint", QStringLiteral("打印列表中的命盘..."));
+    make(actGroupPdf, "actGroupPdf", QStringLiteral("列表中的命盘导出为 PDF..."));
+    make(actGroupPng, "actGroupPng", QStringLiteral("列表中的命盘导出为 PNG 图片..."));
+    make(actGroupText, "actGroupText", QStringLiteral("列表中的命盘导出为文字..."));
     make(actCut, "actCut", QStringLiteral("剪切(&T)"), QKeySequence(Qt::CTRL | Qt::Key_X));
     make(actCopy, "actCopy", QStringLiteral("复制(&C)"), QKeySequence(Qt::CTRL | Qt::Key_C));
     make(actPaste, "actPaste", QStringLiteral("粘贴(&P)"), QKeySequence(Qt::CTRL | Qt::Key_V));
@@ -96,6 +100,10 @@ void TfrmMain::buildMenus()
     file->addAction(actGifExport);
     file->addSeparator();
     file->addActions({N31, actPrint});
+    // The charts of every member the list shows (a group, a search result).
+    QMenu *group = file->addMenu(QStringLiteral("列表中的命盘(&G)"));
+    group->setObjectName(QStringLiteral("miGroupCharts"));
+    group->addActions({actGroupPrint, actGroupPdf, actGroupPng, actGroupText});
     QMenu *edit = menu("miEdit", QStringLiteral("编辑(&E)"));
     edit->addActions({actCut, actCopy, actPaste});
     QMenu *view = menu("miView", QStringLiteral("查看(&V)"));

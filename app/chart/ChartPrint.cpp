@@ -151,6 +151,58 @@ void ChartPrint::PrintOnPrinter(const ChartSubject &record)
 
 void ChartPrint::WritePdf(const QString &fileName, const QPrinter &settings, const ChartSubject &record)
 {
+    WritePdfPages(fileName, settings, 1, [&](QPainter &painter, int) {
+        DrawChart(painter, record);
+        return true;
+    });
+}
+
+bool ChartPrint::WriteChartsPdf(const QString &fileName, const std::vector<ChartSubject> &records,
+                                Dialogs::Progress *progress)
+{
+    QPrinter settings(QPrinter::HighResolution);
+    settings.setPageOrientation(QPageLayout::Landscape);
+    settings.setDocName(QStringLiteral("Kelo"));
+    return WritePdfPages(fileName, settings, int(records.size()), [&](QPainter &painter, int i) {
+        if (progress && !progress->step(i))
+            return false;
+        DrawChart(painter, records[size_t(i)]);
+        return true;
+    });
+}
+
+bool ChartPrint::PrintCharts(const std::vector<ChartSubject> &records, Dialogs::Progress *progress)
+{
+    if (printer.outputFormat() == QPrinter::PdfFormat)
+        return WritePdfPages(printer.outputFileName(), printer, int(records.size()),
+                             [&](QPainter &painter, int i) {
+                                 if (progress && !progress->step(i))
+                                     return false;
+                                 DrawChart(painter, records[size_t(i)]);
+                                 return true;
+                             });
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw KeloError(QStringLiteral("the printer did not start the job (%1)").arg(printer.printerName()));
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (progress && !progress->step(int(i))) {
+            printer.abort();
+            painter.end();
+            return false;
+        }
+        if (i > 0)
+            printer.newPage();
+        DrawChart(painter, records[i]);
+    }
+    if (!painter.end() || printer.printerState() == QPrinter::Error)
+        throw WriteFailure(QStringLiteral("打印机未能完成打印（%1）").arg(printer.printerName()),
+                           QStringLiteral("the printer did not finish the job"));
+    return true;
+}
+
+bool ChartPrint::WritePdfPages(const QString &fileName, const QPrinter &settings, int count,
+                               const std::function<bool(QPainter &, int)> &drawPage)
+{
     if (fileName.isEmpty())
         throw KeloError(QStringLiteral("no printer is installed and no file was given"));
     PdfFile file(fileName);
@@ -193,7 +245,12 @@ void ChartPrint::WritePdf(const QString &fileName, const QPrinter &settings, con
                     painter.end();
             }
         } end{painter};
-        DrawChart(painter, record);
+        for (int i = 0; i < count; ++i) {
+            if (i > 0)
+                pdf.newPage();
+            if (!drawPage(painter, i))
+                return false;  // the file goes with drop
+        }
         painter.end();
     }
     if (!file.flush())
@@ -205,6 +262,7 @@ void ChartPrint::WritePdf(const QString &fileName, const QPrinter &settings, con
         throw WriteFailure(QStringLiteral("%1（%2）").arg(WriteCause(file.code, false), fileName),
                            file.reason);
     drop.done = true;
+    return true;
 }
 
 void ChartPrint::DrawChart(QPainter &painter, const ChartSubject &record)

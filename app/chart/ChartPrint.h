@@ -9,9 +9,13 @@
 #include "ChartCast.h"
 #include "KvrDraw.h"
 
+#include "Dialogs.h"
+
 #include <QPrinter>
 #include <QString>
+#include <functional>
 #include <optional>
+#include <vector>
 
 class Canvas;
 class ChartPage;
@@ -72,6 +76,17 @@ public:
     // pageW × pageH (halves to even); (13, 10) when it does not fit.
     static QPoint CentredOrigin(int pageW, int pageH, int chartW, int chartH);
 
+    // The charts of records into one PDF file, a landscape page each as
+    // printed, telling progress (may be null) before each page. False when
+    // the user cancelled: nothing is left of the file then. A file not
+    // wholly written throws KeloError with the cause in the user's words,
+    // and is removed.
+    bool WriteChartsPdf(const QString &fileName, const std::vector<ChartSubject> &records,
+                        Dialogs::Progress *progress);
+    // The same on the printer as the print dialog left it (a PDF file when
+    // it chose one); false when cancelled.
+    bool PrintCharts(const std::vector<ChartSubject> &records, Dialogs::Progress *progress);
+
     // Draws the chart of record as a printed page on painter's device,
     // centred, with the line telling how it was cast and the layers shown
     // when record is the chart on screen; the screen's chart is left as it
@@ -89,6 +104,10 @@ private:
     // Writes the chart as a one-page PDF to fileName, laid out as settings
     // is (page, margins, resolution, title).
     void WritePdf(const QString &fileName, const QPrinter &settings, const ChartSubject &record);
+    // Writes count pages into fileName as settings lays them out, each drawn
+    // by drawPage (false: the work was cancelled, and nothing is left).
+    bool WritePdfPages(const QString &fileName, const QPrinter &settings, int count,
+                       const std::function<bool(QPainter &, int)> &drawPage);
 
     ChartPage &m_page;
 };
