@@ -18,6 +18,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 enum Column { LayerColumn, StemBranchColumn, LifeColumn, FirstTransformColumn };
@@ -68,6 +70,8 @@ EventsPage::EventsPage(RecordStore &store, UsersCursor &grid, Dialogs &dialogs, 
     edtDate->setObjectName(QStringLiteral("edtDate"));
     edtDate->setPlaceholderText(QStringLiteral("2015、2015-06 或 2015-06-12"));
     edtDate->setToolTip(QStringLiteral("知道到哪一年、哪一月或哪一天，就写到哪里"));
+    edtDate->setMaximumWidth(
+        edtDate->fontMetrics().horizontalAdvance(QStringLiteral("2015、2015-06 或 2015-06-12")) + 24);
     cbKind = new QComboBox(box);
     cbKind->setObjectName(QStringLiteral("cbKind"));
     for (const EventKind &k : EventKinds())
@@ -203,7 +207,9 @@ void EventsPage::reload(int selectEventId)
         m_readings.reserve(m_events.size());
         for (const LifeEvent &e : m_events)
             m_readings.push_back(chart.Read(e.date));
-        lblMember->setText(QStringLiteral("%1 的事件（%2 件）").arg(r.Name).arg(m_events.size()));
+        lblMember->setText(m_events.empty()
+                               ? QStringLiteral("%1 还没有事件：点“新增事件”记下一件。").arg(r.Name)
+                               : QStringLiteral("%1 的事件（%2 件）").arg(r.Name).arg(m_events.size()));
     } else {
         lblMember->setText(m_grid.Active() && m_grid.state() == UsersCursor::State::Insert
                                ? QStringLiteral("请先保存新成员的资料，再记事件。")
@@ -257,10 +263,15 @@ void EventsPage::fillTree()
         item->setFirstColumnSpanned(true);
     twEvents->expandAll();
     // The columns as wide as what they hold, measured once a filling.
-    for (int c = StemBranchColumn; c < twEvents->columnCount(); ++c)
+    for (int c = StemBranchColumn; c < twEvents->columnCount(); ++c) {
         twEvents->resizeColumnToContents(c);
-    twEvents->setColumnWidth(LayerColumn,
-                             twEvents->fontMetrics().horizontalAdvance(QStringLiteral("　流月　　")));
+        twEvents->setColumnWidth(c,
+                                 std::max(twEvents->columnWidth(c), twEvents->header()->sectionSizeHint(c)));
+    }
+    // The layers' names under their event, indented as children are.
+    twEvents->setColumnWidth(
+        LayerColumn,
+        twEvents->indentation() + twEvents->fontMetrics().horizontalAdvance(QStringLiteral("　流月　")) + 16);
     twEvents->setCurrentItem(m_current >= 0 ? twEvents->topLevelItem(m_current) : nullptr);
     twEvents->setUpdatesEnabled(true);
     --m_filling;
@@ -346,6 +357,7 @@ bool EventsPage::Save()
         return false;  // the edit stays on screen
     m_dirty = false;
     reload(int(saved));
+    twEvents->setFocus();
     return true;
 }
 
