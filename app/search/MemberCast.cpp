@@ -6,7 +6,9 @@
 
 CastSettings CastSettingsOf(const BirthFacts &facts, const QString &province, const QString &city)
 {
-    CastSettings cast;
+    // A copy of one default shares its texts: no allocation per member.
+    static const CastSettings defaults;
+    CastSettings cast = defaults;
     cast.trueSolarTime = facts.TrueSolarTime;
     cast.ziHour = int(facts.ZiHour);
     cast.leapMonth = int(facts.LeapMonth);
