@@ -94,3 +94,25 @@ std::vector<CsvRow> ReadCsv(const QString &text)
     endRecord();
     return rows;
 }
+
+CsvHeader::CsvHeader(const QStringList &names) : m_count(names.size())
+{
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (m_columns.contains(names[i]))
+            throw KeloError(QStringLiteral("表头中的列“%1”出现了不止一次").arg(names[i]));
+        m_columns.insert(names[i], i);
+    }
+}
+
+QString CsvHeader::cell(const CsvRow &row, const QString &column) const
+{
+    const qsizetype at = m_columns.value(column, -1);
+    return at >= 0 && at < row.fields.size() ? row.fields[at] : QString();
+}
+
+void CsvHeader::checkFieldCount(const CsvRow &row) const
+{
+    if (row.fields.size() != m_count)
+        throw KeloError(
+            QStringLiteral("这一行有 %1 个字段，表头有 %2 个").arg(row.fields.size()).arg(m_count));
+}

@@ -4,6 +4,7 @@
 // The reader also takes records ending with a bare LF, and keeps line breaks
 // inside quoted fields exactly as they are.
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -22,3 +23,19 @@ struct CsvRow {
 // field still open at the end of the text is refused with KeloError naming
 // the line it began on.
 std::vector<CsvRow> ReadCsv(const QString &text);
+
+// The columns of a header row, taken by name in any order.
+class CsvHeader {
+public:
+    // KeloError when a column appears twice.
+    explicit CsvHeader(const QStringList &names);
+    bool has(const QString &column) const { return m_columns.contains(column); }
+    // The text of a column in row, or empty when the header lacks it.
+    QString cell(const CsvRow &row, const QString &column) const;
+    // KeloError unless row has as many fields as the header.
+    void checkFieldCount(const CsvRow &row) const;
+
+private:
+    QHash<QString, qsizetype> m_columns;
+    qsizetype m_count = 0;
+};

@@ -43,43 +43,28 @@ QString EventsJson(const std::vector<LifeEvent> &events)
     return u'[' + objects.join(u',') + u']';
 }
 
-EventHeader::EventHeader(const QStringList &names) : m_count(names.size())
-{
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        if (m_columns.contains(names[i]))
-            throw KeloError(QStringLiteral("事件表头中的列“%1”出现了不止一次").arg(names[i]));
-        m_columns.insert(names[i], i);
-    }
-}
-
-QString EventHeader::cell(const CsvRow &row, const QString &column) const
-{
-    const qsizetype at = m_columns.value(column, -1);
-    return at >= 0 && at < row.fields.size() ? row.fields[at] : QString();
-}
+EventHeader::EventHeader(const QStringList &names) : m_header(names) {}
 
 ImportedEvent EventHeader::read(const CsvRow &row, const std::vector<ImportedMember> &members) const
 {
-    if (row.fields.size() != m_count)
-        throw KeloError(
-            QStringLiteral("这一行有 %1 个字段，事件表头有 %2 个").arg(row.fields.size()).arg(m_count));
+    m_header.checkFieldCount(row);
     ImportedEvent imported;
     imported.line = row.line;
-    const QString number = cell(row, MemberColumn).trimmed();
+    const QString number = m_header.cell(row, MemberColumn).trimmed();
     bool ok = false;
     imported.memberNumber = number.toInt(&ok);
     if (!ok || imported.memberNumber < 1 || imported.memberNumber > int(members.size()))
         throw KeloError(
             QStringLiteral("Member 应为成员行的序号（1 到 %1），而不是“%2”").arg(members.size()).arg(number));
-    const QString name = cell(row, NameColumn);
+    const QString name = m_header.cell(row, NameColumn);
     const QString memberName = members[imported.memberNumber - 1].record.Name;
     if (!name.isEmpty() && name != memberName)
         throw KeloError(QStringLiteral("第 %1 个成员是“%2”，不是“%3”").arg(number, memberName, name));
     LifeEvent &e = imported.event;
-    e.date = EventDate::Parse(cell(row, DateColumn));
-    e.kind = cell(row, KindColumn).trimmed();
-    e.subKind = cell(row, SubKindColumn).trimmed();
-    e.note = cell(row, NoteColumn);
+    e.date = EventDate::Parse(m_header.cell(row, DateColumn));
+    e.kind = m_header.cell(row, KindColumn).trimmed();
+    e.subKind = m_header.cell(row, SubKindColumn).trimmed();
+    e.note = m_header.cell(row, NoteColumn);
     CheckLifeEvent(e);
     return imported;
 }

@@ -47,9 +47,7 @@ public:
     ImportedEvent read(const CsvRow &row, const std::vector<ImportedMember> &members) const;
 
 private:
-    QString cell(const CsvRow &row, const QString &column) const;
-    QHash<QString, qsizetype> m_columns;
-    qsizetype m_count = 0;
+    CsvHeader m_header;
 };
 
 // The kind and sub-kind a word given on the command line stands for;

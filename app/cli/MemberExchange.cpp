@@ -200,20 +200,7 @@ QString ExchangeJson(const UsersRecord &member, const QString &groupPath)
     return JsonObject(members);
 }
 
-ExchangeHeader::ExchangeHeader(const QStringList &names) : m_count(names.size())
-{
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        if (m_columns.contains(names[i]))
-            throw KeloError(QStringLiteral("表头中的列“%1”出现了不止一次").arg(names[i]));
-        m_columns.insert(names[i], i);
-    }
-}
-
-QString ExchangeHeader::cell(const CsvRow &row, const QString &column) const
-{
-    const qsizetype at = m_columns.value(column, -1);
-    return at >= 0 && at < row.fields.size() ? row.fields[at] : QString();
-}
+ExchangeHeader::ExchangeHeader(const QStringList &names) : m_header(names) {}
 
 BirthFacts ExchangeHeader::readFacts(const CsvRow &row) const
 {
@@ -271,9 +258,7 @@ BirthFacts ExchangeHeader::readFacts(const CsvRow &row) const
 
 ImportedMember ExchangeHeader::read(const CsvRow &row) const
 {
-    if (row.fields.size() != m_count)
-        throw KeloError(
-            QStringLiteral("这一行有 %1 个字段，表头有 %2 个").arg(row.fields.size()).arg(m_count));
+    m_header.checkFieldCount(row);
 
     ImportedMember m;
     m.line = row.line;

@@ -52,11 +52,9 @@ public:
     ImportedMember read(const CsvRow &row) const;
 
 private:
-    // The text of a column in row, or empty when the header lacks it.
-    QString cell(const CsvRow &row, const QString &column) const;
+    QString cell(const CsvRow &row, const QString &column) const { return m_header.cell(row, column); }
     BirthFacts readFacts(const CsvRow &row) const;
-    bool has(const QString &column) const { return m_columns.contains(column); }
+    bool has(const QString &column) const { return m_header.has(column); }
 
-    QHash<QString, qsizetype> m_columns;
-    qsizetype m_count = 0;
+    CsvHeader m_header;
 };

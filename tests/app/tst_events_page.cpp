@@ -94,6 +94,15 @@ class TestEventsPage : public QObject {
             return out;
         }
         std::vector<LifeEvent> stored(int id) { return h.store().EventsOf(id); }
+        // An event stored directly, as another page of the program would.
+        void addEvent(RecordId id, const char *date, const char *kind)
+        {
+            LifeEvent e;
+            e.member = id;
+            e.date = EventDate::Parse(QString::fromUtf8(date));
+            e.kind = QString::fromUtf8(kind);
+            h.store().AddEvent(e);
+        }
     };
 
     // A member cast by its own conventions: true solar time at Kashgar,
@@ -132,13 +141,8 @@ private slots:
         const std::pair<RecordId, const char *> members[] = {{f.zhang, "1982-06"},
                                                              {addCastMember(f.h), "1978-12"}};
         for (const auto &[id, childhood] : members) {
-            for (const char *date : {"2015", "2010-06", "2003-06-12", childhood}) {
-                LifeEvent e;
-                e.member = id;
-                e.date = EventDate::Parse(date);
-                e.kind = QStringLiteral("其他");
-                f.h.store().AddEvent(e);
-            }
+            for (const char *date : {"2015", "2010-06", "2003-06-12", childhood})
+                f.addEvent(id, date, "其他");
             f.showEvents(id);
             QCOMPARE(f.shownEvents().size(), 4);
             for (int i = 0; i < 4; ++i) {
@@ -202,11 +206,7 @@ private slots:
     void eventBeforeTheBirthSaysSo()
     {
         Fixture f;
-        LifeEvent e;
-        e.member = f.zhang;
-        e.date = EventDate::Parse("1950");
-        e.kind = QStringLiteral("家庭");
-        f.h.store().AddEvent(e);
+        f.addEvent(f.zhang, "1950", "家庭");
         f.showEvents(f.zhang);
         QCOMPARE(f.page().Readings().front().problem, QStringLiteral("在出生之前"));
         QCOMPARE(f.page().twEvents->topLevelItem(0)->child(0)->text(0).trimmed(),
@@ -316,11 +316,7 @@ private slots:
     void readOnlyFileTakesNoEdit()
     {
         Fixture writer;
-        LifeEvent e;
-        e.member = writer.zhang;
-        e.date = EventDate::Parse("2015");
-        e.kind = QStringLiteral("其他");
-        writer.h.store().AddEvent(e);
+        writer.addEvent(writer.zhang, "2015", "其他");
         Harness reader;
         reader.dialogs.answer(Dialogs::Answer::Yes);
         TfrmMain &w = reader.start({writer.h.store().FileName()});

@@ -4,6 +4,7 @@
 // member and event, or none). The file always opens, whole, and holds no
 // half of anything.
 
+#include "CliKills.h"
 #include "CliRun.h"
 
 #include <sqlite3.h>
@@ -13,24 +14,6 @@
 
 namespace {
 
-// Starts kelo-cli and kills it after a random moment below maxMs; true when
-// it was still running then. Its standard output goes to *out.
-bool killDuring(const QStringList &arguments, int maxMs, QByteArray *out = nullptr)
-{
-    QProcess process;
-    process.start(QStringLiteral(KELO_CLI), arguments);
-    process.closeWriteChannel();
-    if (!process.waitForStarted())
-        return false;
-    QTest::qWait(QRandomGenerator::global()->bounded(maxMs));
-    const bool running = process.state() == QProcess::Running;
-    process.kill();
-    process.waitForFinished(5000);
-    if (out)
-        *out = process.readAllStandardOutput();
-    return running;
-}
-
 qint64 count(sqlite3 *db, const char *sql)
 {
     sqlite3_stmt *s = nullptr;
@@ -39,17 +22,6 @@ qint64 count(sqlite3 *db, const char *sql)
         n = sqlite3_column_int64(s, 0);
     sqlite3_finalize(s);
     return n;
-}
-
-QString integrity(RecordStore &store)
-{
-    sqlite3_stmt *s = nullptr;
-    QString result;
-    if (sqlite3_prepare_v2(store.handle(), "PRAGMA integrity_check", -1, &s, nullptr) == SQLITE_OK
-        && sqlite3_step(s) == SQLITE_ROW)
-        result = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)));
-    sqlite3_finalize(s);
-    return result;
 }
 
 // The rows of Events, every one of them readable: -1 when one is not.
@@ -95,7 +67,7 @@ private slots:
             QByteArray out;
             inside += killDuring({"event", "add", file, "9", QStringLiteral("20%1").arg(10 + round), "升职",
                                   "--note", QStringLiteral("第 %1 次").arg(round)},
-                                 killWithin, &out)
+                                 killWithin, {}, &out)
                           ? 1
                           : 0;
             if (!out.trimmed().isEmpty())

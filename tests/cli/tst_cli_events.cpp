@@ -198,7 +198,7 @@ private slots:
             << QByteArray("2,甲,2015,婚恋,离婚,\n") << "第5行：第 2 个成员是“乙”，不是“甲”";
         QTest::newRow("sub-kind of another kind")
             << QByteArray("1,甲,2015,事业,离婚,\n") << "第5行：“离婚”属于婚恋，不属于事业";
-        QTest::newRow("fields") << QByteArray("1,甲,2015\n") << "第5行：这一行有 3 个字段，事件表头有 6 个";
+        QTest::newRow("fields") << QByteArray("1,甲,2015\n") << "第5行：这一行有 3 个字段，表头有 6 个";
     }
     void importStoresAllOrNothing()
     {

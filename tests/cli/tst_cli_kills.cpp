@@ -2,6 +2,7 @@
 // (all rows or none), a protection change (the old protection or the new,
 // never a broken file, never a plain copy left behind).
 
+#include "CliKills.h"
 #include "CliRun.h"
 #include "RecordSession.h"
 
@@ -13,44 +14,6 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
-
-namespace {
-
-// Starts kelo-cli and kills it (SIGKILL) after a random moment; true when it
-// was still running then.
-bool killDuring(const QStringList &arguments, int maxMs, const QList<QPair<QString, QString>> &env = {},
-                QByteArray *out = nullptr)
-{
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const auto &[name, value] : env)
-        environment.insert(name, value);
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(KELO_CLI), arguments);
-    process.closeWriteChannel();
-    if (!process.waitForStarted())
-        return false;
-    QTest::qWait(QRandomGenerator::global()->bounded(maxMs));
-    const bool running = process.state() == QProcess::Running;
-    process.kill();
-    process.waitForFinished(5000);
-    if (out)
-        *out = process.readAllStandardOutput();
-    return running;
-}
-
-QString integrity(RecordStore &store)
-{
-    sqlite3_stmt *s = nullptr;
-    QString result;
-    if (sqlite3_prepare_v2(store.handle(), "PRAGMA integrity_check", -1, &s, nullptr) == SQLITE_OK
-        && sqlite3_step(s) == SQLITE_ROW)
-        result = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)));
-    sqlite3_finalize(s);
-    return result;
-}
-
-}  // namespace
 
 class TestCliKills : public QObject {
     Q_OBJECT
