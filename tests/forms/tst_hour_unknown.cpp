@@ -5,6 +5,7 @@
 // a save stores it, a cancel drops it.
 
 #include "InfoPageFixture.h"
+#include "TrueSolarGroup.h"
 
 class TestHourUnknown : public QObject {
     Q_OBJECT
@@ -84,6 +85,23 @@ private slots:
         QVERIFY(page.cbHour->isEnabled());
         QCOMPARE(f.birthShown(), QStringList({"公历", "1975", "3", "8", "10", "30", ""}));
         QVERIFY(!f.store.tdbMain.ReadRecord(id).Facts.HourUnknown);
+    }
+
+    // The facts the page does not show (the table of the four
+    // transformations) stay with the member through its edits.
+    void factsNotShownStay()
+    {
+        InfoPageFixture f;
+        const RecordId id = f.addMember(QStringLiteral("林"), InstantOf(1975, 3, 8, 10, 30));
+        f.rewrite(id, [](UsersRecord &r) { r.Facts.Transformations = QStringLiteral("zhongzhou"); });
+        TInfoPage &page = f.show(id);
+        QTest::mouseClick(page.cbHourUnknown, Qt::LeftButton);
+        QTest::mouseClick(page.grpTrueSolar->chkCorrect, Qt::LeftButton);
+        QVERIFY(f.save());
+        const BirthFacts stored = f.store.tdbMain.ReadRecord(id).Facts;
+        QVERIFY(stored.HourUnknown);
+        QVERIFY(stored.TrueSolarTime);
+        QCOMPARE(stored.Transformations, QStringLiteral("zhongzhou"));
     }
 
     // Each member shows its own.

@@ -239,7 +239,8 @@ void TInfoPage::showFields()
 
 BirthFacts TInfoPage::shownFacts() const
 {
-    BirthFacts facts = grpTrueSolar->Facts();
+    // Facts the page does not show stay as the record has them.
+    BirthFacts facts = grpTrueSolar->Facts(m_grid.Current().Facts);
     facts.HourUnknown = cbHourUnknown->isChecked();
     return facts;
 }

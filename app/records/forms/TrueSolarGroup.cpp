@@ -181,9 +181,13 @@ void TrueSolarGroup::ShowFacts(const BirthFacts &facts)
     updateEnabled();
 }
 
-BirthFacts TrueSolarGroup::Facts() const
+BirthFacts TrueSolarGroup::Facts(const BirthFacts &others) const
 {
-    BirthFacts facts;
+    BirthFacts facts = others;
+    facts.HasPlace = false;
+    facts.Longitude = facts.Latitude = 0;
+    facts.Zone.clear();
+    facts.PlaceName.clear();
     facts.TrueSolarTime = chkCorrect->isChecked();
     facts.ZiHour = ZiHourRule(cbZiHour->currentIndex());
     facts.LeapMonth = LeapMonthRule(cbLeapMonth->currentIndex());

@@ -48,8 +48,9 @@ public:
     // Shows a record's facts (not a user change).
     void ShowFacts(const BirthFacts &facts);
     // The facts the controls give (the last coordinates read where the text
-    // typed is none); HourUnknown is not among them.
-    BirthFacts Facts() const;
+    // typed is none), over `others`, whose facts the group does not show
+    // (the unknown hour, the four transformations) are kept.
+    BirthFacts Facts(const BirthFacts &others = {}) const;
     // Settles a city abroad still being typed, as leaving its box does: a
     // name only one place of the list bears is that place.
     void SettleTyped();
