@@ -80,3 +80,4 @@ ExitStatus RunEvents(const CommandLine &line, CliConsole &console);
 // The search across cases (CliSearch.cpp).
 ExitStatus RunFind(const CommandLine &line, CliConsole &console);
 ExitStatus RunStats(const CommandLine &line, CliConsole &console);
+ExitStatus RunCharts(const CommandLine &line, CliConsole &console);

@@ -79,6 +79,13 @@ const std::vector<CommandSpec> &Commands()
          RunStats,
          0,
          "stats FILE QUERY [--by QUERY] [--csv]"},
+        {"charts",
+         1,
+         {QStringLiteral("--group"), QStringLiteral("--pdf"), QStringLiteral("--json")},
+         {},
+         RunCharts,
+         0,
+         "charts FILE [--group PATH] --pdf OUT.pdf | --json OUT.json"},
     }};
     return commands;
 }
@@ -207,6 +214,7 @@ QString KeloCliUsage()
                "       kelo-cli events FILE [ID] [--json]\n"
                "       kelo-cli find FILE QUERY [--json] [--count] [SEARCH OPTIONS]\n"
                "       kelo-cli stats FILE QUERY [--by QUERY] [--csv] [SEARCH OPTIONS]\n"
+               "       kelo-cli charts FILE [--group PATH] --pdf OUT.pdf | --json OUT.json\n"
                "       kelo-cli protect FILE\n"
                "       kelo-cli unprotect FILE\n"
                "\n"
@@ -230,6 +238,9 @@ QString KeloCliUsage()
                "           without, the count of QUERY and the distributions of the 命宫 main stars,\n"
                "           the bureaus and the 命宫 branches over the members it holds for (QUERY\n"
                "           全部 for every member); --csv as CSV\n"
+               "charts     the charts of a group's members (PATH as 亲戚/远房; default the root), one\n"
+               "           landscape page a chart into one PDF, or as JSON with each chart's text;\n"
+               "           prints how many charts\n"
                "protect    enciphers the file with a new password; unprotect deciphers it\n"
                "\n"
                "QUERY      conditions joined by 且 或 非 (and or not) and parentheses: 紫微@命宫,\n"

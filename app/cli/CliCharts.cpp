@@ -1,0 +1,112 @@
+// kelo-cli charts: the charts of the members of a group at once, into one
+// PDF (a landscape page a chart, as printed) or as JSON with each chart's
+// text. The charts are drawn as the program draws them, so this command
+// needs Qt's drawing: kelo-cli starts it without a screen (the offscreen
+// platform) when there is none.
+
+#include "CliCommands.h"
+
+#include "GroupCharts.h"
+#include "DBStarFrm.h"
+#include "MemberCast.h"
+#include "MemberText.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace {
+
+// Dialogs for a command line: nothing is shown, nothing is asked.
+class NoDialogs : public Dialogs {
+public:
+    void message(const QString &) override {}
+    void error(const QString &) override {}
+    void warning(const QString &) override {}
+    void notice(const QString &, const QString &) override {}
+    Answer question(const QString &, const QString &, bool) override { return Answer::Cancel; }
+    bool confirm(const QString &, const QString &) override { return false; }
+    bool inputText(const QString &, const QString &, QString &, bool) override { return false; }
+    QString openFileName(const QString &, const QString &) override { return {}; }
+    QString saveFileName(const QString &, const QString &) override { return {}; }
+    QString pictureFileName(const QString &, const QString &) override { return {}; }
+    QString folderName(const QString &) override { return {}; }
+    std::unique_ptr<Progress> startProgress(const QString &, const QString &, int) override { return nullptr; }
+    bool printDialog(QPrinter &) override { return false; }
+    void pageSetupDialog(QPrinter &) override {}
+    int execModal(QDialog &) override { return 0; }
+};
+
+// The group a path names from the root ("亲戚/远房"; empty: the root).
+RecordId GroupOfPath(const RecordStore &store, const QString &path)
+{
+    RecordId group = 0;
+    for (const KeyEntry &e : store.Keys().ById())
+        if (e.type == TypeRoot)
+            group = e.id;
+    for (const QString &name : SplitGroupPath(path)) {
+        RecordId found = 0;
+        for (const RecordId child : store.Keys().ChildrenOf(group)) {
+            const KeyEntry *e = store.Key(child);
+            if (e && e->type == TypeGroup && e->name == name && (found == 0 || child < found))
+                found = child;
+        }
+        if (found == 0)
+            throw CommandError(ExitStatus::Refused, QStringLiteral("没有分组“%1”").arg(path));
+        group = found;
+    }
+    return group;
+}
+
+}  // namespace
+
+ExitStatus RunCharts(const CommandLine &line, CliConsole &console)
+{
+    const std::optional<QString> pdf = line.value(QStringLiteral("--pdf"));
+    const std::optional<QString> json = line.value(QStringLiteral("--json"));
+    if (pdf.has_value() == json.has_value())
+        BadUsage(QStringLiteral("charts 需要 --pdf OUT.pdf 或 --json OUT.json 之一"));
+    RecordStore store;
+    OpenRecords(store, line, RecordStore::OpenMode::ReadOnly, console);
+    const RecordId group = GroupOfPath(store, line.value(QStringLiteral("--group")).value_or(QString()));
+
+    // The group's own members, in the list's order.
+    std::vector<GroupMember> members;
+    for (const RecordId id : store.IdsByName()) {
+        const KeyEntry *e = store.Key(id);
+        if (!e || e->type != TypeMember || e->parentId != group)
+            continue;
+        const UsersRecord r = store.ReadRecord(id);
+        members.push_back({r.ID, ChartSubject{r.Birthday, r.Sex, r.Name, CastSettingsOf(r.Facts, r.Province, r.City)}});
+    }
+    NoDialogs dialogs;
+    TfrmDBStar explanation;
+    GroupCharts charts(dialogs, explanation);
+    try {
+        if (pdf) {
+            charts.ToPdf(members, *pdf, nullptr);
+        } else {
+            QString text = QStringLiteral("[");
+            for (size_t i = 0; i < members.size(); ++i) {
+                const GroupMember &m = members[i];
+                const std::vector<std::pair<QString, QString>> fields{
+                    {QStringLiteral("ID"), QString::number(m.id)},
+                    {QStringLiteral("Name"), JsonString(m.subject.Name)},
+                    {QStringLiteral("Sex"), JsonString(SexText(m.subject.Sex))},
+                    {QStringLiteral("Birthday"), JsonString(BirthdayText(m.subject.Birthday, m.subject.Cast.hourUnknown))},
+                    {QStringLiteral("Chart"), JsonString(charts.TextOf(m))}};
+                text += (i > 0 ? QStringLiteral(",\n") : QStringLiteral("\n")) + JsonObject(fields);
+            }
+            text += QStringLiteral("\n]\n");
+            QSaveFile out(*json);
+            if (!out.open(QIODevice::WriteOnly) || out.write(text.toUtf8()) < 0 || !out.commit())
+                throw CommandError(ExitStatus::Failed,
+                                   QStringLiteral("无法写入文件“%1”：%2").arg(*json, out.errorString()));
+        }
+    } catch (const CommandError &) {
+        throw;
+    } catch (const KeloError &e) {
+        throw CommandError(ExitStatus::Failed, e.message(), e.cause());
+    }
+    console.out(QString::number(members.size()) + u'\n');
+    return ExitStatus::Success;
+}
