@@ -1,9 +1,10 @@
 // The chart page's costs: ShowChart (one engine call and the drawing of the
 // 723 × 515 board, shown in the picture control) and printing one chart page
-// to a PDF file at 600 dpi.
+// to a PDF file at 600 dpi; a group of 500 members into one PDF.
 #if __has_include("ChartPage.h")
 #include "ChartPage.h"
 #include "DBStarFrm.h"
+#include "GroupCharts.h"
 #include "ReadingBar.h"
 #include "ScriptedDialogs.h"
 
@@ -11,6 +12,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -97,6 +99,26 @@ void BM_PrintPdf(benchmark::State &state)
     QFile::remove(pdf);
 }
 BENCHMARK(BM_PrintPdf)->Unit(benchmark::kMillisecond);
+
+// A group of 500 members (a birth every 37 hours and 11 minutes, both sexes)
+// into one PDF, a page a chart, as "列表中的命盘 → PDF" writes it.
+void BM_GroupPdf500(benchmark::State &state)
+{
+    EnsureApplication();
+    std::vector<GroupMember> members;
+    for (int i = 0; i < 500; ++i)
+        members.push_back({i + 9, ChartSubject{kBirth + i * (37 + 11 / 60.0) / 24, (i & 1) != 0,
+                                               QStringLiteral("成员%1").arg(i + 1), {}}});
+    ScriptedDialogs dialogs;
+    TfrmDBStar explanation;
+    GroupCharts charts(dialogs, explanation);
+    const QString pdf = QDir::temp().filePath(QStringLiteral("kelo-group-bench.pdf"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(charts.ToPdf(members, pdf, nullptr));
+    state.counters["bytes"] = double(QFileInfo(pdf).size());
+    QFile::remove(pdf);
+}
+BENCHMARK(BM_GroupPdf500)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 #endif
