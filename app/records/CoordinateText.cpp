@@ -53,7 +53,7 @@ CoordinateReading ReadCoordinate(CoordinateAxis axis, const QString &text)
         return {std::nullopt, QStringLiteral("请输入出生地的%1").arg(words.name)};
     if (plain.contains(u','))
         return {std::nullopt,
-                QStringLiteral("%1“%2”中的逗号请改为小数点“.”，如 116.4").arg(words.name, text.trimmed())};
+                QStringLiteral("%1“%2”请用小数点“.”，不要用逗号").arg(words.name, text.trimmed())};
 
     // A hemisphere named before the number in words, or after it by letter.
     int hemisphere = 0;  // +1 east or north, -1 west or south

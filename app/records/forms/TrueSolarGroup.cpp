@@ -22,7 +22,7 @@ QLineEdit *degreesBox(const char *name, const QString &tip, QWidget *parent)
     auto *box = new QLineEdit(parent);
     box->setObjectName(QLatin1String(name));
     box->setToolTip(tip);
-    box->setMaximumWidth(110);
+    box->setMaximumWidth(130);
     return box;
 }
 

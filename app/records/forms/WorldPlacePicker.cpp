@@ -6,9 +6,11 @@
 #include <QCollator>
 #include <QComboBox>
 #include <QCompleter>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QStandardItemModel>
 
 #include <algorithm>
@@ -52,8 +54,10 @@ WorldPlacePicker::WorldPlacePicker(QWidget *parent) : QWidget(parent)
     candidates = new QCompleter(m_candidates, this);
     candidates->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
     candidates->setMaxVisibleItems(12);
+    // Not the line edit's own completer: the text typed stays as typed
+    // while the candidates are walked, and the list is as wide as they are.
     cbWorldCity->setCompleter(nullptr);
-    cbWorldCity->lineEdit()->setCompleter(candidates);
+    candidates->setWidget(cbWorldCity->lineEdit());
 
     auto *countryLabel = new QLabel(QStringLiteral("国家:"), this);
     countryLabel->setBuddy(cbCountry);
@@ -71,15 +75,8 @@ WorldPlacePicker::WorldPlacePicker(QWidget *parent) : QWidget(parent)
     connect(cbWorldCity->lineEdit(), &QLineEdit::editingFinished, this, &WorldPlacePicker::TakeTypedName);
     connect(cbWorldCity, &QComboBox::activated, this,
             [this](int item) { choose(cbWorldCity->itemData(item).toInt()); });
-    // The line edit takes the candidate's text when the completer says so
-    // with its second signal; the place is chosen after that, showing its
-    // city in the city box and its country in the country box.
     connect(candidates, qOverload<const QModelIndex &>(&QCompleter::activated), this,
-            [this](const QModelIndex &index) { m_activated = index.data(Qt::UserRole).toInt(); });
-    connect(candidates, qOverload<const QString &>(&QCompleter::activated), this, [this] {
-        choose(m_activated);
-        m_activated = -1;
-    });
+            [this](const QModelIndex &index) { choose(index.data(Qt::UserRole).toInt()); });
 }
 
 QString WorldPlacePicker::StoredName(int place)
@@ -199,16 +196,29 @@ void WorldPlacePicker::cityTyped(const QString &text)
     m_place = -1;
     m_unlisted = false;
     m_candidates->clear();
+    QAbstractItemView *list = candidates->popup();
+    const QFontMetrics metrics(list->font());
+    int widest = 0;
     for (int place : candidatesOf(text)) {
-        auto *item = new QStandardItem(WorldPlaces::PlaceLabel(place));
+        // The English name beside the Chinese, for a name typed in English.
+        const WorldPlaces::Place p = WorldPlaces::PlaceAt(place);
+        QString label = WorldPlaces::PlaceLabel(place);
+        if (p.CityEn != p.CityZh)
+            label += QStringLiteral("  ") + p.CityEn;
+        auto *item = new QStandardItem(label);
         item->setData(place, Qt::UserRole);
-        item->setToolTip(WorldPlaces::PlaceAt(place).CityEn);
         m_candidates->appendRow(item);
+        widest = std::max(widest, metrics.horizontalAdvance(label));
     }
-    if (m_candidates->rowCount() > 0)
-        candidates->complete();
-    else
-        candidates->popup()->hide();
+    if (m_candidates->rowCount() == 0) {
+        list->hide();
+    } else {
+        // As wide as the candidates, which are longer than the box.
+        QRect under = cbWorldCity->lineEdit()->rect();
+        under.setWidth(std::max(under.width(), widest + 4 * metrics.averageCharWidth()
+                                                   + list->verticalScrollBar()->sizeHint().width()));
+        candidates->complete(under);
+    }
     emit placeEdited();
 }
 

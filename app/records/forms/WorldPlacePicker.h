@@ -56,7 +56,6 @@ private:
     QList<int> candidatesOf(const QString &text) const;
 
     int m_place = -1;
-    int m_activated = -1;  // the candidate the completer activates
     bool m_unlisted = false;
     QString m_listed;  // the country whose cities the city box lists
     QStandardItemModel *m_candidates;
