@@ -112,6 +112,7 @@ ChartPage::ChartPage(Dialogs &dialogs, TfrmDBStar &explanation, QWidget *parent)
     lblCastNote->setWordWrap(true);
     lblCastNote->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblCastNote->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblCastNote->installEventFilter(this);
     lblCastNote->hide();
     lblBoundary = new QLabel(m_content);
     lblBoundary->setObjectName(QStringLiteral("lblBoundary"));
@@ -302,6 +303,11 @@ bool ChartPage::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
+    // A click on a line that names a school of the four transformations
+    // (no text selected) tells where each school's table comes from.
+    if (watched == lblCastNote && event->type() == QEvent::MouseButtonRelease
+        && lblCastNote->text().contains(QStringLiteral("四化：")) && !lblCastNote->hasSelectedText())
+        ShowExplanation(QStringLiteral("四化流派"), QStringLiteral("四化流派"));
     return QWidget::eventFilter(watched, event);
 }
 
@@ -354,6 +360,9 @@ void ChartPage::ShowCastLines()
     int y = imgDisk->geometry().bottom() + 1;
     lblCastNote->setText(note);
     lblCastNote->setVisible(!note.isEmpty());
+    const bool namesSchool = note.contains(QStringLiteral("四化："));
+    lblCastNote->setToolTip(namesSchool ? QStringLiteral("单击查看四化各派的出处") : QString());
+    lblCastNote->setCursor(namesSchool ? Qt::PointingHandCursor : Qt::IBeamCursor);
     if (!note.isEmpty()) {
         lblCastNote->setGeometry(8, y + 4, kPictureWidth, lblCastNote->heightForWidth(kPictureWidth));
         y += 4 + lblCastNote->height();

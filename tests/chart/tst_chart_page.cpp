@@ -59,6 +59,7 @@ private slots:
     void clickOnABorderOrAGapOpensNothing();
     void cycleStarsAreLookedUpWithTheirDigit();
     void nameWithoutARowShowsTheNoExplanationText();
+    void aSchoolOnTheCastLineTellsItsSources();
     void explanationWindow();
     void explanationWindowClosesOnEscEnterShift_data();
     void explanationWindowClosesOnEscEnterShift();
@@ -546,6 +547,35 @@ void TestChartPage::clickWithAnyButtonOpensTheExplanation()
         QCOMPARE(explanation->shownText(), explanation->tblStar.Lookup(name).value_or("?"));
         QVERIFY(!explanation->shownText().isEmpty());
     }
+}
+
+// A click on the line below the board that names the school of the four
+// transformations opens the sources of every school; a line without one
+// (true solar time alone) opens nothing.
+void TestChartPage::aSchoolOnTheCastLineTellsItsSources()
+{
+    page->ShowTutorial = false;
+    CastSettings school;
+    school.transformations = QStringLiteral("zhongzhou");
+    page->ShowChart(kBirth, true, QStringLiteral("甲"), school);
+    page->show();
+    QTest::mouseClick(page->lblCastNote, Qt::LeftButton);
+    QCOMPARE(modals, QStringList{"frmDBStar"});
+    const QString text = explanation->shownText();
+    for (const QString &source : {QStringLiteral("《紫微斗数全书》卷二"), QStringLiteral("王亭之"),
+                                  QStringLiteral("《十八飞星策天紫微斗数全集》"), QStringLiteral("紫云派"),
+                                  QStringLiteral("自定")})
+        QVERIFY2(text.contains(source), qPrintable(source));
+
+    modals.clear();
+    CastSettings solar;
+    solar.trueSolarTime = true;
+    solar.placeKnown = true;
+    solar.longitude = 87.6;
+    page->ShowChart(kBirth, true, QStringLiteral("甲"), solar);
+    QVERIFY(!page->CastNote().isEmpty());
+    QTest::mouseClick(page->lblCastNote, Qt::LeftButton);
+    QCOMPARE(modals, QStringList());
 }
 
 void TestChartPage::clickOnABorderOrAGapOpensNothing()
