@@ -5,6 +5,7 @@
 
 #include "FormMain.h"
 
+#include "CaseSearchPanel.h"
 #include "DBStarFrm.h"
 #include "Dialogs.h"
 #include "FileAssociation.h"
@@ -69,6 +70,7 @@ TfrmMain::TfrmMain(Dialogs &dialogs, TfrmDBStar &explanation, const StartUp &sta
     connectTree();
     connectList();
     connectPages();
+    caseSearch = new CaseSearchPanel(*this, m_dialogs);
 
     // A double-clicked kvr file arrives as the first argument and wins over
     // the file of the settings.

@@ -35,6 +35,7 @@ class QToolButton;
 class TInfoPage;
 class TfrmDBStar;
 
+class CaseSearchPanel;
 class FileChangeWatch;
 
 class TfrmMain : public QMainWindow {
@@ -183,6 +184,8 @@ public:
     TInfoPage *InfoPage = nullptr;   // the details page's controls, inside tsInfo
     ChartPage *tsMing = nullptr;     // the chart page with the picture imgDisk
     EventsPage *tsEvents = nullptr;  // the member's life events with the layers each falls in
+    // 按命盘查找, 命盘统计 and a search's results in the list.
+    CaseSearchPanel *caseSearch = nullptr;
     MemberGrid *DBGridEh1 = nullptr;
     QLabel *StatusPanel = nullptr;
     QMenu *pmTree = nullptr;

@@ -5,6 +5,7 @@
 
 #include "FormMain.h"
 
+#include "CaseSearchPanel.h"
 #include "ChgPwdFrm.h"
 #include "Dialogs.h"
 #include "EventsPage.h"
@@ -12,6 +13,7 @@
 #include "GroupTreeModel.h"
 #include "GroupTreeView.h"
 #include "InfoPageFrm.h"
+#include "MemberCast.h"
 #include "MemberSearch.h"
 #include "ShowSearchFrm.h"
 
@@ -27,6 +29,9 @@
 
 void TfrmMain::ApplyGridFilter()
 {
+    // The list leaves a search's results for the tree's group.
+    if (caseSearch)
+        caseSearch->resultsLeft();
     m_records.ApplyGridFilter();
     if (currentTreeType() != TypeMember && PageControl1->currentWidget() != tsList)
         setPageBySystem(tsList);
@@ -373,21 +378,7 @@ static_assert(int(LeapMonthRule::Next) == STAR_LEAP_MONTH_NEXT
 // time, its birthplace.
 CastSettings TfrmMain::CastSettingsOf(const UsersRecord &r)
 {
-    CastSettings cast;
-    cast.trueSolarTime = r.Facts.TrueSolarTime;
-    cast.ziHour = int(r.Facts.ZiHour);
-    cast.leapMonth = int(r.Facts.LeapMonth);
-    cast.hourUnknown = r.Facts.HourUnknown;
-    cast.transformations = r.Facts.Transformations;
-    const BirthPlace place = PlaceOf(r.Facts, r.Province, r.City);
-    cast.abroad = place.abroad;
-    if (cast.trueSolarTime || cast.abroad) {
-        cast.placeKnown = place.known;
-        cast.longitude = place.longitude;
-        cast.placeName = place.name;
-        cast.zone = place.zone;
-    }
-    return cast;
+    return ::CastSettingsOf(r.Facts, r.Province, r.City);
 }
 
 std::optional<ChartSubject> TfrmMain::CurrentSubject() const

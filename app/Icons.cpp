@@ -127,6 +127,20 @@ void Draw(QPainter &p, KeloIcon which)
         p.drawLine(QPointF(6, 9), QPointF(26, 9));
         p.drawLine(QPointF(6, 23), QPointF(26, 23));
         break;
+    case KeloIcon::Search:
+        // A chart's square of palaces under a magnifying glass.
+        p.setPen(QPen(QColor(0x80, 0x40, 0x20), 1.2));
+        p.setBrush(QColor(0xff, 0xf0, 0xd0));
+        p.drawRect(QRectF(3, 3, 18, 18));
+        p.drawLine(QPointF(9, 3), QPointF(9, 21));
+        p.drawLine(QPointF(15, 3), QPointF(15, 21));
+        p.drawLine(QPointF(3, 9), QPointF(21, 9));
+        p.drawLine(QPointF(3, 15), QPointF(21, 15));
+        p.setPen(QPen(QColor(0x20, 0x60, 0xa0), 2.5));
+        p.setBrush(QColor(0xc8, 0xe4, 0xff, 0xc0));
+        p.drawEllipse(QRectF(13, 13, 11, 11));
+        p.drawLine(QPointF(22.5, 22.5), QPointF(29, 29));
+        break;
     }
 }
 

@@ -6,7 +6,7 @@
 #include <QByteArray>
 #include <QIcon>
 
-enum class KeloIcon { Program, Root, Group, Member, NewMember, Save, Delete, Picture, Print, Web };
+enum class KeloIcon { Program, Root, Group, Member, NewMember, Save, Delete, Picture, Print, Web, Search };
 
 QIcon MakeIcon(KeloIcon which);
 

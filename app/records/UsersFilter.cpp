@@ -1,12 +1,16 @@
 #include "UsersFilter.h"
 
+#include <QStringList>
+
+#include <algorithm>
 #include <limits>
 
 struct UsersFilter::Node {
-    enum class Op { Equals, Greater, IsTrue, And, Or, Not } op;
+    enum class Op { Equals, Greater, IsTrue, IdIn, And, Or, Not } op;
     UsersField field = UsersField::ID;
     qint64 value = 0;
     std::shared_ptr<const Node> a, b;
+    std::shared_ptr<const std::vector<RecordId>> ids;  // IdIn, ascending
 };
 
 namespace {
@@ -28,6 +32,7 @@ bool allKeyFields(const Node *n)
     case Op::Equals:
     case Op::Greater:
     case Op::IsTrue: return keyField(n->field);
+    case Op::IdIn: return true;
     case Op::And:
     case Op::Or: return allKeyFields(n->a.get()) && allKeyFields(n->b.get());
     case Op::Not: return allKeyFields(n->a.get());
@@ -42,6 +47,7 @@ bool eval(const Node *n, const Get &get)
     case Op::Equals: return get(n->field) == n->value;
     case Op::Greater: return get(n->field) > n->value;
     case Op::IsTrue: return get(n->field) != 0;
+    case Op::IdIn: return std::binary_search(n->ids->begin(), n->ids->end(), get(UsersField::ID));
     case Op::And: return eval(n->a.get(), get) && eval(n->b.get(), get);
     case Op::Or: return eval(n->a.get(), get) || eval(n->b.get(), get);
     case Op::Not: return !eval(n->a.get(), get);
@@ -63,6 +69,13 @@ QString sql(const Node *n, QVariantList &params)
     case Op::Equals: params << n->value; return col + QLatin1String(" = ?");
     case Op::Greater: params << n->value; return col + QLatin1String(" > ?");
     case Op::IsTrue: return col + QLatin1String(" <> 0");
+    case Op::IdIn: {
+        // IDs are integers, written out rather than bound one by one.
+        QStringList ids;
+        for (RecordId id : *n->ids)
+            ids << QString::number(id);
+        return QLatin1String("ID IN (") + ids.join(u',') + QLatin1Char(')');
+    }
     case Op::And: {
         QString l = sql(n->a.get(), params);
         return QLatin1Char('(') + l + QLatin1String(" AND ") + sql(n->b.get(), params) + QLatin1Char(')');
@@ -85,6 +98,7 @@ QString text(const Node *n, bool inAnd)
     case Op::Equals: return col + QLatin1Char('=') + QString::number(n->value);
     case Op::Greater: return col + QLatin1Char('>') + QString::number(n->value);
     case Op::IsTrue: return col;
+    case Op::IdIn: return QStringLiteral("ID IN (%1 IDs)").arg(n->ids->size());
     case Op::And: return text(n->a.get(), true) + QLatin1String(" AND ") + text(n->b.get(), true);
     case Op::Or: {
         const QString s = QLatin1Char('(') + text(n->a.get(), false) + QLatin1String(") OR (")
@@ -129,6 +143,16 @@ UsersFilter UsersFilter::IsTrue(UsersField booleanField)
 {
     UsersFilter f;
     f.m_node = leaf(Op::IsTrue, booleanField, 0);
+    return f;
+}
+
+UsersFilter UsersFilter::IdIn(std::shared_ptr<const std::vector<RecordId>> ids)
+{
+    auto n = std::make_shared<Node>();
+    n->op = Op::IdIn;
+    n->ids = ids ? std::move(ids) : std::make_shared<const std::vector<RecordId>>();
+    UsersFilter f;
+    f.m_node = n;
     return f;
 }
 

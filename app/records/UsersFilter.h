@@ -1,7 +1,7 @@
 #pragma once
 // Filters of the Users cursors as structured values: comparisons of an
-// integer or Boolean field with a number (=, >), AND, OR and NOT on a Boolean
-// field. They are evaluated in memory for the fields the store keeps at hand
+// integer or Boolean field with a number (=, >), an ID among a list, AND, OR
+// and NOT on a Boolean field. They are evaluated in memory for the fields the store keeps at hand
 // (ID, ParentID, Type, Privacy) and otherwise turned into an SQL condition in
 // which every value is a bound parameter.
 
@@ -11,6 +11,7 @@
 #include <QString>
 #include <QVariantList>
 #include <memory>
+#include <vector>
 
 class UsersFilter {
 public:
@@ -21,6 +22,9 @@ public:
     static UsersFilter Greater(UsersField field, qint64 value);  // field>value
     static UsersFilter IsTrue(UsersField booleanField);          // Privacy
     static UsersFilter IsFalse(UsersField booleanField);         // NOT Privacy
+    // The records whose ID is one of ids (in ascending order), as a search
+    // across cases found them: "ID IN (…)", answered in memory.
+    static UsersFilter IdIn(std::shared_ptr<const std::vector<RecordId>> ids);
 
     friend UsersFilter operator&&(const UsersFilter &a, const UsersFilter &b);
     friend UsersFilter operator||(const UsersFilter &a, const UsersFilter &b);

@@ -1,0 +1,70 @@
+#pragma once
+// The search across cases in the main window: the menu 查找 with 按命盘查找…,
+// 命盘统计… and the saved queries, a tool button, and the results shown in
+// the list page as a filtered list under the caption 搜索结果 with the count
+// and the share of the members searched ("37 / 412，9.0 %"). A search runs
+// in steps on the user-interface thread (SearchProgress.h), so the engine is
+// called by one caller at a time. Choosing a group in the tree leaves the
+// results (TfrmMain::ApplyGridFilter).
+
+#include "UsersRecord.h"
+
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <vector>
+
+class Dialogs;
+class QAction;
+class QFrame;
+class QLabel;
+class QMenu;
+class TfrmMain;
+
+namespace chartsearch {
+class CaseSearch;
+struct SearchRequest;
+}  // namespace chartsearch
+
+class CaseSearchPanel : public QObject {
+    Q_OBJECT
+public:
+    CaseSearchPanel(TfrmMain &window, Dialogs &dialogs);
+    ~CaseSearchPanel() override;
+
+    // 按命盘查找…: the dialog, then the search and its results.
+    void find();
+    // Runs a query over the members chosen and shows what it found.
+    void findQuery(const QString &query, int scope);
+    // 命盘统计…
+    void stats();
+    // The list went back to the tree's filter: the caption goes.
+    void resultsLeft();
+
+    bool showingResults() const;
+    QString resultText() const;
+
+    QAction *actChartSearch = nullptr;
+    QAction *actChartStats = nullptr;
+    QMenu *miSearch = nullptr;
+    QMenu *miSavedQueries = nullptr;
+    QFrame *pnlResult = nullptr;  // the caption 搜索结果 above the list
+    QLabel *lblResult = nullptr;
+
+private:
+    // Where a search may look: every member, the group chosen in the tree,
+    // the last results.
+    enum Scope { AllMembers, TreeGroup, LastResults };
+    QStringList scopeNames() const;
+    std::vector<RecordId> membersOf(int scope) const;
+    std::unique_ptr<chartsearch::CaseSearch> run(chartsearch::SearchRequest request, int scope);
+    void showResults(const QString &query, const std::vector<RecordId> &found, qsizetype searched,
+                     qsizetype undetermined);
+    void fillSavedMenu();
+
+    TfrmMain &m_window;
+    Dialogs &m_dialogs;
+    std::vector<RecordId> m_results;  // the members the last search found
+    QString m_resultQuery;
+    bool m_shown = false;
+};

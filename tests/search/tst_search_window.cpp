@@ -1,0 +1,242 @@
+// The search across cases in the main window, on the file worked by hand
+// (fixtures::HandWorked): the dialog and its messages, the results in the
+// list under the caption 搜索结果 with their count and share, the tree's
+// click that leaves them, a search that finds nothing, saved queries run
+// again from the menu, the statistics and their CSV, and a long search
+// cancelled from its progress window.
+
+#include "AppHarness.h"
+#include "BarChart.h"
+#include "CaseSearchPanel.h"
+#include "ChartSearchDialog.h"
+#include "SavedQueries.h"
+#include "SearchFixtures.h"
+#include "SearchStatsDialog.h"
+
+#include <sqlite3.h>
+
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+
+class SearchWindow : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_file;
+
+    // The hand-worked members' IDs follow the eight default records.
+    static RecordId member(int n) { return 8 + n; }
+
+    struct Fixture {
+        Harness h;
+        explicit Fixture(const QString &file) { h.start({file}); }
+        CaseSearchPanel &search() { return *h.window->caseSearch; }
+        QStringList listed()
+        {
+            QStringList names = h.listNames();
+            names.sort();
+            return names;
+        }
+        // Runs 按命盘查找… with the dialog given text and 查找 pressed.
+        void find(const QString &text, int scope = 0)
+        {
+            h.answerModal = [text, scope](QDialog &d) {
+                auto *dialog = qobject_cast<ChartSearchDialog *>(&d);
+                QVERIFY(dialog);
+                dialog->edtQuery->setText(text);
+                dialog->cbScope->setCurrentIndex(scope);
+                dialog->btnFind->click();
+            };
+            h.window->caseSearch->actChartSearch->trigger();
+        }
+    };
+
+private slots:
+    void initTestCase()
+    {
+        UseTestLocations();
+        m_file = m_dir.filePath(QStringLiteral("small.kvr"));
+        QVERIFY(RecordStore::NewDatabase(m_file));
+        RecordSession records;
+        QVERIFY(records.OpenDatabase(m_file, QString()));
+        fixtures::AddHandWorkedMembers(records.tdbMain);
+    }
+    void init() { ClearSettings(); }
+
+    // 命宫=寅 finds members 1, 2, 3 and 8 of the ten with a chart; the
+    // list shows them under the caption with the count and share, and the
+    // unknown hour is told apart.
+    void resultsInTheList()
+    {
+        Fixture f(m_file);
+        f.find(QStringLiteral("命宫=寅"));
+        QCOMPARE(f.listed(), (QStringList{"成员1", "成员2", "成员3", "成员8"}));
+        QVERIFY(f.search().showingResults());
+        QVERIFY(!f.search().pnlResult->isHidden());
+        QCOMPARE(f.search().resultText(),
+                 QStringLiteral("搜索结果：命宫=寅　　4 / 10，40.0 %；时辰不详、无法判定的 1 人未列入"));
+        QCOMPARE(f.h.window->PageControl1->currentWidget(), f.h.window->tsList);
+        QVERIFY(f.h.tree().selectionModel()->selectedIndexes().isEmpty());
+        // A click in the tree goes back to its group's members.
+        f.h.clickNode(1);
+        QVERIFY(!f.search().showingResults());
+        QVERIFY(f.search().pnlResult->isHidden());
+        QCOMPARE(f.h.listNames().size(), 11);
+        // 清除 does as much.
+        f.find(QStringLiteral("事件=离婚 且 非 命宫=寅"));
+        QCOMPARE(f.listed(), (QStringList{"成员4", "成员6"}));
+        f.search().pnlResult->findChild<QToolButton *>(QStringLiteral("btnResultClear"))->click();
+        QVERIFY(f.search().pnlResult->isHidden());
+        QCOMPARE(f.h.listNames().size(), 11);
+        QCOMPARE(f.h.dialogs.unanswered, 0);
+    }
+
+    // A malformed query keeps the dialog open with its message and the
+    // place selected; a query that finds nobody says so and leaves the list.
+    void malformedAndEmpty()
+    {
+        Fixture f(m_file);
+        QString message, selected;
+        int result = -1;
+        f.h.answerModal = [&](QDialog &d) {
+            auto *dialog = qobject_cast<ChartSearchDialog *>(&d);
+            dialog->edtQuery->setText(QStringLiteral("化忌@夫妻 且 化忌@夫妇"));
+            dialog->btnFind->click();
+            message = dialog->lblMessage->text();
+            selected = dialog->edtQuery->selectedText();
+            result = dialog->result();
+        };
+        f.search().actChartSearch->trigger();
+        QCOMPARE(message, QStringLiteral("第 12 个字符：不认识的宫名“夫妇”（宫名如 命宫 夫妻 财帛，地支如 子 午，或 身宫）"));
+        QCOMPARE(selected, QStringLiteral("夫"));
+        QCOMPARE(result, int(QDialog::Rejected));
+        QVERIFY(!f.search().showingResults());
+
+        const QStringList before = f.listed();
+        f.find(QStringLiteral("命宫=午"));
+        QCOMPARE(f.h.dialogs.texts("message"),
+                 QStringList{QStringLiteral("没有找到符合“命宫=午”的成员（查找了 10 人；时辰不详、无法判定的 1 人未列入）。")});
+        QCOMPARE(f.listed(), before);
+        QVERIFY(!f.search().showingResults());
+    }
+
+    // A query saved under a name is kept in the settings and run again from
+    // the menu 查找 › 已存的查询.
+    void savedQueryRunAgain()
+    {
+        {
+            Fixture f(m_file);
+            f.h.dialogs.answerText(QStringLiteral("寅宫离婚"));
+            f.h.answerModal = [](QDialog &d) {
+                auto *dialog = qobject_cast<ChartSearchDialog *>(&d);
+                dialog->edtQuery->setText(QStringLiteral("命宫=寅 且 事件=离婚"));
+                dialog->btnSave->click();
+            };
+            f.search().actChartSearch->trigger();
+            QVERIFY(!f.search().showingResults());
+        }
+        QSettings settings = KeloSettings();
+        QCOMPARE(saved_queries::Load(settings), (QList<SavedQuery>{{"寅宫离婚", "命宫=寅 且 事件=离婚"}}));
+        Fixture f(m_file);
+        emit f.search().miSavedQueries->aboutToShow();
+        const QList<QAction *> actions = f.search().miSavedQueries->actions();
+        QCOMPARE(actions.size(), 1);
+        QCOMPARE(actions[0]->text(), QStringLiteral("寅宫离婚：命宫=寅 且 事件=离婚"));
+        actions[0]->trigger();
+        QCOMPARE(f.listed(), (QStringList{"成员1", "成员3"}));
+        QCOMPARE(f.search().resultText(),
+                 QStringLiteral("搜索结果：命宫=寅 且 事件=离婚　　2 / 10，20.0 %；时辰不详、无法判定的 1 人未列入"));
+    }
+
+    // The statistics of the whole file: the 2 × 2 table worked by hand, the
+    // distribution of 命宫's branch, and the CSV written where the user says.
+    void statisticsAndTheirCsv()
+    {
+        Fixture f(m_file);
+        const QString csv = m_dir.filePath(QStringLiteral("stats.csv"));
+        f.h.dialogs.answerText(csv);
+        QStringList cells;
+        QList<qsizetype> branches;
+        f.h.answerModal = [&](QDialog &d) {
+            auto *dialog = qobject_cast<SearchStatsDialog *>(&d);
+            QVERIFY(dialog);
+            dialog->edtA->setText(QStringLiteral("命宫=寅"));
+            dialog->edtB->setText(QStringLiteral("事件=离婚"));
+            dialog->btnCount->click();
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 4; ++c)
+                    cells << dialog->tblCross->item(r, c)->text();
+            dialog->edtA->setText(QStringLiteral("全部"));
+            dialog->btnCount->click();
+            dialog->cbDistribution->setCurrentIndex(2);
+            for (qsizetype n : dialog->chart->distribution().counts)
+                branches << n;
+            dialog->btnExport->click();
+        };
+        f.search().actChartStats->trigger();
+        QCOMPARE(cells, (QStringList{"2", "2", "4", "50.0 %", "2", "3", "5", "40.0 %", "4", "5", "9", "44.4 %"}));
+        QCOMPARE(branches, (QList<qsizetype>{1, 3, 4, 1, 0, 0, 0, 0, 0, 0, 0, 0}));
+        QFile file(csv);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        // A byte order mark first, for spreadsheets to read UTF-8.
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+        const QString text = QString::fromUtf8(bytes.mid(3));
+        QVERIFY(text.startsWith(QStringLiteral("\"\",\"B：事件=离婚\"")));
+        QVERIFY(text.contains(QStringLiteral("\"命宫地支\",\"寅\",\"4\",\"44.4 %\",\"9\"")));
+    }
+
+    // A search of many members shows its progress after 200 ms; 取消 stops
+    // it, and the list stays as it was.
+    void longSearchCancelled()
+    {
+        const QString big = m_dir.filePath(QStringLiteral("big.kvr"));
+        {
+            QVERIFY(RecordStore::NewDatabase(big));
+            RecordSession records;
+            QVERIFY(records.OpenDatabase(big, QString()));
+            sqlite3 *db = records.tdbMain.handle();
+            sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+            sqlite3_stmt *insert = nullptr;
+            sqlite3_prepare_v2(db, "INSERT INTO Users (ParentID, Type, Name, Birthday, Sex) VALUES (1, 0, '某', ?, 1)",
+                               -1, &insert, nullptr);
+            for (int i = 0; i < 80000; ++i) {
+                sqlite3_bind_double(insert, 1, 2000 + i * 0.61);
+                sqlite3_step(insert);
+                sqlite3_reset(insert);
+            }
+            sqlite3_finalize(insert);
+            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        }
+        Fixture f(big);
+        bool shown = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto *progress = f.h.window->findChild<QProgressDialog *>(QStringLiteral("dlgSearchProgress"));
+            if (progress && progress->isVisible()) {
+                shown = true;
+                progress->cancel();
+            }
+        });
+        poll.start(10);
+        const int before = f.h.records().tblGrid.RecordCount();
+        f.find(QStringLiteral("化忌@夫妻 且 命宫>忌>夫妻 或 紫微@命宫"));
+        poll.stop();
+        QVERIFY(shown);
+        QVERIFY(!f.search().showingResults());
+        QCOMPARE(f.h.records().tblGrid.RecordCount(), before);
+        QCOMPARE(f.h.window->statusBar()->currentMessage(), QStringLiteral("查找已取消。"));
+    }
+};
+
+QTEST_MAIN(SearchWindow)
+#include "tst_search_window.moc"
