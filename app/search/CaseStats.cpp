@@ -71,14 +71,22 @@ CrossTable CrossCount(const std::vector<MemberOutcome> &outcomes, const QString 
 
 std::vector<Distribution> Distributions(const std::vector<MemberOutcome> &outcomes, bool allOutcomes)
 {
-    Distribution stars{QStringLiteral("命宫主星"), {}, std::vector<qsizetype>(15), 0, 0};
+    // Each starts empty: its title, its bars' labels and a count for each.
+    auto empty = [](const QString &title, size_t bars) {
+        Distribution d;
+        d.title = title;
+        d.counts.assign(bars, 0);
+        return d;
+    };
+    Distribution stars = empty(QStringLiteral("命宫主星"), 15);
     for (int code = kFirstMainStar; code <= kLastMainStar; ++code)
         stars.labels << ItemName(code);
     stars.labels << QStringLiteral("无主星");
-    Distribution bureaus{QStringLiteral("五行局"), {}, std::vector<qsizetype>(5), 0, 0};
+    stars.note = QStringLiteral("命宫有两颗主星的，两颗各计一次");
+    Distribution bureaus = empty(QStringLiteral("五行局"), 5);
     for (int bureau = 2; bureau <= 6; ++bureau)
         bureaus.labels << BureauName(bureau);
-    Distribution branches{QStringLiteral("命宫地支"), {}, std::vector<qsizetype>(12), 0, 0};
+    Distribution branches = empty(QStringLiteral("命宫地支"), 12);
     for (int branch = 0; branch < 12; ++branch)
         branches.labels << BranchName(branch);
 
@@ -150,6 +158,8 @@ QString DistributionText(const Distribution &d)
     if (d.unknown > 0)
         text += QStringLiteral("，时辰不详、无法判定的 %1 人不计").arg(d.unknown);
     text += QStringLiteral("）\n");
+    if (!d.note.isEmpty())
+        text += d.note + u'\n';
     for (size_t i = 0; i < d.counts.size(); ++i)
         text += PadRight(d.labels[qsizetype(i)], 8) + PadLeft(QString::number(d.counts[i]), 8)
                 + PadLeft(Share(d.counts[i], d.members), 10) + u'\n';

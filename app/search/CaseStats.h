@@ -32,6 +32,7 @@ struct Distribution {
     std::vector<qsizetype> counts;
     qsizetype members = 0;  // the members counted (a member with two main stars in 命宫 counts under each)
     qsizetype unknown = 0;  // those left out: the value depends on an unknown hour
+    QString note;           // how it is counted, when it needs saying
 };
 // The three distributions over the outcomes query 0 holds for (all
 // outcomes with allOutcomes).

@@ -27,7 +27,7 @@ int BarChart::lineHeight() const { return fontMetrics().height() + 6; }
 
 QSize BarChart::sizeHint() const
 {
-    const int lines = int(m_distribution.counts.size()) + 1;
+    const int lines = int(m_distribution.counts.size()) + (m_distribution.note.isEmpty() ? 1 : 2);
     return {420, 2 * kMargin + kTitleGap + lines * lineHeight()};
 }
 
@@ -47,6 +47,10 @@ void BarChart::paintEvent(QPaintEvent *)
         title += QStringLiteral("，时辰不详、无法判定的 %1 人不计").arg(d.unknown);
     painter.drawText(QRect(kMargin, kMargin, width() - 2 * kMargin, lineHeight()),
                      Qt::AlignLeft | Qt::AlignVCenter, title);
+    const int first = d.note.isEmpty() ? 1 : 2;
+    if (!d.note.isEmpty())
+        painter.drawText(QRect(kMargin, kMargin + lineHeight(), width() - 2 * kMargin, lineHeight()),
+                         Qt::AlignLeft | Qt::AlignVCenter, d.note);
     int labelWidth = 0, numberWidth = metrics.horizontalAdvance(QStringLiteral("00000  100.0 %"));
     for (const QString &label : d.labels)
         labelWidth = std::max(labelWidth, metrics.horizontalAdvance(label));
@@ -55,7 +59,7 @@ void BarChart::paintEvent(QPaintEvent *)
     const int barSpace = std::max(20, width() - barLeft - numberWidth - 2 * kMargin);
     const QColor bar = palette().color(QPalette::Highlight);
     for (size_t i = 0; i < d.counts.size(); ++i) {
-        const int top = kMargin + kTitleGap + int(i + 1) * lineHeight();
+        const int top = kMargin + kTitleGap + int(i + size_t(first)) * lineHeight();
         painter.setPen(palette().color(QPalette::Text));
         painter.drawText(QRect(kMargin, top, labelWidth, lineHeight()), Qt::AlignRight | Qt::AlignVCenter,
                          d.labels.value(qsizetype(i)));
