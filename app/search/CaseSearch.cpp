@@ -107,29 +107,38 @@ void CaseSearch::search(const MemberBirth &birth)
     // The summary of the first chart, and whether every later one agrees.
     ChartSummary summary;
     bool bureauAlike = true, branchAlike = true, starsAlike = true;
+    // The twelve 时辰 of an unknown hour, each with its opposite next, so
+    // that a chart that depends on the hour shows it soon; once every answer
+    // is undetermined the rest need not be cast.
+    static constexpr int kHours[12] = {0, 6, 3, 9, 1, 7, 4, 10, 2, 8, 5, 11};
     const int charts = m_needs != 0 && facts.HourUnknown ? 12 : 1;
-    for (int hour = 0; hour < charts; ++hour) {
+    for (int i = 0; i < charts; ++i) {
         if (m_needs != 0) {
-            settings.candidateHour = hour;
+            settings.candidateHour = kHours[i];
             if (!m_caster.cast(PlanCast(birth.birthday, settings), birth.male, m_needs, &m_facts)) {
                 m_uncast.push_back(birth.id);
                 return;
             }
         }
-        for (int q = 0; q < queries; ++q)
+        bool decided = false;
+        for (int q = 0; q < queries; ++q) {
             (m_request.queries[size_t(q)].matches(m_facts, events[q]) ? tally[q].yes : tally[q].no) = true;
-        if (!m_request.summaries)
-            continue;
-        const uint16_t stars = m_facts.mainStars(m_facts.life);
-        if (hour == 0) {
-            summary.lifeMainStars = stars;
-            summary.bureau = m_facts.bureau;
-            summary.lifeBranch = m_facts.life;
-            continue;
+            decided = decided || tally[q].verdict() != Verdict::Undetermined;
         }
-        starsAlike = starsAlike && stars == summary.lifeMainStars;
-        bureauAlike = bureauAlike && m_facts.bureau == summary.bureau;
-        branchAlike = branchAlike && m_facts.life == summary.lifeBranch;
+        if (m_request.summaries) {
+            const uint16_t stars = m_facts.mainStars(m_facts.life);
+            if (i == 0) {
+                summary.lifeMainStars = stars;
+                summary.bureau = m_facts.bureau;
+                summary.lifeBranch = m_facts.life;
+            }
+            starsAlike = starsAlike && stars == summary.lifeMainStars;
+            bureauAlike = bureauAlike && m_facts.bureau == summary.bureau;
+            branchAlike = branchAlike && m_facts.life == summary.lifeBranch;
+            decided = decided || starsAlike || bureauAlike || branchAlike;
+        }
+        if (!decided)
+            break;
     }
     for (int q = 0; q < queries; ++q)
         outcome.verdict[q] = tally[q].verdict();
