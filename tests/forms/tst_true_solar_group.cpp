@@ -9,12 +9,29 @@
 // -176.04 minutes.
 
 #include "InfoPageFixture.h"
+#include "TransformationsBox.h"
 #include "TrueSolarGroup.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+
+namespace {
+
+// The system's own table written out, 禄 权 科 忌 a stem.
+const QString kSystemTable = QStringLiteral(
+    "甲:廉破武阳,乙:机梁紫阴,丙:同机昌廉,丁:阴同机巨,戊:贪阴弼机,己:武贪梁曲,庚:阳武同阴,辛:巨阳曲昌,壬:梁紫左武,癸:破巨阴贪");
+
+QStringList ItemsOf(const QComboBox *box)
+{
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i)
+        items << box->itemText(i);
+    return items;
+}
+
+}  // namespace
 
 class TestTrueSolarGroup : public QObject {
     Q_OBJECT
@@ -267,6 +284,67 @@ private slots:
         QVERIFY(g.chkCorrect->isChecked());
         QCOMPARE(g.cbLeapMonth->currentIndex(), 1);
         QVERIFY(!f.grid().Modified());
+    }
+
+    // 四化: a school's preset with its source as the tip, or a table of one's
+    // own where 戊 庚 壬 癸 each take a reading some school teaches.
+    void theTableOfTheFourTransformations()
+    {
+        InfoPageFixture f;
+        const RecordId id = f.addMember(QStringLiteral("甲"), InstantOf(1988, 7, 1, 12, 0));
+        TInfoPage &page = f.show(id);
+        TransformationsBox &box = *page.grpTrueSolar->transformations;
+        QCOMPARE(ItemsOf(box.cbSchool),
+                 (QStringList{"系统默认", "全书", "全集", "中州派", "北派", "紫云派", "自定"}));
+        QVERIFY(box.cbSchool->itemData(1, Qt::ToolTipRole).toString().contains(QStringLiteral("紫微斗数全书")));
+        // The readings of 庚 that the table of schools holds, each
+        // once, a preset's shown but not chosen.
+        QCOMPARE(ItemsOf(box.cbStemRows[1]), (QStringList{"阳武同阴", "阳武阴同", "阳武府同", "阳武同相"}));
+        QVERIFY(!box.cbStemRows[1]->isEnabled());
+
+        Pick(box.cbSchool, box.cbSchool->findText(QStringLiteral("中州派")));
+        QCOMPARE(box.cbStemRows[0]->currentText(), QStringLiteral("贪阴阳机"));
+        QVERIFY(f.save());
+        QCOMPARE(f.store.tdbMain.ReadRecord(id).Facts.Transformations, QStringLiteral("zhongzhou"));
+
+        // 自定 starts from the table shown; 庚 as the 全集 reads it.
+        Pick(box.cbSchool, box.cbSchool->findText(QStringLiteral("自定")));
+        QVERIFY(box.cbStemRows[1]->isEnabled());
+        Pick(box.cbStemRows[0], box.cbStemRows[0]->findText(QStringLiteral("贪阴弼机")));
+        Pick(box.cbStemRows[1], box.cbStemRows[1]->findText(QStringLiteral("阳武阴同")));
+        Pick(box.cbStemRows[2], box.cbStemRows[2]->findText(QStringLiteral("梁紫左武")));
+        QVERIFY(f.save());
+        QString expected = kSystemTable;
+        expected.replace(QStringLiteral("庚:阳武同阴"), QStringLiteral("庚:阳武阴同"));
+        QCOMPARE(f.store.tdbMain.ReadRecord(id).Facts.Transformations, expected);
+
+        // Back to the system's own: nothing stored.
+        Pick(box.cbSchool, 0);
+        QVERIFY(f.save());
+        QCOMPARE(f.store.tdbMain.ReadRecord(id).Facts.Transformations, QString());
+    }
+
+    // A table of one's own from elsewhere (an import) with a reading no
+    // school of the list has is shown as 自定 and kept through other edits.
+    void aTableFromElsewhereIsKept()
+    {
+        InfoPageFixture f;
+        const RecordId id = f.addMember(QStringLiteral("甲"), InstantOf(1988, 7, 1, 12, 0));
+        QString imported = kSystemTable;
+        imported.replace(QStringLiteral("壬:梁紫左武"), QStringLiteral("壬:梁紫府左"));
+        f.rewrite(id, [&](UsersRecord &r) { r.Facts.Transformations = imported; });
+        TInfoPage &page = f.show(id);
+        TrueSolarGroup &g = *page.grpTrueSolar;
+        QCOMPARE(g.transformations->cbSchool->currentText(), QStringLiteral("自定"));
+        QCOMPARE(g.transformations->cbStemRows[2]->currentText(), QStringLiteral("梁紫府左"));
+        Pick(g.cbZiHour, 1);
+        QVERIFY(f.save());
+        QCOMPARE(f.store.tdbMain.ReadRecord(id).Facts.Transformations, imported);
+
+        // The default for new members carries the table.
+        QSignalSpy chosen(&page, &TInfoPage::newMemberDefaultsChosen);
+        QTest::mouseClick(g.btnMakeDefault, Qt::LeftButton);
+        QCOMPARE(chosen.at(0).at(0).value<BirthFacts>().Transformations, imported);
     }
 };
 

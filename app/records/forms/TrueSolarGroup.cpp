@@ -1,6 +1,7 @@
 #include "TrueSolarGroup.h"
 
 #include "CoordinateText.h"
+#include "TransformationsBox.h"
 #include "TrueSolarTime.h"
 #include "WorldPlacePicker.h"
 #include "WorldPlaces.h"
@@ -61,6 +62,7 @@ TrueSolarGroup::TrueSolarGroup(QWidget *parent) : QGroupBox(QStringLiteral("真�
     cbLeapMonth->setObjectName(QStringLiteral("cbLeapMonth"));
     cbLeapMonth->addItems({QStringLiteral("闰月按下月"), QStringLiteral("闰月十五日前按本月，后按下月"),
                            QStringLiteral("闰月按本月")});
+    transformations = new TransformationsBox(this);
     lblCastTime = new QLabel(this);
     lblCastTime->setObjectName(QStringLiteral("lblCastTime"));
     lblCastTime->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -69,7 +71,7 @@ TrueSolarGroup::TrueSolarGroup(QWidget *parent) : QGroupBox(QStringLiteral("真�
     lblPlaceProblem = redLine("lblPlaceProblem", this);
     btnMakeDefault = new QPushButton(QStringLiteral("设为新成员默认"), this);
     btnMakeDefault->setObjectName(QStringLiteral("btnMakeDefault"));
-    btnMakeDefault->setToolTip(QStringLiteral("新增成员时采用这里的真太阳时、出生地、子时和闰月设置"));
+    btnMakeDefault->setToolTip(QStringLiteral("新增成员时采用这里的真太阳时、出生地、子时、闰月和四化设置"));
 
     auto labelFor = [this](const QString &text, QWidget *buddy) {
         auto *label = new QLabel(text, this);
@@ -94,16 +96,21 @@ TrueSolarGroup::TrueSolarGroup(QWidget *parent) : QGroupBox(QStringLiteral("真�
     conventions->addWidget(labelFor(QStringLiteral("闰月:"), cbLeapMonth));
     conventions->addWidget(cbLeapMonth, 1);
     grid->addLayout(conventions, 3, 0, 1, 3);
-    grid->addWidget(lblCastTime, 4, 0, 1, 2);
-    grid->addWidget(btnMakeDefault, 4, 2);
-    grid->addWidget(lblClockTime, 5, 0, 1, 3);
-    grid->addWidget(lblPlaceProblem, 6, 0, 1, 3);
+    auto *school = new QHBoxLayout;
+    school->addWidget(labelFor(QStringLiteral("四化:"), transformations->cbSchool));
+    school->addWidget(transformations, 1);
+    grid->addLayout(school, 4, 0, 1, 3);
+    grid->addWidget(lblCastTime, 5, 0, 1, 2);
+    grid->addWidget(btnMakeDefault, 5, 2);
+    grid->addWidget(lblClockTime, 6, 0, 1, 3);
+    grid->addWidget(lblPlaceProblem, 7, 0, 1, 3);
     grid->setColumnStretch(1, 1);
 
     connect(chkCorrect, &QCheckBox::clicked, this, &TrueSolarGroup::userChanged);
     connect(cbPlaceSource, &QComboBox::activated, this, &TrueSolarGroup::sourceChosen);
     connect(cbZiHour, &QComboBox::activated, this, &TrueSolarGroup::userChanged);
     connect(cbLeapMonth, &QComboBox::activated, this, &TrueSolarGroup::userChanged);
+    connect(transformations, &TransformationsBox::choiceEdited, this, &TrueSolarGroup::userChanged);
     for (QLineEdit *box : {edtLongitude, edtLatitude}) {
         connect(box, &QLineEdit::textEdited, this, &TrueSolarGroup::coordinateTyped);
         // A coordinate read is shown as the boxes show every coordinate.
@@ -130,9 +137,10 @@ TrueSolarGroup::TrueSolarGroup(QWidget *parent) : QGroupBox(QStringLiteral("真�
 
 QList<QWidget *> TrueSolarGroup::TabOrder() const
 {
-    return {
-        chkCorrect, cbPlaceSource, worldPlace->cbCountry, worldPlace->cbWorldCity, edtLongitude, edtLatitude,
-        cbZone,     cbZiHour,      cbLeapMonth,           btnMakeDefault};
+    return QList<QWidget *>{chkCorrect,   cbPlaceSource, worldPlace->cbCountry, worldPlace->cbWorldCity,
+                            edtLongitude, edtLatitude,   cbZone,                cbZiHour,
+                            cbLeapMonth}
+           + transformations->TabOrder() + QList<QWidget *>{btnMakeDefault};
 }
 
 TrueSolarGroup::PlaceSource TrueSolarGroup::source() const
@@ -145,6 +153,7 @@ void TrueSolarGroup::ShowFacts(const BirthFacts &facts)
     chkCorrect->setChecked(facts.TrueSolarTime);
     cbZiHour->setCurrentIndex(int(facts.ZiHour));
     cbLeapMonth->setCurrentIndex(int(facts.LeapMonth));
+    transformations->ShowChoice(facts.Transformations);
     // Places and coordinates come with the record shown, never from the one
     // before.
     m_typedLongitude.clear();
@@ -191,6 +200,7 @@ BirthFacts TrueSolarGroup::Facts(const BirthFacts &others) const
     facts.TrueSolarTime = chkCorrect->isChecked();
     facts.ZiHour = ZiHourRule(cbZiHour->currentIndex());
     facts.LeapMonth = LeapMonthRule(cbLeapMonth->currentIndex());
+    facts.Transformations = transformations->Choice();
     switch (source()) {
     case ByAddress: facts.Zone = m_addressZone; break;
     case ByCoordinates:

@@ -2,7 +2,8 @@
 // The "真太阳时" group of the details page: whether the member's chart is cast
 // by true solar time, the birthplace (the address's province and city,
 // coordinates typed with their time zone, or a city abroad from the world
-// list), the 子-hour and leap-month conventions, and the time the chart will
+// list), the 子-hour and leap-month conventions, the table of the four
+// transformations (a school's or one's own), and the time the chart will
 // be cast for. The birthplace counts with true solar time off too: a birth
 // abroad is read on its own zone's clock. The page shows a record's facts in
 // it and hears of the user's changes through factsEdited.
@@ -17,6 +18,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class TransformationsBox;
 class WorldPlacePicker;
 class ZoneBox;
 
@@ -37,6 +39,7 @@ public:
     ZoneBox *cbZone;  // chosen for coordinates; otherwise greyed, the place's
     QComboBox *cbZiHour;
     QComboBox *cbLeapMonth;
+    TransformationsBox *transformations;  // "四化": a school's table or one's own
     QLabel *lblCastTime;          // "真太阳时 1990-01-27 11:38"
     QLabel *lblClockTime;         // in red: true solar time asked for, no longitude to go by
     QLabel *lblPlaceProblem;      // in red: what keeps the birthplace from being stored
@@ -49,7 +52,7 @@ public:
     void ShowFacts(const BirthFacts &facts);
     // The facts the controls give (the last coordinates read where the text
     // typed is none), over `others`, whose facts the group does not show
-    // (the unknown hour, the four transformations) are kept.
+    // (the unknown hour) are kept.
     BirthFacts Facts(const BirthFacts &others = {}) const;
     // Settles a city abroad still being typed, as leaving its box does: a
     // name only one place of the list bears is that place.
