@@ -80,12 +80,11 @@ SearchRun Search(const RecordStore &store, const CommandLine &line, const QStrin
         request.queries.push_back(ReadQuery(text, vocabulary));
     request.conventions = ChosenConventions(line);
     request.summaries = summaries;
-    if (const auto group = line.value(QStringLiteral("--group"))) {
-        bool ok = false;
-        const RecordId id = group->toLongLong(&ok);
-        if (!ok || !store.Key(id))
-            BadUsage(QStringLiteral("--group 应为文件中一条记录的 ID，而不是“%1”").arg(*group));
-        request.members = MembersBeneath(store.Keys(), id, true);
+    if (const auto path = line.value(QStringLiteral("--group"))) {
+        const RecordId group = GroupAtPath(store.Keys(), *path);
+        if (group == 0)
+            throw CommandError(ExitStatus::Refused, QStringLiteral("没有分组“%1”").arg(*path));
+        request.members = MembersBeneath(store.Keys(), group, true);
     }
     SearchRun run;
     run.queries = request.queries;

@@ -147,6 +147,26 @@ QString JoinGroupPath(const QStringList &names)
     return escaped.join(u'/');
 }
 
+RecordId GroupAtPath(const KeyIndex &keys, const QString &path)
+{
+    RecordId group = 0;
+    for (const KeyEntry &e : keys.ById())
+        if (e.type == TypeRoot)
+            group = e.id;
+    for (const QString &name : SplitGroupPath(path)) {
+        RecordId found = 0;
+        for (const RecordId child : keys.ChildrenOf(group)) {
+            const KeyEntry *e = keys.Find(child);
+            if (e && e->type == TypeGroup && e->name == name && (found == 0 || child < found))
+                found = child;
+        }
+        if (found == 0)
+            return 0;
+        group = found;
+    }
+    return group;
+}
+
 QStringList SplitGroupPath(const QString &path)
 {
     QStringList names;

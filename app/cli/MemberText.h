@@ -47,6 +47,9 @@ QStringList GroupNames(const KeyIndex &keys, RecordId parentId);
 QString JoinGroupPath(const QStringList &names);
 // The names of a group path; empty names (as in "a//b") are dropped.
 QStringList SplitGroupPath(const QString &path);
+// The group a path names from the root ("亲戚/远房"; empty: the root), at
+// each step the first group of that name; 0 when it names none.
+RecordId GroupAtPath(const KeyIndex &keys, const QString &path);
 
 // A row of BirthFacts the program's checks forbid, on one line: its ID and
 // every reason.

@@ -16,7 +16,6 @@ class CliSearch : public QObject {
     QString m_small;   // the hand-worked file
     QString m_random;  // random members
     QList<UsersRecord> m_members;
-    RecordId m_group = 0;  // a group holding the first twenty random members
 
     static QStringList ids(const std::vector<RecordId> &list)
     {
@@ -42,14 +41,19 @@ private slots:
         QVERIFY(RecordStore::NewDatabase(m_random));
         QVERIFY(records.OpenDatabase(m_random, QString()));
         m_members = fixtures::AddRandomMembers(records.tdbMain, 150, 7);
-        UsersRecord group = FreshUsersRecord();
-        group.Type = TypeGroup;
-        group.ParentID = 1;
-        group.Name = QStringLiteral("二十人");
-        m_group = records.tdbMain.InsertRecord(group);
+        // 二十人 holds the first ten members, its subgroup 十人 the next ten.
+        auto group = [&](RecordId parent, const QString &name) {
+            UsersRecord g = FreshUsersRecord();
+            g.Type = TypeGroup;
+            g.ParentID = parent;
+            g.Name = name;
+            return records.tdbMain.InsertRecord(g);
+        };
+        const RecordId twenty = group(1, QStringLiteral("二十人"));
+        const RecordId ten = group(twenty, QStringLiteral("十人"));
         for (int i = 0; i < 20; ++i) {
             UsersRecord m = records.tdbMain.ReadRecord(m_members[i].ID);
-            m.ParentID = m_group;
+            m.ParentID = i < 10 ? twenty : ten;
             records.tdbMain.UpdateRecord(m);
         }
     }
@@ -92,15 +96,15 @@ private slots:
                                            "\"undetermined\":1,\"uncast\":1}\n"));
     }
 
-    // --group searches the members beneath a group; conventions chosen for
-    // the search replace each member's own.
+    // --group searches the members beneath a group, its subgroups' too;
+    // conventions chosen for the search replace each member's own.
     void groupAndConventions()
     {
-        const CliRun group = runCli({"find", m_random, "全部", "--group", QString::number(m_group)});
         QStringList first;
         for (int i = 0; i < 20; ++i)
             first << QString::number(m_members[i].ID);
-        QCOMPARE(linesOf(group.out), first);
+        QCOMPARE(linesOf(runCli({"find", m_random, "全部", "--group", "二十人"}).out), first);
+        QCOMPARE(linesOf(runCli({"find", m_random, "全部", "--group", "二十人/十人"}).out), first.mid(10));
 
         // Under one school for all, 化忌 goes where that school's table puts it.
         std::vector<RecordId> want;
@@ -166,8 +170,8 @@ private slots:
                                  << QStringLiteral("--zi-hour 应为 next-day 或 same-day，而不是“late”\n");
         QTest::newRow("solar time") << QStringList{"find", "FILE", "全部", "--solar-time", "yes"}
                                     << QStringLiteral("--solar-time 应为 on 或 off，而不是“yes”\n");
-        QTest::newRow("group") << QStringList{"find", "FILE", "全部", "--group", "999"}
-                               << QStringLiteral("--group 应为文件中一条记录的 ID，而不是“999”\n");
+        QTest::newRow("group") << QStringList{"find", "FILE", "全部", "--group", "亲戚/远房"}
+                               << QStringLiteral("没有分组“亲戚/远房”\n");
         QTest::newRow("no query") << QStringList{"find", "FILE"}
                                   << QStringLiteral(
                                          "缺少参数，应写作 kelo-cli find FILE QUERY [--json] [--count]\n");
