@@ -166,10 +166,15 @@ private slots:
         f.h.dialogs.answerText(csv);
         QStringList cells;
         QList<qsizetype> branches;
+        QString refused;
         f.h.answerModal = [&](QDialog &d) {
             auto *dialog = qobject_cast<SearchStatsDialog *>(&d);
             QVERIFY(dialog);
             dialog->edtA->setText(QStringLiteral("命宫=寅"));
+            dialog->edtB->setText(QStringLiteral("事件=离昏"));
+            dialog->btnCount->click();
+            refused = dialog->lblMessage->text();
+            QVERIFY(!dialog->btnExport->isEnabled());
             dialog->edtB->setText(QStringLiteral("事件=离婚"));
             dialog->btnCount->click();
             for (int r = 0; r < 3; ++r)
@@ -183,6 +188,7 @@ private slots:
             dialog->btnExport->click();
         };
         f.search().actChartStats->trigger();
+        QVERIFY2(refused.startsWith(QStringLiteral("查询 B：第 4 个字符：没有这种事件“离昏”")), qPrintable(refused));
         QCOMPARE(cells, (QStringList{"2", "2", "4", "50.0 %", "2", "3", "5", "40.0 %", "4", "5", "9", "44.4 %"}));
         QCOMPARE(branches, (QList<qsizetype>{1, 3, 4, 1, 0, 0, 0, 0, 0, 0, 0, 0}));
         QFile file(csv);

@@ -40,10 +40,35 @@ QString QueryHelpText()
                "<br>时辰不详的成员，十二个时辰都符合才算找到。");
 }
 
-ConventionBox::ConventionBox(QWidget *parent) : QWidget(parent)
+QLabel *QueryMessageLabel(QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(QStringLiteral("lblMessage"));
+    label->setStyleSheet(QStringLiteral("color: #b00000;"));
+    label->setWordWrap(true);
+    return label;
+}
+
+std::optional<ChartQuery> ReadQueryOf(QLineEdit *edit, QLabel *message, const QueryVocabulary &vocabulary,
+                                      bool select, const QString &prefix)
+{
+    try {
+        ChartQuery query = ParseQuery(edit->text(), vocabulary);
+        message->clear();
+        return query;
+    } catch (const QueryError &e) {
+        message->setText(prefix + e.message());
+        if (select && e.position() > 0)
+            edit->setSelection(e.position() - 1, 1);
+        if (select)
+            edit->setFocus();
+        return std::nullopt;
+    }
+}
+
+ConventionBox::ConventionBox(QWidget *parent) : QGroupBox(QStringLiteral("排盘"), parent)
 {
     auto *layout = new QFormLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
     chkOwn = new QCheckBox(QStringLiteral("按各人自己的排盘设置（子时、闰月、四化、真太阳时）"), this);
     chkOwn->setObjectName(QStringLiteral("chkOwnConventions"));
     chkOwn->setChecked(true);
@@ -109,10 +134,7 @@ ChartSearchDialog::ChartSearchDialog(Dialogs &dialogs, const QList<SavedQuery> &
     queryRow->addWidget(edtQuery, 1);
     layout->addLayout(queryRow);
 
-    lblMessage = new QLabel(this);
-    lblMessage->setObjectName(QStringLiteral("lblMessage"));
-    lblMessage->setStyleSheet(QStringLiteral("color: #b00000;"));
-    lblMessage->setWordWrap(true);
+    lblMessage = QueryMessageLabel(this);
     layout->addWidget(lblMessage);
 
     auto *help = new QLabel(QueryHelpText(), this);
@@ -149,11 +171,8 @@ ChartSearchDialog::ChartSearchDialog(Dialogs &dialogs, const QList<SavedQuery> &
     scopeRow->addWidget(cbScope, 1);
     layout->addLayout(scopeRow);
 
-    auto *castGroup = new QGroupBox(QStringLiteral("排盘"), this);
-    auto *castLayout = new QVBoxLayout(castGroup);
-    conventions = new ConventionBox(castGroup);
-    castLayout->addWidget(conventions);
-    layout->addWidget(castGroup);
+    conventions = new ConventionBox(this);
+    layout->addWidget(conventions);
 
     auto *buttons = new QDialogButtonBox(this);
     btnFind = buttons->addButton(QStringLiteral("查找(&F)"), QDialogButtonBox::AcceptRole);
@@ -203,18 +222,7 @@ void ChartSearchDialog::setQuery(const QString &text)
 
 bool ChartSearchDialog::check(bool select)
 {
-    try {
-        ParseQuery(edtQuery->text(), m_vocabulary);
-        lblMessage->clear();
-        return true;
-    } catch (const QueryError &e) {
-        lblMessage->setText(e.message());
-        if (select && e.position() > 0)
-            edtQuery->setSelection(e.position() - 1, 1);
-        if (select)
-            edtQuery->setFocus();
-        return false;
-    }
+    return ReadQueryOf(edtQuery, lblMessage, m_vocabulary, select).has_value();
 }
 
 void ChartSearchDialog::fillSaved()

@@ -10,6 +10,8 @@
 #include "SavedQueries.h"
 
 #include <QDialog>
+#include <QGroupBox>
+#include <optional>
 
 class Dialogs;
 class QCheckBox;
@@ -25,8 +27,9 @@ struct SearchChoice {
     ConventionChoice conventions;
 };
 
-// The conventions of a search: each member's own, or one set for all.
-class ConventionBox : public QWidget {
+// The conventions of a search, in a box "排盘": each member's own, or one set
+// for all.
+class ConventionBox : public QGroupBox {
     Q_OBJECT
 public:
     explicit ConventionBox(QWidget *parent = nullptr);
@@ -69,3 +72,10 @@ private:
 
 // The help under a query box: the forms of condition, one a line.
 QString QueryHelpText();
+// The red line that tells what is wrong with a query.
+QLabel *QueryMessageLabel(QWidget *parent);
+// The query of edit; when it cannot be read, nothing, with what is wrong
+// told in message after prefix and, with select, its place selected.
+std::optional<chartsearch::ChartQuery> ReadQueryOf(QLineEdit *edit, QLabel *message,
+                                                   const chartsearch::QueryVocabulary &vocabulary,
+                                                   bool select, const QString &prefix = {});

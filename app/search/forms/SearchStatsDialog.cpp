@@ -41,16 +41,10 @@ SearchStatsDialog::SearchStatsDialog(Dialogs &dialogs, const QStringList &scopes
     form->addRow(QStringLiteral("查询 B（列）："), edtB);
     form->addRow(QStringLiteral("统计范围："), cbScope);
     layout->addLayout(form);
-    auto *castGroup = new QGroupBox(QStringLiteral("排盘"), this);
-    auto *castLayout = new QVBoxLayout(castGroup);
-    conventions = new ConventionBox(castGroup);
-    castLayout->addWidget(conventions);
-    layout->addWidget(castGroup);
+    conventions = new ConventionBox(this);
+    layout->addWidget(conventions);
 
-    lblMessage = new QLabel(this);
-    lblMessage->setObjectName(QStringLiteral("lblMessage"));
-    lblMessage->setStyleSheet(QStringLiteral("color: #b00000;"));
-    lblMessage->setWordWrap(true);
+    lblMessage = QueryMessageLabel(this);
     layout->addWidget(lblMessage);
     lblSummary = new QLabel(this);
     lblSummary->setObjectName(QStringLiteral("lblSummary"));
@@ -68,7 +62,8 @@ SearchStatsDialog::SearchStatsDialog(Dialogs &dialogs, const QStringList &scopes
     tblCross->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     tblCross->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     tblCross->setFixedHeight(tblCross->horizontalHeader()->sizeHint().height()
-                             + 3 * tblCross->verticalHeader()->defaultSectionSize() + 2 * tblCross->frameWidth());
+                             + 3 * tblCross->verticalHeader()->defaultSectionSize()
+                             + 2 * tblCross->frameWidth());
     layout->addWidget(tblCross);
 
     cbDistribution = new QComboBox(this);
@@ -107,21 +102,20 @@ bool SearchStatsDialog::count()
 {
     lblMessage->clear();
     SearchRequest request;
-    const QString a = edtA->text().trimmed().isEmpty() ? QStringLiteral("全部") : edtA->text().trimmed();
-    const QString b = edtB->text().trimmed();
-    for (QLineEdit *edit : {edtA, edtB}) {
-        if (edit == edtB && b.isEmpty())
-            break;
-        try {
-            request.queries.push_back(ParseQuery(edit == edtA ? a : b, m_vocabulary));
-        } catch (const QueryError &e) {
-            lblMessage->setText((edit == edtA ? QStringLiteral("查询 A：") : QStringLiteral("查询 B："))
-                                + e.message());
-            if (e.position() > 0)
-                edit->setSelection(e.position() - 1, 1);
-            edit->setFocus();
+    if (edtA->text().trimmed().isEmpty())
+        edtA->setText(QStringLiteral("全部"));
+    const QString a = edtA->text().trimmed(), b = edtB->text().trimmed();
+    std::optional<ChartQuery> queryA =
+        ReadQueryOf(edtA, lblMessage, m_vocabulary, true, QStringLiteral("查询 A："));
+    if (!queryA)
+        return false;
+    request.queries.push_back(std::move(*queryA));
+    if (!b.isEmpty()) {
+        std::optional<ChartQuery> queryB =
+            ReadQueryOf(edtB, lblMessage, m_vocabulary, true, QStringLiteral("查询 B："));
+        if (!queryB)
             return false;
-        }
+        request.queries.push_back(std::move(*queryB));
     }
     request.conventions = conventions->choice();
     request.summaries = true;
