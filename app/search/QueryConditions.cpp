@@ -56,6 +56,8 @@ int QueryParser::atom(const Piece &piece)
 // A palace: a natal name, a branch, or 身宫.
 PalaceRef QueryParser::palace(const Piece &piece, unsigned *needs) const
 {
+    if (piece.text.isEmpty())
+        throw QueryError(piece.position(), QStringLiteral("缺少宫名%1").arg(kPalaceHint));
     PalaceRef ref;
     if (const int named = PalaceNamed(piece.text); named >= 0) {
         ref.kind = PalaceRef::Kind::Named;
@@ -76,6 +78,8 @@ PalaceRef QueryParser::palace(const Piece &piece, unsigned *needs) const
 
 int QueryParser::transformation(const Piece &piece) const
 {
+    if (piece.text.isEmpty())
+        throw QueryError(piece.position(), QStringLiteral("缺少四化（禄 权 科 忌）"));
     const int k = TransformationNamed(piece.text);
     if (k < 0)
         throw QueryError(piece.position(),
@@ -110,7 +114,7 @@ void QueryParser::flight(const Piece &piece, Atom *a, unsigned *needs) const
 void QueryParser::fact(const Piece &key, const Piece &value, Atom *a, unsigned *needs)
 {
     if (key.text.isEmpty())
-        throw QueryError(value.position() - 1, QStringLiteral("“=”前面缺少条件名，例如“命宫=子”“局=水二局”"));
+        throw QueryError(key.position(), QStringLiteral("“=”前面缺少条件名，例如“命宫=子”“局=水二局”"));
     if (value.text.isEmpty())
         throw QueryError(key.after(), QStringLiteral("%1后面的“=”缺少值").arg(Quoted(key.text)));
     const QString &k = key.text, &v = value.text;
@@ -203,7 +207,7 @@ void QueryParser::event(const Piece &value, Atom *a)
 void QueryParser::placement(const Piece &left, const Piece &right, Atom *a, unsigned *needs) const
 {
     if (left.text.isEmpty())
-        throw QueryError(right.position() - 1, QStringLiteral("“@”前面缺少星曜或四化，例如“紫微@命宫”"));
+        throw QueryError(left.position(), QStringLiteral("“@”前面缺少星曜或四化，例如“紫微@命宫”"));
     if (right.text.isEmpty())
         throw QueryError(left.after(), QStringLiteral("“@”后面缺少宫名%1").arg(kPalaceHint));
     const QString &r = right.text;

@@ -84,6 +84,7 @@ private:
     Piece condition()
     {
         Piece p;
+        p.start = int(m_i) + 1;
         auto add = [&] {
             p.text += m_text[m_i];
             p.at.push_back(int(m_i) + 1);

@@ -11,20 +11,23 @@
 namespace chartsearch {
 
 // A condition's text with the place of each of its characters (1-based),
-// spaces around @ > = left out.
+// spaces around @ > = left out. An empty part keeps the place where it would
+// stand, for the message that says it is missing.
 struct Piece {
     QString text;
     std::vector<int> at;
+    int start = 0;  // where the piece stands, empty or not
 
     int position(qsizetype i = 0) const
     {
         if (at.empty())
-            return 0;
+            return start;
         return at[size_t(std::clamp<qsizetype>(i, 0, qsizetype(at.size()) - 1))];
     }
     Piece mid(qsizetype from, qsizetype length = -1) const
     {
         Piece p;
+        p.start = from < text.size() ? at[size_t(from)] : after();
         if (from >= text.size())
             return p;
         p.text = text.mid(from, length);
@@ -32,7 +35,7 @@ struct Piece {
         return p;
     }
     // Where the piece ends, for a part missing after it.
-    int after() const { return at.empty() ? 0 : at.back() + 1; }
+    int after() const { return at.empty() ? start : at.back() + 1; }
 };
 
 struct Token {

@@ -4,6 +4,7 @@
 
 #include "ChartQuery.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 using namespace chartsearch;
@@ -40,6 +41,10 @@ private slots:
             "第 7 个字符：不认识的宫名“父亲”（宫名如 命宫 夫妻 财帛，地支如 子 午，或 身宫）");
         row("自化禄@三方(命宫)", "第 5 个字符：自化是一个宫自己的事，不能用三方");
         row("自化福@命宫", "第 3 个字符：不认识的四化“福”（应为 禄 权 科 忌 之一）");
+        row("自化@命宫", "第 3 个字符：缺少四化（禄 权 科 忌）");
+        row("擎羊@三方()", "第 7 个字符：缺少宫名（宫名如 命宫 夫妻 财帛，地支如 子 午，或 身宫）");
+        row("@", "第 1 个字符：“@”前面缺少星曜或四化，例如“紫微@命宫”");
+        row("=", "第 1 个字符：“=”前面缺少条件名，例如“命宫=子”“局=水二局”");
         row("命宫>忌", "第 1 个字符：飞化应写作“宫名>四化>宫名”，例如“命宫>忌>夫妻”");
         row("命宫>忌>夫妻>子女", "第 1 个字符：飞化应写作“宫名>四化>宫名”，例如“命宫>忌>夫妻”");
         row("命宫>>夫妻", "第 4 个字符：两个“>”之间缺少四化（禄 权 科 忌）");
@@ -85,6 +90,30 @@ private slots:
         } catch (const QueryError &e) {
             QCOMPARE(e.message(), message);
         }
+    }
+
+    // Any text made of the query's own pieces, in any order, is read or
+    // refused with a QueryError whose place lies within the text.
+    void anyTextIsReadOrRefusedWithItsPlace()
+    {
+        const QStringList pieces{"紫微", "化忌", "化", "@", "＠", ">", "=", "命宫", "夫妻", "三方", "(", ")", "（", "）",
+                                 "且", "或", "非", "and", "or", "not", " ", "子", "甲", "局", "水二局", "事件",
+                                 "离婚", "自化", "禄", "身宫", "日柱", "甲子", "&", "|", "!", "x", "全部", "年干"};
+        QRandomGenerator random(11);
+        int read = 0;
+        for (int i = 0; i < 20000; ++i) {
+            QString text;
+            for (int n = int(random.bounded(1, 9)); n > 0; --n)
+                text += pieces[random.bounded(int(pieces.size()))];
+            try {
+                ParseQuery(text, vocabulary());
+                ++read;
+            } catch (const QueryError &e) {
+                QVERIFY2(e.position() >= 0 && e.position() <= text.size() + 1, qPrintable(text));
+                QVERIFY2(!e.message().isEmpty(), qPrintable(text));
+            }
+        }
+        QVERIFY(read > 0);
     }
 
     // Each form is read, with the spellings a reader may use.
