@@ -107,8 +107,10 @@ void BM_GroupPdf500(benchmark::State &state)
     EnsureApplication();
     std::vector<GroupMember> members;
     for (int i = 0; i < 500; ++i)
-        members.push_back({i + 9, ChartSubject{kBirth + i * (37 + 11 / 60.0) / 24, (i & 1) != 0,
-                                               QStringLiteral("成员%1").arg(i + 1), {}}});
+        members.push_back({i + 9, ChartSubject{kBirth + i * (37 + 11 / 60.0) / 24,
+                                               (i & 1) != 0,
+                                               QStringLiteral("成员%1").arg(i + 1),
+                                               {}}});
     ScriptedDialogs dialogs;
     TfrmDBStar explanation;
     GroupCharts charts(dialogs, explanation);

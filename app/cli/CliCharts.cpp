@@ -1,4 +1,4 @@
-// kelo-cli charts: the charts of the members of a group at once, into one
+// kelo-cli charts: the charts of the members beneath a group at once, into one
 // PDF (a landscape page a chart, as printed) or as JSON with each chart's
 // text. The charts are drawn as the program draws them, so this command
 // needs Qt's drawing: kelo-cli starts it without a screen (the offscreen
@@ -6,13 +6,16 @@
 
 #include "CliCommands.h"
 
-#include "GroupCharts.h"
+#include "CaseSearch.h"
 #include "DBStarFrm.h"
+#include "GroupCharts.h"
 #include "MemberCast.h"
 #include "MemberText.h"
 
 #include <QFile>
 #include <QSaveFile>
+
+#include <set>
 
 namespace {
 
@@ -30,32 +33,14 @@ public:
     QString saveFileName(const QString &, const QString &) override { return {}; }
     QString pictureFileName(const QString &, const QString &) override { return {}; }
     QString folderName(const QString &) override { return {}; }
-    std::unique_ptr<Progress> startProgress(const QString &, const QString &, int) override { return nullptr; }
+    std::unique_ptr<Progress> startProgress(const QString &, const QString &, int) override
+    {
+        return nullptr;
+    }
     bool printDialog(QPrinter &) override { return false; }
     void pageSetupDialog(QPrinter &) override {}
     int execModal(QDialog &) override { return 0; }
 };
-
-// The group a path names from the root ("亲戚/远房"; empty: the root).
-RecordId GroupOfPath(const RecordStore &store, const QString &path)
-{
-    RecordId group = 0;
-    for (const KeyEntry &e : store.Keys().ById())
-        if (e.type == TypeRoot)
-            group = e.id;
-    for (const QString &name : SplitGroupPath(path)) {
-        RecordId found = 0;
-        for (const RecordId child : store.Keys().ChildrenOf(group)) {
-            const KeyEntry *e = store.Key(child);
-            if (e && e->type == TypeGroup && e->name == name && (found == 0 || child < found))
-                found = child;
-        }
-        if (found == 0)
-            throw CommandError(ExitStatus::Refused, QStringLiteral("没有分组“%1”").arg(path));
-        group = found;
-    }
-    return group;
-}
 
 }  // namespace
 
@@ -67,16 +52,22 @@ ExitStatus RunCharts(const CommandLine &line, CliConsole &console)
         BadUsage(QStringLiteral("charts 需要 --pdf OUT.pdf 或 --json OUT.json 之一"));
     RecordStore store;
     OpenRecords(store, line, RecordStore::OpenMode::ReadOnly, console);
-    const RecordId group = GroupOfPath(store, line.value(QStringLiteral("--group")).value_or(QString()));
+    const QString path = line.value(QStringLiteral("--group")).value_or(QString());
+    const RecordId group = GroupAtPath(store.Keys(), path);
+    if (group == 0)
+        throw CommandError(ExitStatus::Refused, QStringLiteral("没有分组“%1”").arg(path));
 
-    // The group's own members, in the list's order.
+    // The members beneath the group, its subgroups' too (as find and stats
+    // take them), in the list's order: by name.
+    const std::vector<RecordId> beneath = chartsearch::MembersBeneath(store.Keys(), group, true);
+    const std::set<RecordId> wanted(beneath.begin(), beneath.end());
     std::vector<GroupMember> members;
     for (const RecordId id : store.IdsByName()) {
-        const KeyEntry *e = store.Key(id);
-        if (!e || e->type != TypeMember || e->parentId != group)
+        if (!wanted.count(id))
             continue;
         const UsersRecord r = store.ReadRecord(id);
-        members.push_back({r.ID, ChartSubject{r.Birthday, r.Sex, r.Name, CastSettingsOf(r.Facts, r.Province, r.City)}});
+        members.push_back(
+            {r.ID, ChartSubject{r.Birthday, r.Sex, r.Name, CastSettingsOf(r.Facts, r.Province, r.City)}});
     }
     NoDialogs dialogs;
     TfrmDBStar explanation;
@@ -92,7 +83,8 @@ ExitStatus RunCharts(const CommandLine &line, CliConsole &console)
                     {QStringLiteral("ID"), QString::number(m.id)},
                     {QStringLiteral("Name"), JsonString(m.subject.Name)},
                     {QStringLiteral("Sex"), JsonString(SexText(m.subject.Sex))},
-                    {QStringLiteral("Birthday"), JsonString(BirthdayText(m.subject.Birthday, m.subject.Cast.hourUnknown))},
+                    {QStringLiteral("Birthday"),
+                     JsonString(BirthdayText(m.subject.Birthday, m.subject.Cast.hourUnknown))},
                     {QStringLiteral("Chart"), JsonString(charts.TextOf(m))}};
                 text += (i > 0 ? QStringLiteral(",\n") : QStringLiteral("\n")) + JsonObject(fields);
             }

@@ -13,7 +13,8 @@ int main(int argc, char **argv)
     // program logs are shown when QT_LOGGING_RULES asks for them
     // ("kelo.*=true"). Qt's own warnings (a runtime folder missing under the
     // offscreen drawing of charts) are not the user's business either.
-    QLoggingCategory::setFilterRules(QStringLiteral("kelo.*=false\ndefault.warning=false\nqt.*.warning=false"));
+    QLoggingCategory::setFilterRules(
+        QStringLiteral("kelo.*=false\ndefault.warning=false\nqt.*.warning=false"));
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromUtf8(argv[i]);

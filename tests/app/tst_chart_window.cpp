@@ -527,7 +527,13 @@ private slots:
             items << (a->isSeparator() ? QStringLiteral("-") : a->text());
         QCOMPARE(items, (QStringList{QStringLiteral("新建数据库(&N)..."), QStringLiteral("打开数据库(&O)..."),
                                      QStringLiteral("-"), QStringLiteral("导出图片(&E)"), QStringLiteral("-"),
-                                     QStringLiteral("打印设置(&U)..."), QStringLiteral("打印(&P)...")}));
+                                     QStringLiteral("打印设置(&U)..."), QStringLiteral("打印(&P)..."),
+                                     QStringLiteral("列表中的命盘(&G)")}));
+        // The charts of the list at once, beside the commands of one chart.
+        QStringList group;
+        for (QAction *a : file->findChild<QMenu *>(QStringLiteral("miGroupCharts"))->actions())
+            group << a->objectName();
+        QCOMPARE(group, (QStringList{"actGroupPrint", "actGroupPdf", "actGroupPng", "actGroupText"}));
         QCOMPARE(w.actGifExport->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
         QCOMPARE(w.actPrint->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
         QVERIFY(w.N31->shortcut().isEmpty());

@@ -562,9 +562,9 @@ void TestChartPage::aSchoolOnTheCastLineTellsItsSources()
     QTest::mouseClick(page->lblCastNote, Qt::LeftButton);
     QCOMPARE(modals, QStringList{"frmDBStar"});
     const QString text = explanation->shownText();
-    for (const QString &source : {QStringLiteral("《紫微斗数全书》卷二"), QStringLiteral("王亭之"),
-                                  QStringLiteral("《十八飞星策天紫微斗数全集》"), QStringLiteral("紫云派"),
-                                  QStringLiteral("自定")})
+    for (const QString &source :
+         {QStringLiteral("《紫微斗数全书》卷二"), QStringLiteral("王亭之"),
+          QStringLiteral("《十八飞星策天紫微斗数全集》"), QStringLiteral("紫云派"), QStringLiteral("自定")})
         QVERIFY2(text.contains(source), qPrintable(source));
 
     modals.clear();

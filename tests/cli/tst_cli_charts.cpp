@@ -1,5 +1,6 @@
-// kelo-cli charts: a group's members into one PDF (a page a chart) or as
-// JSON with each chart's text, without a screen; a group path that names no
+// kelo-cli charts: the members beneath a group (its subgroups' too) into
+// one PDF (a page a chart) or as JSON with each chart's text, without a
+// screen; a group path that names no
 // group and a command without its one output are refused, nothing written.
 
 #include "CliRun.h"
@@ -35,7 +36,8 @@ class TestCliCharts : public QObject {
     QString m_file;
 
 private slots:
-    // Two members in 亲戚 (group 2 of a new file), one at the root.
+    // Two members in 亲戚 (group 2 of a new file), one in its subgroup 远房
+    // (made by an import), one at the root.
     void initTestCase()
     {
         QVERIFY(m_folder.isValid());
@@ -46,6 +48,9 @@ private slots:
             {"--name", "王五", "--sex", "F", "--birth", "1991-01-20 08:00"}};
         for (const QStringList &add : adds)
             QCOMPARE(runCli(QStringList{"add", m_file} + add).exitCode, 0);
+        const QString csv = m_folder.path(QStringLiteral("csv"));
+        writeBytes(csv, "Name,Sex,Birthday,Group\n赵六,1,1985-05-05 05:05,亲戚/远房\n");
+        QCOMPARE(runCli({"import", m_file, csv}).exitCode, 0);
     }
 
     void groupIntoOnePdf()
@@ -53,16 +58,20 @@ private slots:
         const QString pdf = m_folder.path(QStringLiteral("pdf"));
         const CliRun run = runCli({"charts", m_file, "--group", "亲戚", "--pdf", pdf}, noScreen());
         QCOMPARE(run.exitCode, 0);
-        QCOMPARE(run.out, QStringLiteral("2\n"));
+        QCOMPARE(run.out, QStringLiteral("3\n"));
         QCOMPARE(run.err, QString());
         const QByteArray bytes = fileBytes(pdf);
         QVERIFY(bytes.startsWith("%PDF-"));
-        QCOMPARE(PagesOf(bytes), 2);
+        QCOMPARE(PagesOf(bytes), 3);
 
-        // Without --group: the root's own member alone.
-        const QString root = m_folder.path(QStringLiteral("pdf"));
-        QCOMPARE(runCli({"charts", m_file, "--pdf", root}, noScreen()).out, QStringLiteral("1\n"));
-        QCOMPARE(PagesOf(fileBytes(root)), 1);
+        // The subgroup alone; without --group, every member of the file.
+        const QString sub = m_folder.path(QStringLiteral("pdf"));
+        QCOMPARE(runCli({"charts", m_file, "--group", "亲戚/远房", "--pdf", sub}, noScreen()).out,
+                 QStringLiteral("1\n"));
+        QCOMPARE(PagesOf(fileBytes(sub)), 1);
+        const QString all = m_folder.path(QStringLiteral("pdf"));
+        QCOMPARE(runCli({"charts", m_file, "--pdf", all}, noScreen()).out, QStringLiteral("4\n"));
+        QCOMPARE(PagesOf(fileBytes(all)), 4);
     }
 
     void groupAsJson()
@@ -71,12 +80,16 @@ private slots:
         const CliRun run = runCli({"charts", m_file, "--group", "亲戚", "--json", json}, noScreen());
         QCOMPARE(run.exitCode, 0);
         const QJsonArray charts = QJsonDocument::fromJson(fileBytes(json)).array();
-        QCOMPARE(charts.size(), 2);
+        QCOMPARE(charts.size(), 3);
         QStringList names;
         for (const QJsonValue &v : charts)
             names << v[QStringLiteral("Name")].toString();
-        QVERIFY(names.contains(QStringLiteral("张三")) && names.contains(QStringLiteral("李四")));
-        const QJsonObject li = charts[names.indexOf(QStringLiteral("李四"))].toObject();
+        names.sort();
+        QCOMPARE(names, (QStringList{"张三", "李四", "赵六"}));
+        QJsonObject li;
+        for (const QJsonValue &v : charts)
+            if (v[QStringLiteral("Name")].toString() == QStringLiteral("李四"))
+                li = v.toObject();
         QCOMPARE(li[QStringLiteral("Birthday")].toString(), QStringLiteral("1990-08-15 22:10"));
         const QString text = li[QStringLiteral("Chart")].toString();
         QVERIFY(text.contains(QStringLiteral("姓名：李四")));
@@ -93,9 +106,10 @@ private slots:
     {
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no such group") << QStringList{"--group", "亲戚/远房", "--pdf", "OUT"}
-                                       << QStringLiteral("没有分组“亲戚/远房”");
-        QTest::newRow("two outputs") << QStringList{"--pdf", "OUT", "--json", "OUT2"} << QStringLiteral("--pdf");
+        QTest::newRow("no such group")
+            << QStringList{"--group", "亲戚/近亲", "--pdf", "OUT"} << QStringLiteral("没有分组“亲戚/近亲”");
+        QTest::newRow("two outputs") << QStringList{"--pdf", "OUT", "--json", "OUT2"}
+                                     << QStringLiteral("--pdf");
         QTest::newRow("no output") << QStringList{"--group", "亲戚"} << QStringLiteral("--pdf");
     }
     void refusedWithNothingWritten()

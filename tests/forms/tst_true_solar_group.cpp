@@ -20,8 +20,8 @@
 namespace {
 
 // The system's own table written out, 禄 权 科 忌 a stem.
-const QString kSystemTable = QStringLiteral(
-    "甲:廉破武阳,乙:机梁紫阴,丙:同机昌廉,丁:阴同机巨,戊:贪阴弼机,己:武贪梁曲,庚:阳武同阴,辛:巨阳曲昌,壬:梁紫左武,癸:破巨阴贪");
+const QString kSystemTable = QStringLiteral("甲:廉破武阳,乙:机梁紫阴,丙:同机昌廉,丁:阴同机巨,戊:贪阴弼机,己:"
+                                            "武贪梁曲,庚:阳武同阴,辛:巨阳曲昌,壬:梁紫左武,癸:破巨阴贪");
 
 QStringList ItemsOf(const QComboBox *box)
 {
@@ -296,7 +296,8 @@ private slots:
         TransformationsBox &box = *page.grpTrueSolar->transformations;
         QCOMPARE(ItemsOf(box.cbSchool),
                  (QStringList{"系统默认", "全书", "全集", "中州派", "北派", "紫云派", "自定"}));
-        QVERIFY(box.cbSchool->itemData(1, Qt::ToolTipRole).toString().contains(QStringLiteral("紫微斗数全书")));
+        QVERIFY(
+            box.cbSchool->itemData(1, Qt::ToolTipRole).toString().contains(QStringLiteral("紫微斗数全书")));
         // The readings of 庚 that the table of schools holds, each
         // once, a preset's shown but not chosen.
         QCOMPARE(ItemsOf(box.cbStemRows[1]), (QStringList{"阳武同阴", "阳武阴同", "阳武府同", "阳武同相"}));

@@ -137,10 +137,17 @@ TrueSolarGroup::TrueSolarGroup(QWidget *parent) : QGroupBox(QStringLiteral("çœŸå
 
 QList<QWidget *> TrueSolarGroup::TabOrder() const
 {
-    return QList<QWidget *>{chkCorrect,   cbPlaceSource, worldPlace->cbCountry, worldPlace->cbWorldCity,
-                            edtLongitude, edtLatitude,   cbZone,                cbZiHour,
-                            cbLeapMonth}
-           + transformations->TabOrder() + QList<QWidget *>{btnMakeDefault};
+    QList<QWidget *> order{chkCorrect,
+                           cbPlaceSource,
+                           worldPlace->cbCountry,
+                           worldPlace->cbWorldCity,
+                           edtLongitude,
+                           edtLatitude,
+                           cbZone,
+                           cbZiHour,
+                           cbLeapMonth};
+    order << transformations->TabOrder() << btnMakeDefault;
+    return order;
 }
 
 TrueSolarGroup::PlaceSource TrueSolarGroup::source() const
