@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 
 #include "Calendar.h"
 #include "DouShu.h"
@@ -25,14 +26,24 @@ static_assert(sizeof StarOptions{}.transformationTable == sizeof(star::Transform
 // The conventions of a caller's options for a birth cast at `birth`, or false
 // for a version or value the engine does not know. Only the fields of the
 // caller's version are read.
-bool ReadOptions(const StarOptions *options, double birth, star::CastRules *rules)
+bool ReadOptions(const StarOptions *given, double birth, star::CastRules *rules)
 {
     *rules = star::CastRules{};
-    if (!options)
+    if (!given)
         return true;
-    const int32_t version = options->version;
+    // An older caller's record has only its own fields, and (without the
+    // double of version 2) only the alignment of its integers: its bytes are
+    // copied into a whole record before any field is read.
+    int32_t version = 0;
+    std::memcpy(&version, given, sizeof version);
     if (version < 1 || version > STAR_OPTIONS_VERSION)
         return false;
+    constexpr std::size_t kSizeOfVersion[] = {0, offsetof(StarOptions, termsBy),
+                                              offsetof(StarOptions, transformations), sizeof(StarOptions)};
+    static_assert(std::size(kSizeOfVersion) == STAR_OPTIONS_VERSION + 1);
+    StarOptions copy{};
+    std::memcpy(&copy, given, kSizeOfVersion[version]);
+    const StarOptions *options = &copy;
     if (options->ziHour != STAR_ZI_HOUR_NEXT_DAY && options->ziHour != STAR_ZI_HOUR_SAME_DAY)
         return false;
     if (options->leapMonth < STAR_LEAP_MONTH_NEXT || options->leapMonth > STAR_LEAP_MONTH_OWN)
