@@ -72,19 +72,21 @@ ChartPage::ChartPage(Dialogs &dialogs, TfrmDBStar &explanation, QWidget *parent)
     // ← → step the finest layer shown, ↑ ↓ the year.
     const struct {
         QKeySequence keys;
-        void (HoroscopeBar::*step)(int);
+        bool year;
         int by;
-    } stepKeys[] = {{QKeySequence(Qt::Key_Left), &HoroscopeBar::StepFinest, -1},
-                    {QKeySequence(Qt::Key_Right), &HoroscopeBar::StepFinest, 1},
-                    {QKeySequence(Qt::Key_Up), &HoroscopeBar::StepYear, -1},
-                    {QKeySequence(Qt::Key_Down), &HoroscopeBar::StepYear, 1}};
+    } stepKeys[] = {{QKeySequence(Qt::Key_Left), false, -1},
+                    {QKeySequence(Qt::Key_Right), false, 1},
+                    {QKeySequence(Qt::Key_Up), true, -1},
+                    {QKeySequence(Qt::Key_Down), true, 1}};
     for (const auto &k : stepKeys) {
         auto *shortcut = new QShortcut(k.keys, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
-        const auto step = k.step;
-        const int by = k.by;
-        connect(shortcut, &QShortcut::activated, this, [this, step, by] {
-            if (m_hasChart)
-                (barHoroscope->*step)(by);
+        connect(shortcut, &QShortcut::activated, this, [this, year = k.year, by = k.by] {
+            if (!m_hasChart)
+                return;
+            if (year)
+                barHoroscope->StepYear(by);
+            else
+                barHoroscope->StepFinest(by);
         });
     }
     for (const auto &k : zoomKeys) {
