@@ -16,6 +16,7 @@
 #include <sqlite3.h>
 
 #include <QComboBox>
+#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -100,6 +101,25 @@ private slots:
         QCOMPARE(f.h.dialogs.unanswered, 0);
     }
 
+    // The charts of a search result go out as the list shows them: the
+    // text file holds the four members found and no other.
+    void theChartsOfAResult()
+    {
+        Fixture f(m_file);
+        f.find(QStringLiteral("命宫=寅"));
+        const QString text = m_dir.filePath(QStringLiteral("result.txt"));
+        f.h.dialogs.answerText(text);
+        f.h.window->actGroupText->trigger();
+        QFile file(text);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString written = QString::fromUtf8(file.readAll());
+        QStringList names;
+        for (int n = 1; n <= 11; ++n)
+            if (written.contains(QStringLiteral("姓名：成员%1　").arg(n)))
+                names << QStringLiteral("成员%1").arg(n);
+        QCOMPARE(names, (QStringList{"成员1", "成员2", "成员3", "成员8"}));
+    }
+
     // A malformed query keeps the dialog open with its message and the
     // place selected; a query that finds nobody says so and leaves the list.
     void malformedAndEmpty()
@@ -116,7 +136,9 @@ private slots:
             result = dialog->result();
         };
         f.search().actChartSearch->trigger();
-        QCOMPARE(message, QStringLiteral("第 12 个字符：不认识的宫名“夫妇”（宫名如 命宫 夫妻 财帛，地支如 子 午，或 身宫）"));
+        QCOMPARE(message,
+                 QStringLiteral(
+                     "第 12 个字符：不认识的宫名“夫妇”（宫名如 命宫 夫妻 财帛，地支如 子 午，或 身宫）"));
         QCOMPARE(selected, QStringLiteral("夫"));
         QCOMPARE(result, int(QDialog::Rejected));
         QVERIFY(!f.search().showingResults());
@@ -124,7 +146,8 @@ private slots:
         const QStringList before = f.listed();
         f.find(QStringLiteral("命宫=午"));
         QCOMPARE(f.h.dialogs.texts("message"),
-                 QStringList{QStringLiteral("没有找到符合“命宫=午”的成员（查找了 10 人；时辰不详、无法判定的 1 人未列入）。")});
+                 QStringList{QStringLiteral(
+                     "没有找到符合“命宫=午”的成员（查找了 10 人；时辰不详、无法判定的 1 人未列入）。")});
         QCOMPARE(f.listed(), before);
         QVERIFY(!f.search().showingResults());
     }
@@ -154,7 +177,8 @@ private slots:
         actions[0]->trigger();
         QCOMPARE(f.listed(), (QStringList{"成员1", "成员3"}));
         QCOMPARE(f.search().resultText(),
-                 QStringLiteral("搜索结果：命宫=寅 且 事件=离婚　　2 / 10，20.0 %；时辰不详、无法判定的 1 人未列入"));
+                 QStringLiteral(
+                     "搜索结果：命宫=寅 且 事件=离婚　　2 / 10，20.0 %；时辰不详、无法判定的 1 人未列入"));
     }
 
     // The statistics of the whole file: the 2 × 2 table worked by hand, the
@@ -188,8 +212,10 @@ private slots:
             dialog->btnExport->click();
         };
         f.search().actChartStats->trigger();
-        QVERIFY2(refused.startsWith(QStringLiteral("查询 B：第 4 个字符：没有这种事件“离昏”")), qPrintable(refused));
-        QCOMPARE(cells, (QStringList{"2", "2", "4", "50.0 %", "2", "3", "5", "40.0 %", "4", "5", "9", "44.4 %"}));
+        QVERIFY2(refused.startsWith(QStringLiteral("查询 B：第 4 个字符：没有这种事件“离昏”")),
+                 qPrintable(refused));
+        QCOMPARE(cells,
+                 (QStringList{"2", "2", "4", "50.0 %", "2", "3", "5", "40.0 %", "4", "5", "9", "44.4 %"}));
         QCOMPARE(branches, (QList<qsizetype>{1, 3, 4, 1, 0, 0, 0, 0, 0, 0, 0, 0}));
         QFile file(csv);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -213,8 +239,9 @@ private slots:
             sqlite3 *db = records.tdbMain.handle();
             sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
             sqlite3_stmt *insert = nullptr;
-            sqlite3_prepare_v2(db, "INSERT INTO Users (ParentID, Type, Name, Birthday, Sex) VALUES (1, 0, '某', ?, 1)",
-                               -1, &insert, nullptr);
+            sqlite3_prepare_v2(
+                db, "INSERT INTO Users (ParentID, Type, Name, Birthday, Sex) VALUES (1, 0, '某', ?, 1)", -1,
+                &insert, nullptr);
             for (int i = 0; i < 80000; ++i) {
                 sqlite3_bind_double(insert, 1, 2000 + i * 0.61);
                 sqlite3_step(insert);
