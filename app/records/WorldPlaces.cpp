@@ -11,7 +11,9 @@ namespace WorldPlaces {
 namespace {
 
 // An English name as it is compared: lower case, accents dropped (Zürich,
-// São Paulo and Córdoba are found as zurich, sao paulo and cordoba).
+// São Paulo and Córdoba are found as zurich, sao paulo and cordoba). Letters
+// that keep no accent to drop (Tromsø, Łódź) are found by the name's plain
+// spelling in the list (tromso, lodz).
 QString folded(const QString &text)
 {
     const QString decomposed = text.normalized(QString::NormalizationForm_D);
@@ -28,6 +30,7 @@ QString folded(const QString &text)
 struct Names {
     QString Zh;        // Chinese name
     QString EnFolded;  // English name, folded
+    QString Plain;     // its plain ASCII spelling, in lower case
 };
 
 struct Tables {
@@ -41,12 +44,14 @@ const Tables &tables()
     static const Tables t = [] {
         Tables made;
         for (const CountryRecord &country : AllCountries()) {
-            made.Countries.push_back(
-                {QString::fromUtf8(country.NameZh), folded(QString::fromUtf8(country.NameEn))});
+            made.Countries.push_back({QString::fromUtf8(country.NameZh),
+                                      folded(QString::fromUtf8(country.NameEn)),
+                                      QString::fromLatin1(country.NameAscii).toLower()});
             made.CountryCodes.push_back(QString::fromLatin1(country.Code));
         }
         for (const PlaceRecord &place : AllPlaces())
-            made.Places.push_back({QString::fromUtf8(place.CityZh), folded(QString::fromUtf8(place.CityEn))});
+            made.Places.push_back({QString::fromUtf8(place.CityZh), folded(QString::fromUtf8(place.CityEn)),
+                                   QString::fromLatin1(place.CityAscii).toLower()});
         return made;
     }();
     return t;
@@ -61,10 +66,10 @@ public:
 
     Rank rank(const Names &names) const
     {
-        if (names.Zh == text || names.EnFolded == textFolded)
+        if (names.Zh == text || names.EnFolded == textFolded || names.Plain == textFolded)
             return Whole;
-        const bool begins =
-            names.Zh.startsWith(text, Qt::CaseInsensitive) || names.EnFolded.startsWith(textFolded);
+        const bool begins = names.Zh.startsWith(text, Qt::CaseInsensitive)
+                            || names.EnFolded.startsWith(textFolded) || names.Plain.startsWith(textFolded);
         if (!begins && initials.Matches(names.Zh))
             return names.Zh.size() == text.size() ? WholeByInitials : BeginningByInitials;
         return begins ? Beginning : NoMatch;
@@ -120,7 +125,7 @@ QList<int> CitiesOf(const QString &country)
     int which = -1;
     for (std::size_t i = 0; i < t.Countries.size() && which < 0; ++i) {
         if (namesCountryCode(t.CountryCodes[i], key) || t.Countries[i].Zh == key
-            || t.Countries[i].EnFolded == keyFolded)
+            || t.Countries[i].EnFolded == keyFolded || t.Countries[i].Plain == keyFolded)
             which = int(i);
     }
     QList<int> cities;

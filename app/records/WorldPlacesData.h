@@ -13,20 +13,22 @@
 namespace WorldPlaces {
 
 struct CountryRecord {
-    const char *Code;    // ISO 3166 code ("US"; "XK" for Kosovo)
-    const char *NameZh;  // "美国"
-    const char *NameEn;  // "United States"
+    const char *Code;       // ISO 3166 code ("US"; "XK" for Kosovo)
+    const char *NameZh;     // "美国"
+    const char *NameEn;     // "United States"
+    const char *NameAscii;  // the English name in plain ASCII letters ("Cote d'Ivoire")
 };
 
 struct PlaceRecord {
-    int Country;          // index in AllCountries()
-    const char *StateZh;  // state or province, "纽约州"; empty where the list has none
-    const char *StateEn;  // "New York"
-    const char *CityZh;   // "纽约"; the English name where no Chinese one is known
-    const char *CityEn;   // "New York"
-    const char *Zone;     // IANA time zone, "America/New_York"
-    double Latitude;      // degrees north, negative south
-    double Longitude;     // degrees east, negative west
+    int Country;            // index in AllCountries()
+    const char *StateZh;    // state or province, "纽约州"; empty where the list has none
+    const char *StateEn;    // "New York"
+    const char *CityZh;     // "纽约"; the English name where no Chinese one is known
+    const char *CityEn;     // "New York"
+    const char *CityAscii;  // the English name in plain ASCII letters ("Tromso" for Tromsø)
+    const char *Zone;       // IANA time zone, "America/New_York"
+    double Latitude;        // degrees north, negative south
+    double Longitude;       // degrees east, negative west
 };
 
 // By country code.
@@ -66,24 +68,24 @@ inline std::string_view trimmed(std::string_view text)
 
 inline bool namesCity(const PlaceRecord &place, std::string_view city)
 {
-    return city == place.CityZh || equalsIgnoringAsciiCase(city, place.CityEn);
+    return city == place.CityZh || equalsIgnoringAsciiCase(city, place.CityEn)
+           || equalsIgnoringAsciiCase(city, place.CityAscii);
 }
 
 inline bool namesCountry(const CountryRecord &country, std::string_view name)
 {
     return name == country.NameZh || equalsIgnoringAsciiCase(name, country.NameEn)
-           || equalsIgnoringAsciiCase(name, country.Code);
+           || equalsIgnoringAsciiCase(name, country.NameAscii) || equalsIgnoringAsciiCase(name, country.Code);
 }
 
 }  // namespace Detail
 
 // Every place a name (UTF-8) names exactly, in table order: the city's
 // Chinese name ("纽约"), its English name with ASCII letters in either case
-// ("new york"), or country and city joined by "/" or "／" ("美国/纽约",
-// "United States/New York", "US/纽约"), the country by its Chinese or
-// English name or its code. Blanks around the parts are ignored. Several
-// places for an ambiguous name ("伦敦" is in England, Ontario, Kentucky and
-// Kiribati); none for a name the list lacks.
+// ("new york"), with or without its accents ("Tromsø", "tromso"), or country and city joined by "/" or "／"
+// ("美国/纽约", "United States/New York", "US/纽约"), the country by its Chinese or English name or its code.
+// Blanks around the parts are ignored. Several places for an ambiguous name ("伦敦" is in England, Ontario,
+// Kentucky and Kiribati); none for a name the list lacks.
 inline std::vector<const PlaceRecord *> FindPlaces(std::string_view name)
 {
     std::string_view country, city = Detail::trimmed(name);

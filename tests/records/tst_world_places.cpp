@@ -157,6 +157,11 @@ void TestWorldPlaces::findPlaces_data()
     QTest::newRow("other country") << u("英国/纽约") << QStringList{};
     QTest::newRow("mainland China is the place table's") << u("中国/北京") << QStringList{};
     QTest::newRow("empty city") << u("美国/") << QStringList{};
+    QTest::newRow("accented name as written") << u("Reykjavík") << QStringList{"IS"};
+    QTest::newRow("accented name without accents") << u("reykjavik") << QStringList{"IS"};
+    QTest::newRow("letter with a stroke, plain") << u("Tromso") << QStringList{"NO"};
+    QTest::newRow("stroke and accents, plain") << u("lodz") << QStringList{"PL"};
+    QTest::newRow("accented country, plain") << u("Cote d'Ivoire/Abidjan") << QStringList{"CI"};
 }
 
 void TestWorldPlaces::findPlaces()
@@ -177,6 +182,9 @@ void TestWorldPlaces::searchFindsFirst_data()
     QTest::newRow("English") << u("honolulu") << u("火奴鲁鲁");
     QTest::newRow("English beginning") << u("Kuala L") << u("吉隆坡");
     QTest::newRow("English without accents") << u("zurich") << u("Zürich");
+    QTest::newRow("English, plain letters") << u("tromso") << u("Tromsø");
+    QTest::newRow("English with a stroke, plain letters") << u("Lodz") << u("Łódź");
+    QTest::newRow("country without accents") << u("cote d'ivoire/abid") << u("Côte d'Ivoire/Abidjan");
     QTest::newRow("initials of the whole name") << u("jlp") << u("吉隆坡");
     QTest::newRow("initials, country/city") << u("mg/ny") << u("美国/纽约");
     QTest::newRow("code that is also initials") << u("gb/伦敦") << u("英国/伦敦");
