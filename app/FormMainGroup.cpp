@@ -3,12 +3,28 @@
 
 #include "FormMain.h"
 
+#include "CaseSearchPanel.h"
 #include "ChartPage.h"
 #include "Dialogs.h"
 #include "GroupCharts.h"
+#include "GroupTreeModel.h"
 
 #include <QDir>
 #include <QStatusBar>
+
+QString TfrmMain::ListName() const
+{
+    if (caseSearch->showingResults())
+        return QStringLiteral("搜索结果");
+    const UsersCursor &tree = m_records.tblTree;
+    if (!tree.Active() || tree.RecordCount() == 0)
+        return QStringLiteral("命盘");
+    // A member chosen in the tree lists its group.
+    const UsersRecord &t = tree.Current();
+    const RecordId group = t.Type == TypeMember ? t.ParentID : t.ID;
+    const QString name = m_treeModel->indexOfId(group).data(Qt::DisplayRole).toString();
+    return name.isEmpty() ? QStringLiteral("命盘") : name;
+}
 
 void TfrmMain::ExportListedCharts(GroupChartsOut out)
 {
@@ -26,6 +42,7 @@ void TfrmMain::ExportListedCharts(GroupChartsOut out)
         members.push_back({r.ID, ChartSubject{r.Birthday, r.Sex, r.Name, CastSettingsOf(r)}});
     }
     QString target;
+    const QString proposed = FileNameOf(ListName());
     QPrinter &printer = tsMing->Printing.printer;
     switch (out) {
     case GroupChartsOut::Printer:
@@ -34,13 +51,13 @@ void TfrmMain::ExportListedCharts(GroupChartsOut out)
             return;
         break;
     case GroupChartsOut::Pdf:
-        target = m_dialogs.saveFileName(QStringLiteral("PDF 文件(*.pdf)"), QStringLiteral("pdf"));
+        target = m_dialogs.saveFileName(QStringLiteral("PDF 文件(*.pdf)"), QStringLiteral("pdf"), proposed);
         break;
     case GroupChartsOut::Png:
         target = m_dialogs.folderName(QStringLiteral("选择保存命盘图片的文件夹"));
         break;
     case GroupChartsOut::Text:
-        target = m_dialogs.saveFileName(QStringLiteral("文本文件(*.txt)"), QStringLiteral("txt"));
+        target = m_dialogs.saveFileName(QStringLiteral("文本文件(*.txt)"), QStringLiteral("txt"), proposed);
         break;
     }
     if (out != GroupChartsOut::Printer && target.isEmpty())

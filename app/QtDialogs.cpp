@@ -149,12 +149,15 @@ QString QtDialogs::openFileName(const QString &filter, const QString &defaultSuf
     return dialog.selectedFiles().first();
 }
 
-QString QtDialogs::saveFileName(const QString &filter, const QString &defaultSuffix)
+QString QtDialogs::saveFileName(const QString &filter, const QString &defaultSuffix,
+                                const QString &proposedName)
 {
     QFileDialog dialog(m_owner, QString(), QString(), filter);
     Prepare(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(defaultSuffix);  // the dialog also asks before overwriting
+    if (!proposedName.isEmpty())
+        dialog.selectFile(proposedName + u'.' + defaultSuffix);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return WithSuffix(dialog.selectedFiles().first(), defaultSuffix);

@@ -20,7 +20,8 @@ public:
     bool confirm(const QString &caption, const QString &text) override;
     bool inputText(const QString &caption, const QString &prompt, QString &text, bool password) override;
     QString openFileName(const QString &filter, const QString &defaultSuffix) override;
-    QString saveFileName(const QString &filter, const QString &defaultSuffix) override;
+    QString saveFileName(const QString &filter, const QString &defaultSuffix,
+                         const QString &proposedName = QString()) override;
     QString pictureFileName(const QString &caption, const QString &filter) override;
     QString folderName(const QString &caption) override;
     std::unique_ptr<Progress> startProgress(const QString &caption, const QString &text, int total) override;

@@ -456,7 +456,8 @@ void ChartPrint::PdfExportExecute(const std::optional<ChartSubject> &record)
         m_page.dialogs().message(kNothingToPrint);
         return;
     }
-    QString chosen = m_page.dialogs().saveFileName(QStringLiteral("PDF 文件 (*.pdf)"), QStringLiteral("pdf"));
+    QString chosen = m_page.dialogs().saveFileName(QStringLiteral("PDF 文件 (*.pdf)"), QStringLiteral("pdf"),
+                                                   FileNameOf(record->Name));
     if (chosen.isEmpty())
         return;
     if (!chosen.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
@@ -496,4 +497,16 @@ QString ChartPrint::actGifExportExecute()
         return {};
     }
     return fileName;
+}
+
+QString FileNameOf(const QString &name)
+{
+    QString out;
+    for (const QChar c : name)
+        out += c.category() == QChar::Other_Control || QStringLiteral("/\\:*?\"<>|").contains(c) ? QChar(u'_')
+                                                                                                 : c;
+    out = out.trimmed();
+    while (out.startsWith(u'.'))
+        out.remove(0, 1);
+    return out.isEmpty() ? QStringLiteral("_") : out;
 }

@@ -37,6 +37,10 @@ struct ChartSubject {
     CastSettings Cast;  // how it is cast; the system's own way by default
 };
 
+// A name (a member's, a group's) as a file name: what a file system refuses
+// made "_", leading dots dropped, "_" for a name left empty.
+QString FileNameOf(const QString &name);
+
 class ChartPrint {
 public:
     // The printer starts in landscape: charts are printed across the page,

@@ -18,19 +18,6 @@ std::vector<ChartSubject> SubjectsOf(const std::vector<GroupMember> &members)
     return subjects;
 }
 
-// A member's name as a file name: what a file system refuses made "_".
-QString FileNameOf(const QString &name)
-{
-    QString out;
-    for (const QChar c : name)
-        out += c.category() == QChar::Other_Control || QStringLiteral("/\\:*?\"<>|").contains(c) ? QChar(u'_')
-                                                                                                 : c;
-    out = out.trimmed();
-    while (out.startsWith(u'.'))
-        out.remove(0, 1);
-    return out.isEmpty() ? QStringLiteral("_") : out;
-}
-
 void Commit(QSaveFile &file)
 {
     if (!file.commit())

@@ -30,7 +30,7 @@ public:
     bool confirm(const QString &, const QString &) override { return false; }
     bool inputText(const QString &, const QString &, QString &, bool) override { return false; }
     QString openFileName(const QString &, const QString &) override { return {}; }
-    QString saveFileName(const QString &, const QString &) override { return {}; }
+    QString saveFileName(const QString &, const QString &, const QString &) override { return {}; }
     QString pictureFileName(const QString &, const QString &) override { return {}; }
     QString folderName(const QString &) override { return {}; }
     std::unique_ptr<Progress> startProgress(const QString &, const QString &, int) override

@@ -38,9 +38,12 @@ public:
     // empty for the user's documents.
     virtual void setDocumentFolder(const QString &folder) { (void)folder; }
     // File dialogs; filter in Qt's form, e.g. "数据库(*.kvr)". Empty when
-    // the user cancels. The save dialog asks before it overwrites a file.
+    // the user cancels. The save dialog asks before it overwrites a file;
+    // it offers proposedName (a file name without folder or suffix, e.g. the
+    // group's name) when one is given.
     virtual QString openFileName(const QString &filter, const QString &defaultSuffix) = 0;
-    virtual QString saveFileName(const QString &filter, const QString &defaultSuffix) = 0;
+    virtual QString saveFileName(const QString &filter, const QString &defaultSuffix,
+                                 const QString &proposedName = QString()) = 0;
     // The name to save a picture under: no overwrite question, the caller
     // adds its own extension. Empty when the user cancels.
     virtual QString pictureFileName(const QString &caption, const QString &filter) = 0;

@@ -49,12 +49,32 @@ private slots:
         const QString pdf = f.out.filePath(QStringLiteral("亲戚.pdf"));
         f.h.dialogs.answerText(pdf);
         f.w().actGroupPdf->trigger();
+        QCOMPARE(f.h.dialogs.calls.last().kind, QStringLiteral("save"));
+        QCOMPARE(f.h.dialogs.calls.last().preset,
+                 QStringLiteral("亲戚"));  // the file is offered under the group's name
         const QByteArray bytes = BytesOf(pdf);
         QVERIFY(bytes.startsWith("%PDF-"));
         QCOMPARE(PagesOf(bytes), 2);
         QCOMPARE(f.h.dialogs.progressCaptions, QStringList{QStringLiteral("列表中的命盘")});
         QCOMPARE(f.w().statusBar()->currentMessage(),
                  QStringLiteral("已导出 2 张命盘：%1").arg(QDir::toNativeSeparators(pdf)));
+    }
+
+    // A member chosen in the tree lists its group, and the file is offered
+    // under that group's name; a name a file system refuses is made safe.
+    void theFileOfferedUnderTheListsName()
+    {
+        Fixture f;
+        f.h.clickNode(f.wang);  // 王五, under 朋友
+        f.h.dialogs.answerCancel();
+        f.w().actGroupText->trigger();
+        QCOMPARE(f.h.dialogs.calls.last().preset, QStringLiteral("朋友"));
+        f.h.model().rename(3, QStringLiteral("朋友/同事"));
+        f.h.clickNode(3);
+        f.h.dialogs.answerCancel();
+        f.w().actGroupPdf->trigger();
+        QCOMPARE(f.h.dialogs.calls.last().preset, QStringLiteral("朋友_同事"));
+        QCOMPARE(f.h.dialogs.unanswered, 0);
     }
 
     void pngFilesNamedByMember()

@@ -110,6 +110,7 @@ private slots:
         const QString text = m_dir.filePath(QStringLiteral("result.txt"));
         f.h.dialogs.answerText(text);
         f.h.window->actGroupText->trigger();
+        QCOMPARE(f.h.dialogs.calls.last().preset, QStringLiteral("搜索结果"));
         QFile file(text);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QString written = QString::fromUtf8(file.readAll());

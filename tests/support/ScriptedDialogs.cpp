@@ -62,9 +62,9 @@ QString ScriptedDialogs::openFileName(const QString &filter, const QString &)
     return next(&v) ? v.toString() : QString();
 }
 
-QString ScriptedDialogs::saveFileName(const QString &filter, const QString &)
+QString ScriptedDialogs::saveFileName(const QString &filter, const QString &, const QString &proposedName)
 {
-    calls.append(Call{"save", QString(), filter});
+    calls.append(Call{"save", QString(), filter, proposedName});
     QVariant v;
     return next(&v) ? v.toString() : QString();
 }

@@ -22,7 +22,8 @@ public:
         QString kind;  // message, error, warning, notice, question, confirm, input, open, save
         QString caption;
         QString text;    // the message or the prompt
-        QString preset;  // input: the text the field started with; question: "cancel" when offered
+        QString preset;  // input: the text the field started with; question: "cancel" when offered;
+                         // save: the file name proposed
         bool password = false;
         Call(QString k, QString c, QString t, QString p = {}, bool pw = false)
             : kind(std::move(k)), caption(std::move(c)), text(std::move(t)), preset(std::move(p)),
@@ -76,7 +77,8 @@ public:
     bool confirm(const QString &caption, const QString &text) override;
     bool inputText(const QString &caption, const QString &prompt, QString &text, bool password) override;
     QString openFileName(const QString &filter, const QString &defaultSuffix) override;
-    QString saveFileName(const QString &filter, const QString &defaultSuffix) override;
+    QString saveFileName(const QString &filter, const QString &defaultSuffix,
+                         const QString &proposedName) override;
     QString pictureFileName(const QString &caption, const QString &filter) override;
     QString folderName(const QString &caption) override;
     std::unique_ptr<Progress> startProgress(const QString &caption, const QString &text, int total) override;
