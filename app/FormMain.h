@@ -163,7 +163,8 @@ public:
     // one file, with a progress window and its cancel.
     enum class GroupChartsOut { Printer, Pdf, Png, Text };
     void ExportListedCharts(GroupChartsOut out);
-    // What the list shows, to name its file: "搜索结果" or the group's name.
+    // What the list shows, to name its file: "搜索结果", the group's name,
+    // or "全部成员" at the root.
     QString ListName() const;
     // "更改密码(&C)": the protection of the open database.
     void actEncryptExecute();

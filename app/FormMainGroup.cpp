@@ -18,10 +18,12 @@ QString TfrmMain::ListName() const
         return QStringLiteral("搜索结果");
     const UsersCursor &tree = m_records.tblTree;
     if (!tree.Active() || tree.RecordCount() == 0)
-        return QStringLiteral("命盘");
-    // A member chosen in the tree lists its group.
+        return QStringLiteral("全部成员");
+    // A member chosen in the tree lists its group; the root, every member.
     const UsersRecord &t = tree.Current();
     const RecordId group = t.Type == TypeMember ? t.ParentID : t.ID;
+    if (group == m_treeModel->rootId())
+        return QStringLiteral("全部成员");
     const QString name = m_treeModel->indexOfId(group).data(Qt::DisplayRole).toString();
     return name.isEmpty() ? QStringLiteral("命盘") : name;
 }

@@ -61,7 +61,8 @@ private slots:
     }
 
     // A member chosen in the tree lists its group, and the file is offered
-    // under that group's name; a name a file system refuses is made safe.
+    // under that group's name; a name a file system refuses is made safe;
+    // the root lists every member.
     void theFileOfferedUnderTheListsName()
     {
         Fixture f;
@@ -74,6 +75,10 @@ private slots:
         f.h.dialogs.answerCancel();
         f.w().actGroupPdf->trigger();
         QCOMPARE(f.h.dialogs.calls.last().preset, QStringLiteral("朋友_同事"));
+        f.h.clickNode(int(f.h.model().rootId()));
+        f.h.dialogs.answerCancel();
+        f.w().actGroupPdf->trigger();
+        QCOMPARE(f.h.dialogs.calls.last().preset, QStringLiteral("全部成员"));
         QCOMPARE(f.h.dialogs.unanswered, 0);
     }
 
