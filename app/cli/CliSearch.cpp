@@ -56,8 +56,10 @@ ChartQuery ReadQuery(const QString &text, const QueryVocabulary &vocabulary)
         QString message = QStringLiteral("查询有误：") + e.message();
         if (e.position() > 0) {
             int columns = 0;
+            // Wide characters (Chinese, emoji) take two columns; a
+            // surrogate pair is one character.
             for (QChar c : QStringView(text).left(e.position() - 1))
-                columns += c.unicode() >= 0x1100 ? 2 : 1;
+                columns += c.isLowSurrogate() ? 0 : c.unicode() >= 0x1100 ? 2 : 1;
             message += QStringLiteral("\n  %1\n  %2^").arg(text, QString(columns, u' '));
         }
         throw CommandError(ExitStatus::Refused, message);

@@ -29,6 +29,12 @@ QueryError::QueryError(int position, const QString &reason)
 {
 }
 
+QueryError::QueryError(int position, const QString &reason, const QString &text)
+    : QueryError(position > 0 ? int(QStringView(text).left(position - 1).toUcs4().size()) + 1 : 0, reason)
+{
+    m_position = position;
+}
+
 bool ChartQuery::eval(int node, const ChartFacts &facts, quint64 events) const
 {
     const Node &n = m_nodes[size_t(node)];

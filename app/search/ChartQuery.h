@@ -34,11 +34,14 @@
 namespace chartsearch {
 
 // A query that cannot be read: its message names the place, "第 7 个字符：
-// 不认识的宫名“夫妇”"; position counts characters from 1 (0 for the query as a
-// whole).
+// 不认识的宫名“夫妇”"; position is the place's index in the text's QString
+// plus 1 (0 for the query as a whole), the message counts characters as the
+// user sees them (an emoji is one).
 class QueryError : public KeloError {
 public:
     QueryError(int position, const QString &what);
+    // The same place told in characters of text.
+    QueryError(int position, const QString &what, const QString &text);
     int position() const { return m_position; }
     // What is wrong, without the place.
     const QString &reason() const { return m_reason; }

@@ -60,14 +60,21 @@ int QueryParser::andExpression(const Token *after)
 int QueryParser::unary(const Token *after)
 {
     const Token &t = peek();
+    if ((t.kind == Token::Kind::Not || t.kind == Token::Kind::Open) && m_nesting >= kMaxNesting)
+        throw QueryError(t.position, QStringLiteral("括号和“非”套得太深：最多 %1 层").arg(kMaxNesting));
     switch (t.kind) {
     case Token::Kind::Not: {
         const Token &op = take();
-        return node(Op::Not, unary(&op));
+        ++m_nesting;
+        const int inner = unary(&op);
+        --m_nesting;
+        return node(Op::Not, inner);
     }
     case Token::Kind::Open: {
         const Token &open = take();
+        ++m_nesting;
         const int inner = orExpression(&open);
+        --m_nesting;
         const Token &close = peek();
         if (close.kind == Token::Kind::Close) {
             take();
@@ -80,7 +87,12 @@ int QueryParser::unary(const Token *after)
                                                                                      : QStringLiteral(")")));
         throw QueryError(close.position, QStringLiteral("两个条件之间缺少“且”或“或”"));
     }
-    case Token::Kind::Condition: take(); return atom(t.piece);
+    case Token::Kind::Condition:
+        if (m_query.m_atoms.size() >= size_t(kMaxConditions))
+            throw QueryError(t.position,
+                             QStringLiteral("条件太多：一个查询最多 %1 个条件").arg(kMaxConditions));
+        take();
+        return atom(t.piece);
     case Token::Kind::End:
     case Token::Kind::Close:
     case Token::Kind::And:
@@ -103,7 +115,11 @@ void QueryParser::missing(const Token &t, const Token *after) const
 
 ChartQuery ParseQuery(const QString &text, const QueryVocabulary &vocabulary)
 {
-    return QueryParser(text, vocabulary).parse();
+    try {
+        return QueryParser(text, vocabulary).parse();
+    } catch (const QueryError &e) {
+        throw QueryError(e.position(), e.reason(), text);
+    }
 }
 
 }  // namespace chartsearch

@@ -12,6 +12,12 @@ inline QString Quoted(const QString &text) { return QStringLiteral("“%1”").a
 
 class QueryParser {
 public:
+    // Bounds that keep reading and evaluating a query within a small stack,
+    // whatever text is pasted in: parentheses and 非 nest at most
+    // kMaxNesting deep, and a query holds at most kMaxConditions conditions.
+    static constexpr int kMaxNesting = 100;
+    static constexpr int kMaxConditions = 500;
+
     QueryParser(const QString &text, const QueryVocabulary &vocabulary);
     ChartQuery parse();
 
@@ -43,6 +49,7 @@ private:
 
     std::vector<Token> m_tokens;
     size_t m_next = 0;
+    int m_nesting = 0;  // parentheses and 非 open around the token being read
     const QueryVocabulary &m_vocabulary;
     ChartQuery m_query;
 };

@@ -76,6 +76,35 @@ private slots:
         row("紫微@命宫)", "第 6 个字符：多余的“)”，前面没有配对的括号");
         row("()", "第 1 个字符：括号里缺少条件");
         row("(紫微@命宫) 天府@财帛", "第 9 个字符：两个条件之间缺少“且”或“或”");
+        // Pasted text nested past any use is refused, not read until the
+        // stack runs out: the 101st parenthesis or 非, the 501st condition (each
+        // "全部 且 " five characters).
+        const QString tooDeep = QStringLiteral("第 101 个字符：括号和“非”套得太深：最多 100 层");
+        QTest::newRow("20000 parentheses")
+            << QString(20000, u'(') + QStringLiteral("全部") + QString(20000, u')') << tooDeep;
+        QTest::newRow("120000 !") << QString(120000, u'!') + QStringLiteral("全部") << tooDeep;
+        QTest::newRow("非 and parentheses")
+            << QString(60, u'(') + QString(60, u'!') + QStringLiteral("全部") << tooDeep;
+        QTest::newRow("501 conditions")
+            << QStringList(501, QStringLiteral("全部")).join(QStringLiteral(" 且 "))
+            << QStringLiteral("第 2501 个字符：条件太多：一个查询最多 500 个条件");
+    }
+
+    // The place is told in characters as the user sees them: an emoji is
+    // one, though two in the text's UTF-16; the index for selecting it stays
+    // the text's own.
+    void anEmojiIsOneCharacter()
+    {
+        const QString query = QStringLiteral("事件=😀失恋 且 化忌@夫妇");
+        try {
+            ParseQuery(query, {{QStringLiteral("😀失恋")}});
+            QFAIL("the query was taken");
+        } catch (const QueryError &e) {
+            QCOMPARE(e.message(),
+                     QStringLiteral(
+                         "第 13 个字符：不认识的宫名“夫妇”（宫名如 命宫 夫妻 财帛，地支如 子 午，或 身宫）"));
+            QCOMPARE(query.mid(e.position() - 1, 2), QStringLiteral("夫妇"));
+        }
     }
 
     // The message names the place; nothing is returned that could pass for
@@ -96,9 +125,10 @@ private slots:
     // refused with a QueryError whose place lies within the text.
     void anyTextIsReadOrRefusedWithItsPlace()
     {
-        const QStringList pieces{"紫微", "化忌", "化", "@", "＠", ">", "=", "命宫", "夫妻", "三方", "(", ")", "（", "）",
-                                 "且", "或", "非", "and", "or", "not", " ", "子", "甲", "局", "水二局", "事件",
-                                 "离婚", "自化", "禄", "身宫", "日柱", "甲子", "&", "|", "!", "x", "全部", "年干"};
+        const QStringList pieces{"紫微", "化忌", "化", "@",  "＠",     ">",    "=",    "命宫", "夫妻", "三方",
+                                 "(",    ")",    "（", "）", "且",     "或",   "非",   "and",  "or",   "not",
+                                 " ",    "子",   "甲", "局", "水二局", "事件", "离婚", "自化", "禄",   "身宫",
+                                 "日柱", "甲子", "&",  "|",  "!",      "x",    "全部", "年干"};
         QRandomGenerator random(11);
         int read = 0;
         for (int i = 0; i < 20000; ++i) {
