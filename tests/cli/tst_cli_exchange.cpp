@@ -467,6 +467,11 @@ private slots:
         QTest::newRow("column twice")
             << QByteArray("Name,Birthday,Name\r\n") << 2 << "“%1”：表头中的列“Name”出现了不止一次";
         QTest::newRow("missing") << QByteArray("-") << 1 << "无法读取文件“%1”：";
+        // What export --json writes, a member with two events of one kind.
+        QTest::newRow("JSON lines") << QByteArray(
+            "{\"Name\":\"张三\",\"Birthday\":\"1990-01-27 10:00\",\"Sex\":true,\"Events\":["
+            "{\"Date\":\"2015-03-01\",\"Kind\":\"婚恋\"},{\"Date\":\"2018-05-01\",\"Kind\":\"婚恋\"}]}\n")
+                                    << 2 << "“%1”是 JSON：import 读的是 export --csv 写出的 CSV 文件";
     }
     void importRefusesAFileItCannotRead()
     {
