@@ -45,16 +45,6 @@ QString BirthdayText(double instant, bool hourUnknown)
 
 QString ComeText(double date) { return KeloToDate(date).toString(QStringLiteral("yyyy-MM-dd")); }
 
-QString FeeText(double fee)
-{
-    QString text = QString::number(fee, 'f', 4);
-    while (text.endsWith(u'0'))
-        text.chop(1);
-    if (text.endsWith(u'.'))
-        text.chop(1);
-    return text == QStringLiteral("-0") ? QStringLiteral("0") : text;
-}
-
 QString JsonString(const QString &text)
 {
     QString out;

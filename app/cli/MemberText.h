@@ -4,6 +4,7 @@
 // or one readable line, and the group path of a record.
 
 #include "BirthFactsTable.h"
+#include "FeeAmount.h"
 #include "UsersRecord.h"
 
 #include <QString>
@@ -19,8 +20,6 @@ QString BirthdayText(double instant);
 QString BirthdayText(double instant, bool hourUnknown);
 // "YYYY-MM-DD": the day of the visit.
 QString ComeText(double date);
-// The fee in decimal with at most its four places: 12.5, 100, -0.0001.
-QString FeeText(double fee);
 
 // A JSON string (quoted, escaped), a JSON Boolean.
 QString JsonString(const QString &text);

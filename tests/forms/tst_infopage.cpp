@@ -254,6 +254,36 @@ private slots:
         QCOMPARE(page->edtFee->text(), QStringLiteral("12.50"));
     }
 
+    // A typed fee is stored as typed or refused: 14 digits and two decimals
+    // are more than the stored number keeps (it would give back
+    // 99999999999999.98), and the edit stays to be corrected. A fee stored
+    // earlier that the number cannot give back exactly does not stop other
+    // edits of its member.
+    void aFeeIsStoredAsTypedOrRefused()
+    {
+        goTo(zhang);
+        const UsersRecord before = store->tdbMain.ReadRecord(zhang);
+        typeInto(page->edtFee, QStringLiteral("99999999999999.99"));
+        QVERIFY(!save());
+        QCOMPARE(dialogs.texts("error"), QStringList{ErrorBoxText(QStringLiteral(
+                                             "收费 “99999999999999.99”的有效数字太多，无法按原值保存"))});
+        QVERIFY(grid().Editing());
+        QCOMPARE(page->edtFee->text(), QStringLiteral("99999999999999.99"));
+        QCOMPARE(store->tdbMain.ReadRecord(zhang), before);
+
+        typeInto(page->edtFee, QStringLiteral("9999999999.9999"));
+        QVERIFY2(save(), qPrintable(dialogs.texts("error").join('|')));
+        QCOMPARE(store->tdbMain.ReadRecord(zhang).Fee, 9999999999.9999);
+
+        grid().Edit();
+        grid().SetFieldValue(UsersField::Fee, 99999999999999.99);
+        grid().Post();
+        goTo(zhang);
+        typeInto(page->edtTel, QStringLiteral("025-1234"));
+        QVERIFY2(save(), qPrintable(dialogs.texts("error").join('|')));
+        QCOMPARE(store->tdbMain.ReadRecord(zhang).Tel, QStringLiteral("025-1234"));
+    }
+
     void textBoxesHoldTheFieldSizeInGbkBytes()
     {
         // Name holds 32 bytes: 16 Chinese characters or 32 Latin letters.

@@ -4,6 +4,7 @@
 
 #include "BirthInstant.h"
 #include "ErrorPath.h"
+#include "FeeAmount.h"
 #include "JingWei.h"
 #include "RecordStore.h"
 #include "StorableText.h"
@@ -85,8 +86,10 @@ void TInfoPage::connectControls()
         if (!m_filling)
             writeField(UsersField::Come, KeloDate(date));
     });
-    connect(edtFee, &QLineEdit::textEdited, this,
-            [this](const QString &text) { writeField(UsersField::Fee, feeValue(text)); });
+    connect(edtFee, &QLineEdit::textEdited, this, [this](const QString &text) {
+        m_feeTyped = true;
+        writeField(UsersField::Fee, feeValue(text));
+    });
     connect(cbPrivacy, &QCheckBox::clicked, this, [this](bool on) { writeField(UsersField::Privacy, on); });
 
     // The birth controls: any user change puts the record into edit state.
@@ -219,6 +222,8 @@ void TInfoPage::showFields()
     // as an amount.
     if (!m_grid.Editing() || feeValue(edtFee->text()) != r.Fee)
         edtFee->setText(feeText(r.Fee));
+    if (!m_grid.Editing())
+        m_feeTyped = false;
     cbPrivacy->setChecked(r.Privacy);
     if (cbProvince->currentText() != r.Province)
         setComboText(cbProvince, r.Province);
@@ -445,6 +450,10 @@ void TInfoPage::tblGridBeforePost(UsersRecord &record)
     record.Facts = m_grid.Current().Facts;
     if (record.Name.isEmpty())
         throw KeloError(BirthMessages::EmptyName);
+    // A typed fee is stored only as typed: the store's number keeps about 15
+    // digits, and 99999999999999.99 would come back a cent less.
+    if (const QString fee = edtFee->text().trimmed(); m_feeTyped && feeValue(fee) != 0.0)
+        record.Fee = FeeAmountOf(QStringLiteral("收费"), fee);
     record.Birthday = CombineBirthday(birthToCombine(), &Dll_LunarToSolar);
     // A coordinate that is no number, a birth abroad without its zone or
     // city: the place last read is not stored in their stead.

@@ -156,6 +156,7 @@ private:
     int m_writing = 0;        // the page writes the edit buffer itself
     int m_zipHandlerOff = 0;  // edtZipChange switched off
     bool m_wasInserting = false;
+    bool m_feeTyped = false;  // the fee box typed into since the member was shown
     // The calendar the birth numbers shown are in.
     BirthCalendar m_birthCalendar = BirthCalendar::Gregorian;
     // The city the member has or the user chose last: a province picked
