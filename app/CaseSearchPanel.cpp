@@ -154,13 +154,16 @@ void CaseSearchPanel::find()
     QSettings settings = ProgramFiles::Settings();
     const QueryVocabulary vocabulary{EventIndex(m_window.records().tdbMain).kinds()};
     ChartSearchDialog dialog(m_dialogs, saved_queries::Load(settings), scopeNames(), vocabulary, &m_window);
-    if (!m_resultQuery.isEmpty())
-        dialog.setQuery(m_resultQuery);
+    // The query asked last comes back to be refined, whether it found
+    // anyone or not.
+    if (!m_lastQuery.isEmpty())
+        dialog.setQuery(m_lastQuery);
     const int accepted = m_dialogs.execModal(dialog);
     saved_queries::Store(settings, dialog.saved());
     if (accepted != QDialog::Accepted)
         return;
     const SearchChoice choice = dialog.choice();
+    m_lastQuery = choice.query;
     SearchRequest request;
     request.queries.push_back(ParseQuery(choice.query, vocabulary));
     request.conventions = choice.conventions;
@@ -174,6 +177,7 @@ void CaseSearchPanel::findQuery(const QString &query, int scope)
 {
     if (!m_window.records().tdbMain.IsOpen() || !m_window.ConfirmPendingEdit())
         return;
+    m_lastQuery = query;
     SearchRequest request;
     request.queries.push_back(ParseQuery(query, {EventIndex(m_window.records().tdbMain).kinds()}));
     const std::unique_ptr<CaseSearch> search = run(std::move(request), scope);

@@ -66,5 +66,6 @@ private:
     Dialogs &m_dialogs;
     std::vector<RecordId> m_results;  // the members the last search found
     QString m_resultQuery;
+    QString m_lastQuery;  // the query asked last, offered again in the dialog
     bool m_shown = false;
 };

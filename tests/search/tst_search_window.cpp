@@ -151,6 +151,13 @@ private slots:
                      "没有找到符合“命宫=午”的成员（查找了 10 人；时辰不详、无法判定的 1 人未列入）。")});
         QCOMPARE(f.listed(), before);
         QVERIFY(!f.search().showingResults());
+        // The dialog comes back with the query, to be refined.
+        QString offered;
+        f.h.answerModal = [&](QDialog &d) {
+            offered = qobject_cast<ChartSearchDialog *>(&d)->edtQuery->text();
+        };
+        f.search().actChartSearch->trigger();
+        QCOMPARE(offered, QStringLiteral("命宫=午"));
     }
 
     // A query saved under a name is kept in the settings and run again from
