@@ -69,6 +69,11 @@ ExitStatus RunCharts(const CommandLine &line, CliConsole &console)
         members.push_back(
             {r.ID, ChartSubject{r.Birthday, r.Sex, r.Name, CastSettingsOf(r.Facts, r.Province, r.City)}});
     }
+    // A PDF of no page would be a blank sheet passed off as the charts.
+    if (pdf && members.empty())
+        throw CommandError(ExitStatus::Refused,
+                           path.isEmpty() ? QStringLiteral("文件里没有成员，没有写出 PDF")
+                                          : QStringLiteral("分组“%1”下没有成员，没有写出 PDF").arg(path));
     NoDialogs dialogs;
     TfrmDBStar explanation;
     GroupCharts charts(dialogs, explanation);

@@ -108,6 +108,9 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("no such group")
             << QStringList{"--group", "亲戚/近亲", "--pdf", "OUT"} << QStringLiteral("没有分组“亲戚/近亲”");
+        QTest::newRow("a group with no member, no blank PDF")
+            << QStringList{"--group", "朋友", "--pdf", "OUT"}
+            << QStringLiteral("分组“朋友”下没有成员，没有写出 PDF");
         QTest::newRow("two outputs") << QStringList{"--pdf", "OUT", "--json", "OUT2"}
                                      << QStringLiteral("--pdf");
         QTest::newRow("no output") << QStringList{"--group", "亲戚"} << QStringLiteral("--pdf");
