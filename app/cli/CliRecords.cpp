@@ -18,6 +18,10 @@ ExitStatus RunNew(const CommandLine &line, CliConsole &)
     if (QFileInfo::exists(file) && !line.has(QStringLiteral("--force")))
         throw CommandError(ExitStatus::Failed,
                            QStringLiteral("文件“%1”已经存在；要用新数据库替换它，请加 --force。").arg(file));
+    // A folder that is not there is named as such, not as a missing file.
+    if (const QFileInfo folder(QFileInfo(file).absolutePath()); !folder.isDir())
+        throw CommandError(ExitStatus::Failed,
+                           QStringLiteral("文件夹“%1”不存在，无法在其中新建数据库。").arg(folder.filePath()));
     const StoreError error =
         RetryWhileInUse(line, [&](StoreError &failed) { return RecordStore::NewDatabase(file, &failed); });
     if (error)

@@ -259,8 +259,13 @@ void EventsPage::fillTree()
         items << item;
     }
     twEvents->addTopLevelItems(items);
-    for (QTreeWidgetItem *item : items)
-        item->setFirstColumnSpanned(true);
+    // An event's line, and the line telling why it has no layers, run
+    // across the columns.
+    for (size_t i = 0; i < size_t(items.size()); ++i) {
+        items[qsizetype(i)]->setFirstColumnSpanned(true);
+        if (!m_readings[i].problem.isEmpty())
+            items[qsizetype(i)]->child(0)->setFirstColumnSpanned(true);
+    }
     twEvents->expandAll();
     // The columns as wide as what they hold, measured once a filling.
     for (int c = StemBranchColumn; c < twEvents->columnCount(); ++c) {

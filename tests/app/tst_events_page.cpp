@@ -211,6 +211,10 @@ private slots:
         QCOMPARE(f.page().Readings().front().problem, QStringLiteral("在出生之前"));
         QCOMPARE(f.page().twEvents->topLevelItem(0)->child(0)->text(0).trimmed(),
                  QStringLiteral("在出生之前"));
+        // The line runs across the columns, so it is read whole.
+        const QModelIndex line =
+            f.page().twEvents->model()->index(0, 0, f.page().twEvents->model()->index(0, 0));
+        QVERIFY(f.page().twEvents->isFirstColumnSpanned(line.row(), line.parent()));
         f.page().SelectEvent(0);
         f.page().ShowCurrentOnChart();
         QCOMPARE(f.w().PageControl1->currentWidget(), f.w().tsEvents);

@@ -86,6 +86,13 @@ private slots:
 
         QCOMPARE(runCli({"new", file, "--force"}).exitCode, 0);
         QCOMPARE(storedRecords(file).size(), 8);
+
+        // A folder that is not there is named, not the file.
+        const QString folder = QFileInfo(file).absolutePath() + QStringLiteral("/无此文件夹");
+        const CliRun nowhere = runCli({"new", folder + QStringLiteral("/a.kvr")});
+        QCOMPARE(nowhere.exitCode, 1);
+        QCOMPARE(nowhere.err, QStringLiteral("文件夹“%1”不存在，无法在其中新建数据库。\n").arg(folder));
+        QVERIFY(!QFileInfo::exists(folder));
     }
 
     void addFilesTheMemberAsEntered_data()
