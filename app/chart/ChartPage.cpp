@@ -419,12 +419,13 @@ QString ChartPage::ChartAsText() const
             KeloToDate(barHoroscope->ChosenDate()).toString(QStringLiteral("yyyy-MM-dd")).toStdString();
     }
     // How it was cast: the pieces of the line below the board the text does
-    // not tell from the options itself (the conventions and the school).
+    // not tell from the options itself (the conventions, the school and how
+    // the terms were compared).
     const QString note = CastNote();
     for (const QString &piece :
          note.mid(note.indexOf(u'：') + 1).split(QStringLiteral("；"), Qt::SkipEmptyParts))
         if (!piece.startsWith(QStringLiteral("四化：")) && !piece.startsWith(QStringLiteral("子时："))
-            && !piece.startsWith(QStringLiteral("闰月：")))
+            && !piece.startsWith(QStringLiteral("闰月：")) && !piece.startsWith(QStringLiteral("节气")))
             input.castLines.push_back(piece.toStdString());
     const std::string text = chart_text::ChartText(input, false, [](std::string_view gbk) {
         return FromGbk(gbk.data(), qsizetype(gbk.size())).toStdString();

@@ -145,6 +145,16 @@ private slots:
               QStringLiteral("命宫"), QStringLiteral("中州派"), QStringLiteral("2026")})
             QVERIFY2(text.contains(part), qPrintable(part));
         QCOMPARE(text.count(QStringLiteral("四化：中州派")), 1);
+
+        // A birth abroad: its clock read in its zone, its 节 by the instant,
+        // told once.
+        CastSettings abroad;
+        abroad.abroad = true;
+        abroad.zone = "America/New_York";
+        page->ShowChart(kBirth, true, QStringLiteral("甲"), abroad);
+        const QString abroadText = page->ChartAsText();
+        QVERIFY2(abroadText.contains(QStringLiteral("America/New_York")), qPrintable(abroadText));
+        QCOMPARE(abroadText.count(QStringLiteral("节气")), 1);
     }
 
     // The exported picture names the layers under the board, each in its
