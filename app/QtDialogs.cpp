@@ -176,7 +176,13 @@ QString QtDialogs::pictureFileName(const QString &caption, const QString &filter
 
 QString QtDialogs::folderName(const QString &caption)
 {
-    return QFileDialog::getExistingDirectory(m_owner, caption, StartFolder());
+    QFileDialog dialog(m_owner, caption);
+    Prepare(dialog);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
 }
 
 namespace {

@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <QTranslator>
 #include <QTreeView>
+#include <chrono>
+#include <filesystem>
 #include <functional>
 
 namespace {
@@ -86,22 +88,32 @@ private slots:
 
     void fileDialogsOpenBesideTheDatabase_data()
     {
-        QTest::addColumn<bool>("pictureDialog");
+        QTest::addColumn<QString>("kind");  // open, picture or folder
         QTest::addColumn<QString>("file");  // one the dialog's filter shows
-        QTest::newRow("open") << false << QStringLiteral("客户.kvr");
-        QTest::newRow("picture") << true << QStringLiteral("命盘.gif");
+        QTest::newRow("open") << "open" << QStringLiteral("客户.kvr");
+        QTest::newRow("picture") << "picture" << QStringLiteral("命盘.gif");
+        QTest::newRow("folder") << "folder" << QStringLiteral("命盘图片");
     }
     void fileDialogsOpenBesideTheDatabase()
     {
-        QFETCH(bool, pictureDialog);
+        QFETCH(QString, kind);
         QFETCH(QString, file);
         QVERIFY(KeloApplication::UseChineseInterface(*qApp, QLocale(QStringLiteral("en_US"))));
         QTemporaryDir folder;
-        QFile made(folder.filePath(file));
-        QVERIFY(made.open(QIODevice::WriteOnly));
-        QVERIFY(made.setFileTime(QDateTime(QDate(2024, 3, 15), QTime(10, 20)),
-                                 QFileDevice::FileModificationTime));
-        made.close();
+        const QString made = folder.filePath(file);
+        if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkdir(made));
+        } else {
+            QFile f(made);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        std::error_code failed;
+        std::filesystem::last_write_time(
+            made.toStdString(),
+            std::chrono::file_clock::from_sys(std::chrono::sys_seconds(
+                std::chrono::seconds(QDateTime(QDate(2024, 3, 15), QTime(10, 20)).toSecsSinceEpoch()))),
+            failed);
+        QVERIFY(!failed);
         QtDialogs dialogs;
         dialogs.setDocumentFolder(folder.path());
         QString shownIn, lookIn, modified;
@@ -119,8 +131,11 @@ private slots:
             modified = view->model()->index(0, 3, view->rootIndex()).data().toString();
         });
         const QString chosen =
-            pictureDialog ? dialogs.pictureFileName(QStringLiteral("导出图片"), QStringLiteral("GIF (*.gif)"))
-                          : dialogs.openFileName(QStringLiteral("数据库(*.kvr)"), QStringLiteral("kvr"));
+            kind == QLatin1String("picture")
+                ? dialogs.pictureFileName(QStringLiteral("导出图片"), QStringLiteral("GIF (*.gif)"))
+            : kind == QLatin1String("folder")
+                ? dialogs.folderName(QStringLiteral("选择保存命盘图片的文件夹"))
+                : dialogs.openFileName(QStringLiteral("数据库(*.kvr)"), QStringLiteral("kvr"));
         QVERIFY(chosen.isEmpty());
         QCOMPARE(shownIn, QDir(folder.path()).absolutePath());
         QCOMPARE(lookIn, QString::fromUtf8("查找范围："));
@@ -141,6 +156,16 @@ private slots:
         WhenFileDialogShows([&](QFileDialog &dialog) { shownIn = dialog.directory().absolutePath(); });
         dialogs.saveFileName(QStringLiteral("数据库(*.kvr)"), QStringLiteral("kvr"));
         QCOMPARE(shownIn, documents);
+
+        // A name proposed is offered with its suffix, in the folder.
+        QString offered;
+        WhenFileDialogShows([&](QFileDialog &dialog) {
+            if (auto *name = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                offered = name->text();
+        });
+        dialogs.saveFileName(QStringLiteral("PDF 文件(*.pdf)"), QStringLiteral("pdf"),
+                             QStringLiteral("亲戚"));
+        QCOMPARE(offered, QStringLiteral("亲戚.pdf"));
     }
 
     // A chart printed into a PDF file is proposed beside the database; the

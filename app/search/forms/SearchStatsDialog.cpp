@@ -176,7 +176,8 @@ QString SearchStatsDialog::csv() const
 
 void SearchStatsDialog::exportCsv()
 {
-    const QString file = m_dialogs.saveFileName(QStringLiteral("CSV 文件(*.csv)"), QStringLiteral("csv"));
+    const QString file = m_dialogs.saveFileName(QStringLiteral("CSV 文件(*.csv)"), QStringLiteral("csv"),
+                                                QStringLiteral("统计"));
     if (file.isEmpty())
         return;
     QSaveFile out(file);
