@@ -5,6 +5,7 @@
 #include "CliCommands.h"
 #include "CsvText.h"
 #include "EventExchange.h"
+#include "JsonLines.h"
 #include "MemberExchange.h"
 #include "MemberText.h"
 
@@ -149,14 +150,9 @@ ExitStatus RunImport(const CommandLine &line, CliConsole &console)
     const QString dataFile = line.operands.value(1);
     std::vector<CsvRow> rows;
     try {
+        // The JSON lines of export --json, or CSV.
         const QString text = ReadUtf8File(dataFile);
-        // The JSON lines of export --json are for other programs; read as
-        // CSV they would be refused for a reason that misleads.
-        if (text.trimmed().startsWith(u'{'))
-            throw CommandError(
-                ExitStatus::Refused,
-                QStringLiteral("“%1”是 JSON：import 读的是 export --csv 写出的 CSV 文件").arg(dataFile));
-        rows = ReadCsv(text);
+        rows = text.trimmed().startsWith(u'{') ? RowsOfJsonLines(text) : ReadCsv(text);
     } catch (const CommandError &) {
         throw;
     } catch (const KeloError &e) {

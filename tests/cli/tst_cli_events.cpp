@@ -183,6 +183,15 @@ private slots:
         const QString copy = m_folder.newFile();
         QCOMPARE(runCli({"import", copy, csv}).exitCode, 0);
         QCOMPARE(runCli({"export", copy, "--csv"}).out, exported.out);
+
+        // The JSON lines import as well, the events with their members.
+        const QString lines = m_folder.path(QStringLiteral("json"));
+        writeBytes(lines, runCli({"export", source, "--json"}).out.toUtf8());
+        const QString fromJson = m_folder.newFile();
+        const CliRun jsonImported = runCli({"import", fromJson, lines});
+        QCOMPARE(jsonImported.err, QString());
+        QCOMPARE(jsonImported.out, QStringLiteral("3\n事件 3\n"));
+        QCOMPARE(runCli({"export", fromJson, "--csv"}).out, exported.out);
     }
 
     // One bad row of either section, and nothing is imported.

@@ -156,8 +156,15 @@ private slots:
         QCOMPARE(members[1]["ZiHour"].toString(), QStringLiteral("next-day"));
     }
 
+    void roundTripGivesTheSameMembers_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("CSV") << "csv";
+        QTest::newRow("JSON lines") << "json";
+    }
     void roundTripGivesTheSameMembers()
     {
+        QFETCH(QString, format);
         const QString source = m_folder.newFile();
         // Births entered in the lunar calendar, as the details page takes them.
         QCOMPARE(
@@ -220,18 +227,22 @@ private slots:
             store.InsertRecord(hourless);
         }
 
-        const CliRun exported = runCli({"export", source, "--csv"});
+        const CliRun exported = runCli({"export", source, "--" + format});
         QCOMPARE(exported.exitCode, 0);
-        const QString csv = m_folder.path(QStringLiteral("csv"));
-        writeBytes(csv, exported.out.toUtf8());
+        const QString file = m_folder.path(format);
+        writeBytes(file, exported.out.toUtf8());
         const QString target = m_folder.newFile();
-        const CliRun imported = runCli({"import", target, csv});
+        const CliRun imported = runCli({"import", target, file});
         QCOMPARE(imported.err, QString());
         QCOMPARE(imported.exitCode, 0);
         QCOMPARE(imported.out, QStringLiteral("7\n"));
         // The unknown hour is a day alone in the file, never 00:00.
-        QVERIFY(exported.out.contains(QStringLiteral("时辰不详,,,,1975-03-06,")));
-        QVERIFY(exported.out.contains(QStringLiteral(",America/New_York,美国/纽约,0,zhongzhou\r\n")));
+        if (format == QLatin1String("csv")) {
+            QVERIFY(exported.out.contains(QStringLiteral("时辰不详,,,,1975-03-06,")));
+            QVERIFY(exported.out.contains(QStringLiteral(",America/New_York,美国/纽约,0,zhongzhou\r\n")));
+        } else {
+            QVERIFY(exported.out.contains(QStringLiteral("\"Birthday\":\"1975-03-06\"")));
+        }
         QVERIFY(runCli({"list", source}).out.contains(QStringLiteral("1975-03-06 时辰不详")));
 
         const QList<UsersRecord> before = storedRecords(source);
@@ -467,11 +478,19 @@ private slots:
         QTest::newRow("column twice")
             << QByteArray("Name,Birthday,Name\r\n") << 2 << "“%1”：表头中的列“Name”出现了不止一次";
         QTest::newRow("missing") << QByteArray("-") << 1 << "无法读取文件“%1”：";
-        // What export --json writes, a member with two events of one kind.
-        QTest::newRow("JSON lines") << QByteArray(
-            "{\"Name\":\"张三\",\"Birthday\":\"1990-01-27 10:00\",\"Sex\":true,\"Events\":["
-            "{\"Date\":\"2015-03-01\",\"Kind\":\"婚恋\"},{\"Date\":\"2018-05-01\",\"Kind\":\"婚恋\"}]}\n")
-                                    << 2 << "“%1”是 JSON：import 读的是 export --csv 写出的 CSV 文件";
+        // JSON lines: a line cut short, a line that is a list, a list where
+        // a column's text belongs, events that are not a list.
+        QTest::newRow("JSON cut short") << QByteArray("{\"Name\":\"甲\",\"Sex\":true}\n{\"Name\":\"乙\"\n")
+                                        << 2 << "“%1”：第2行不是 JSON：在第 14 个字节处读不下去";
+        QTest::newRow("JSON list") << QByteArray(
+            "{\"Name\":\"甲\",\"Birthday\":\"1990-01-01 00:00\"}\n\n[1,2]\n")
+                                   << 2 << "“%1”：第3行不是一个 JSON 对象";
+        QTest::newRow("JSON list as a value")
+            << QByteArray("{\"Name\":[\"甲\"],\"Birthday\":\"1990-01-01 00:00\"}\n") << 2
+            << "“%1”：第1行：Name 应为文字、数、true、false 或 null";
+        QTest::newRow("JSON events not a list")
+            << QByteArray("{\"Name\":\"甲\",\"Birthday\":\"1990-01-01 00:00\",\"Events\":\"离婚\"}\n") << 2
+            << "“%1”：第1行：Events 应为事件的列表";
     }
     void importRefusesAFileItCannotRead()
     {
