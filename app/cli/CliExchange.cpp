@@ -148,11 +148,25 @@ ExitStatus RunImport(const CommandLine &line, CliConsole &console)
     OpenRecords(store, line, RecordStore::OpenMode::ReadWrite, console);
 
     const QString dataFile = line.operands.value(1);
-    std::vector<CsvRow> rows;
+    std::vector<CsvRow> rows;     // the members' header row, then theirs
+    std::vector<CsvRow> section;  // the events' header row, then theirs
     try {
-        // The JSON lines of export --json, or CSV.
         const QString text = ReadUtf8File(dataFile);
-        rows = text.trimmed().startsWith(u'{') ? RowsOfJsonLines(text) : ReadCsv(text);
+        if (text.trimmed().startsWith(u'{')) {
+            // The JSON lines of export --json: the events come with their
+            // members, never taken for a header.
+            JsonLineRows read = RowsOfJsonLines(text);
+            rows = std::move(read.rows);
+            section = std::move(read.events);
+        } else {
+            rows = ReadCsv(text);
+            if (!rows.empty()) {
+                const auto events = std::find_if(rows.begin() + 1, rows.end(),
+                                                 [](const CsvRow &row) { return IsEventHeader(row.fields); });
+                section.assign(events, rows.end());
+                rows.erase(events, rows.end());
+            }
+        }
     } catch (const CommandError &) {
         throw;
     } catch (const KeloError &e) {
@@ -168,23 +182,25 @@ ExitStatus RunImport(const CommandLine &line, CliConsole &console)
     }
 
     // Every row is checked before anything is stored: the members, then
-    // the events of the section after them.
-    const auto section = std::find_if(rows.begin() + 1, rows.end(),
-                                      [](const CsvRow &row) { return IsEventHeader(row.fields); });
+    // the events of the section after them. A refused member keeps its
+    // place (and name), so that its events are read under their own member.
     std::vector<ImportedMember> members;
     QStringList refused;
-    for (auto row = rows.begin() + 1; row != section; ++row) {
+    for (auto row = rows.begin() + 1; row != rows.end(); ++row) {
         try {
             members.push_back(header->read(*row));
         } catch (const KeloError &e) {
             refused << QStringLiteral("第%1行：%2\n").arg(row->line).arg(e.message());
+            ImportedMember placeholder;
+            placeholder.record.Name = header->nameOf(*row);
+            members.push_back(placeholder);
         }
     }
     std::vector<ImportedEvent> events;
-    if (section != rows.end()) {
+    if (!section.empty()) {
         try {
-            const EventHeader eventHeader(section->fields);
-            for (auto row = section + 1; row != rows.end(); ++row) {
+            const EventHeader eventHeader(section.front().fields);
+            for (auto row = section.begin() + 1; row != section.end(); ++row) {
                 try {
                     events.push_back(eventHeader.read(*row, members));
                 } catch (const KeloError &e) {
@@ -192,7 +208,7 @@ ExitStatus RunImport(const CommandLine &line, CliConsole &console)
                 }
             }
         } catch (const KeloError &e) {
-            refused << QStringLiteral("第%1行：%2\n").arg(section->line).arg(e.message());
+            refused << QStringLiteral("第%1行：%2\n").arg(section.front().line).arg(e.message());
         }
     }
     if (!refused.isEmpty()) {

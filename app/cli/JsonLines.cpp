@@ -1,20 +1,73 @@
 #include "JsonLines.h"
 
 #include "EventExchange.h"
-#include "FeeAmount.h"
 #include "KeloError.h"
+#include "MemberExchange.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
+#include <QSet>
+#include <utility>
 
 namespace {
 
 const QString EventsKey = QStringLiteral("Events");
 
-// A value as the CSV export writes its column.
-QString CellOf(const QString &key, const QJsonValue &value, int line)
+// The members of a JSON object that QJsonDocument has read as valid, in
+// their order, each key with the text of its value as written: a number
+// keeps its digits (99999999999999.99 is no double), where QJsonValue
+// would round it.
+std::vector<std::pair<QString, QByteArray>> MembersAsWritten(const QByteArray &json)
+{
+    std::vector<std::pair<QString, QByteArray>> members;
+    const qsizetype size = json.size();
+    qsizetype i = json.indexOf('{') + 1;
+    const auto at = [&](qsizetype k) { return k < size ? json[k] : '\0'; };
+    const auto skipBlanks = [&] {
+        while (at(i) == ' ' || at(i) == '\t' || at(i) == '\r' || at(i) == '\n')
+            ++i;
+    };
+    const auto skipString = [&] {  // from its opening quote to past its closing one
+        for (++i; i < size && json[i] != '"'; ++i)
+            if (json[i] == '\\')
+                ++i;
+        ++i;
+    };
+    while (i > 0 && i < size) {
+        skipBlanks();
+        if (at(i) != '"')
+            break;
+        const qsizetype keyStart = i;
+        skipString();
+        const QByteArray quotedKey = json.mid(keyStart, i - keyStart);
+        const QString key = quotedKey.contains('\\')
+                                ? QJsonDocument::fromJson('[' + quotedKey + ']').array().at(0).toString()
+                                : QString::fromUtf8(quotedKey.mid(1, quotedKey.size() - 2));
+        skipBlanks();
+        ++i;  // the colon
+        skipBlanks();
+        const qsizetype valueStart = i;
+        int depth = 0;
+        while (i < size && (depth > 0 || (json[i] != ',' && json[i] != '}'))) {
+            const char c = json[i];
+            if (c == '"') {
+                skipString();
+                continue;
+            }
+            depth += (c == '{' || c == '[') ? 1 : (c == '}' || c == ']') ? -1 : 0;
+            ++i;
+        }
+        members.emplace_back(key, json.mid(valueStart, i - valueStart).trimmed());
+        if (at(i) == ',')
+            ++i;
+    }
+    return members;
+}
+
+// A value as the CSV export writes its column; a number as written.
+QString CellOf(const QString &key, const QJsonValue &value, const QByteArray &written, int line)
 {
     switch (value.type()) {
     case QJsonValue::Null:
@@ -22,11 +75,8 @@ QString CellOf(const QString &key, const QJsonValue &value, int line)
     case QJsonValue::Bool: return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
     case QJsonValue::String: return value.toString();
     case QJsonValue::Double:
-        // The fee with its four places, as the store gives it back; other
-        // numbers in their shortest form that reads back the same.
-        return key == QLatin1String("Fee")
-                   ? FeeText(value.toDouble())
-                   : QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+        return written.isEmpty() ? QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest)
+                                 : QString::fromLatin1(written);
     case QJsonValue::Array:
     case QJsonValue::Object: break;
     }
@@ -35,43 +85,53 @@ QString CellOf(const QString &key, const QJsonValue &value, int line)
 
 }  // namespace
 
-std::vector<CsvRow> RowsOfJsonLines(const QString &text)
+JsonLineRows RowsOfJsonLines(const QString &text)
 {
     struct Line {
         int number;
         QJsonObject object;
+        QHash<QString, QByteArray> written;
     };
+    const QStringList known = ExchangeColumns();
+    QSet<QString> present;
     std::vector<Line> lines;
-    QStringList columns;
     const QStringList texts = text.split(u'\n');
-    for (qsizetype i = 0; i < texts.size(); ++i) {
-        const int number = int(i) + 1;
-        const QByteArray bytes = texts[i].trimmed().toUtf8();
-        if (bytes.isEmpty())
+    for (qsizetype t = 0; t < texts.size(); ++t) {
+        const int number = int(t) + 1;
+        if (texts[t].trimmed().isEmpty())
             continue;
+        const QByteArray bytes = texts[t].toUtf8();
         QJsonParseError error;
         const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-        if (error.error != QJsonParseError::NoError || !document.isObject())
-            throw KeloError(error.error != QJsonParseError::NoError
-                                ? QStringLiteral("第%1行不是 JSON：在第 %2 个字节处读不下去")
-                                      .arg(number)
-                                      .arg(error.offset + 1)
-                                : QStringLiteral("第%1行不是一个 JSON 对象").arg(number));
-        const QJsonObject object = document.object();
-        for (auto key = object.begin(); key != object.end(); ++key)
-            if (key.key() != EventsKey && !columns.contains(key.key()))
-                columns << key.key();
-        lines.push_back({number, object});
+        if (error.error != QJsonParseError::NoError)
+            throw KeloError(QStringLiteral("第%1行不是 JSON：在第 %2 个字符处读不下去")
+                                .arg(number)
+                                .arg(QString::fromUtf8(bytes.left(error.offset)).toUcs4().size() + 1));
+        if (!document.isObject())
+            throw KeloError(QStringLiteral("第%1行不是一个 JSON 对象").arg(number));
+        Line line{number, document.object(), {}};
+        for (auto &[key, written] : MembersAsWritten(bytes)) {
+            if (line.written.contains(key))
+                throw KeloError(QStringLiteral("第%1行：键“%2”出现了不止一次").arg(number).arg(key));
+            line.written.insert(key, std::move(written));
+            if (known.contains(key))
+                present.insert(key);
+        }
+        lines.push_back(std::move(line));
     }
 
-    std::vector<CsvRow> rows{{0, columns}};
-    std::vector<CsvRow> events;
+    QStringList columns;
+    for (const QString &column : known)
+        if (present.contains(column))
+            columns << column;
+    JsonLineRows out;
+    out.rows.push_back({0, columns});
     for (size_t m = 0; m < lines.size(); ++m) {
         const Line &line = lines[m];
         CsvRow row{line.number, {}};
         for (const QString &column : columns)
-            row.fields << CellOf(column, line.object.value(column), line.number);
-        rows.push_back(row);
+            row.fields << CellOf(column, line.object.value(column), line.written.value(column), line.number);
+        out.rows.push_back(row);
         const QJsonValue own = line.object.value(EventsKey);
         if (own.isNull() || own.isUndefined())
             continue;
@@ -80,16 +140,14 @@ std::vector<CsvRow> RowsOfJsonLines(const QString &text)
         for (const QJsonValue &event : own.toArray()) {
             if (!event.isObject())
                 throw KeloError(QStringLiteral("第%1行：Events 里的每个事件应为 JSON 对象").arg(line.number));
+            if (out.events.empty())
+                out.events.push_back({0, EventColumns()});
             CsvRow eventRow{line.number,
                             {QString::number(m + 1), line.object.value(QStringLiteral("Name")).toString()}};
             for (const QString &column : EventColumns().mid(2))
-                eventRow.fields << CellOf(column, event[column], line.number);
-            events.push_back(eventRow);
+                eventRow.fields << CellOf(column, event[column], {}, line.number);
+            out.events.push_back(eventRow);
         }
     }
-    if (!events.empty()) {
-        rows.push_back({0, EventColumns()});
-        rows.insert(rows.end(), events.begin(), events.end());
-    }
-    return rows;
+    return out;
 }

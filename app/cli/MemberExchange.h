@@ -50,6 +50,8 @@ public:
     explicit ExchangeHeader(const QStringList &names);
     // The checked member of a row; KeloError with the reason it is refused.
     ImportedMember read(const CsvRow &row) const;
+    // The Name of a row as written, for a row read refuses.
+    QString nameOf(const CsvRow &row) const { return cell(row, QStringLiteral("Name")); }
 
 private:
     QString cell(const CsvRow &row, const QString &column) const { return m_header.cell(row, column); }

@@ -321,6 +321,59 @@ private slots:
         QCOMPARE(runCli({"export", target, "--csv"}).out, exported.out);
     }
 
+    // JSON lines are read as written: a number keeps its digits, in a text
+    // column too; a member whose texts name the events' columns stays a
+    // member; the fee's checks are the CSV's. Other keys are ignored.
+    void importTakesJsonValuesAsWritten()
+    {
+        const QString file = m_folder.newFile();
+        const QString json = m_folder.path(QStringLiteral("json"));
+        writeBytes(json,
+                   "{\"Name\":\"甲\",\"Birthday\":\"1990-01-27 10:00\",\"Sex\":true,\"Zip\":200000,"
+                   "\"Tel\":13800000000,\"QQ\":12345678901234567890,\"Fee\":99999999999.9999,\"Other\":[1]}\n"
+                   "{\"Addr\":\"Member\",\"Job\":\"Date\",\"Memo\":\"Kind\",\"Name\":\"Member\","
+                   "\"Birthday\":\"1990-01-27 10:00\",\"Events\":[{\"Date\":\"2015\",\"Kind\":\"婚恋\"}]}\n");
+        const CliRun run = runCli({"import", file, json});
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.out, QStringLiteral("2\n事件 1\n"));
+        const QList<UsersRecord> records = storedRecords(file);
+        QCOMPARE(records[8].Zip, QStringLiteral("200000"));
+        QCOMPARE(records[8].Tel, QStringLiteral("13800000000"));
+        QCOMPARE(records[8].QQ, QStringLiteral("12345678901234567890"));
+        QCOMPARE(records[8].Fee, 99999999999.9999);
+        QCOMPARE(records[9].Name, QStringLiteral("Member"));
+
+        // A fee of five decimals, or of more digits than the store keeps.
+        for (const auto &[fee, reason] :
+             {std::pair{"12.34567", "Fee 最多有四位小数，而不是“12.34567”"},
+              std::pair{"99999999999999.99", "Fee “99999999999999.99”的有效数字太多，无法按原值保存"}}) {
+            writeBytes(json, QByteArray("\n{\"Name\":\"乙\",\"Birthday\":\"1990-01-27 10:00\",\"Fee\":") + fee
+                                 + "}\n");
+            const CliRun refused = runCli({"import", file, json});
+            QCOMPARE(refused.exitCode, 2);
+            QCOMPARE(linesOf(refused.err),
+                     (QStringList{QStringLiteral("第2行：") + reason, "有 1 行被拒绝，没有导入任何成员。"}));
+        }
+        QCOMPARE(storedRecords(file).size(), 10);
+    }
+
+    // A refused member keeps its place: the events after it are read under
+    // their own members, not told as under a member number out of range.
+    void aRefusedMemberKeepsItsEventsPlace()
+    {
+        const QString file = m_folder.newFile();
+        const QString csv = m_folder.path(QStringLiteral("csv"));
+        writeBytes(csv, "Name,Birthday\n甲,1990-13-01 00:00\n乙,1991-01-01 00:00\n\n"
+                        "Member,Name,Date,Kind\n1,甲,2015,婚恋\n2,乙,2016,婚恋\n2,乙,2016,无此类\n");
+        const CliRun run = runCli({"import", file, csv});
+        QCOMPARE(run.exitCode, 2);
+        const QStringList told = linesOf(run.err);
+        QCOMPARE(told.size(), 3);
+        QCOMPARE(told[0], QStringLiteral("第2行：无效的日期"));
+        QVERIFY2(told[1].startsWith(QStringLiteral("第8行：")), qPrintable(told[1]));
+        QCOMPARE(told[2], QStringLiteral("有 2 行被拒绝，没有导入任何成员。"));
+    }
+
     void importTakesColumnsByName()
     {
         const QString file = m_folder.newFile();
@@ -481,13 +534,16 @@ private slots:
         // JSON lines: a line cut short, a line that is a list, a list where
         // a column's text belongs, events that are not a list.
         QTest::newRow("JSON cut short") << QByteArray("{\"Name\":\"甲\",\"Sex\":true}\n{\"Name\":\"乙\"\n")
-                                        << 2 << "“%1”：第2行不是 JSON：在第 14 个字节处读不下去";
+                                        << 2 << "“%1”：第2行不是 JSON：在第 12 个字符处读不下去";
         QTest::newRow("JSON list") << QByteArray(
             "{\"Name\":\"甲\",\"Birthday\":\"1990-01-01 00:00\"}\n\n[1,2]\n")
                                    << 2 << "“%1”：第3行不是一个 JSON 对象";
         QTest::newRow("JSON list as a value")
             << QByteArray("{\"Name\":[\"甲\"],\"Birthday\":\"1990-01-01 00:00\"}\n") << 2
             << "“%1”：第1行：Name 应为文字、数、true、false 或 null";
+        QTest::newRow("JSON key twice")
+            << QByteArray("{\"Name\":\"甲\",\"Name\":\"乙\",\"Birthday\":\"1990-01-01 00:00\"}\n") << 2
+            << "“%1”：第1行：键“Name”出现了不止一次";
         QTest::newRow("JSON events not a list")
             << QByteArray("{\"Name\":\"甲\",\"Birthday\":\"1990-01-01 00:00\",\"Events\":\"离婚\"}\n") << 2
             << "“%1”：第1行：Events 应为事件的列表";
