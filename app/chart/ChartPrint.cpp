@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <cerrno>
 
@@ -508,5 +509,12 @@ QString FileNameOf(const QString &name)
     out = out.trimmed();
     while (out.startsWith(u'.'))
         out.remove(0, 1);
+    out = out.trimmed();
+    // Names Windows keeps for its devices (CON, NUL, COM1, LPT1 …), with or
+    // without an extension, get a "_".
+    static const QRegularExpression device(QStringLiteral("^(con|prn|aux|nul|com[1-9]|lpt[1-9])(\\..*)?$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    if (device.match(out).hasMatch())
+        out += u'_';
     return out.isEmpty() ? QStringLiteral("_") : out;
 }

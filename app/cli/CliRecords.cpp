@@ -19,9 +19,14 @@ ExitStatus RunNew(const CommandLine &line, CliConsole &)
         throw CommandError(ExitStatus::Failed,
                            QStringLiteral("文件“%1”已经存在；要用新数据库替换它，请加 --force。").arg(file));
     // A folder that is not there is named as such, not as a missing file.
+    if (file.isEmpty())
+        BadUsage(QStringLiteral("new 需要数据库文件名"));
     if (const QFileInfo folder(QFileInfo(file).absolutePath()); !folder.isDir())
-        throw CommandError(ExitStatus::Failed,
-                           QStringLiteral("文件夹“%1”不存在，无法在其中新建数据库。").arg(folder.filePath()));
+        throw CommandError(
+            ExitStatus::Failed,
+            folder.exists()
+                ? QStringLiteral("“%1”不是文件夹，无法在其中新建数据库。").arg(folder.filePath())
+                : QStringLiteral("文件夹“%1”不存在，无法在其中新建数据库。").arg(folder.filePath()));
     const StoreError error =
         RetryWhileInUse(line, [&](StoreError &failed) { return RecordStore::NewDatabase(file, &failed); });
     if (error)

@@ -82,6 +82,36 @@ private slots:
         QCOMPARE(f.h.dialogs.unanswered, 0);
     }
 
+    // A name as a file name: what a file system refuses or hides made safe.
+    void fileNameOfAName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("plain") << "张三"
+                               << "张三";
+        QTest::newRow("slash and colon") << "朋友/同事:甲"
+                                         << "朋友_同事_甲";
+        QTest::newRow("hidden") << ". abc"
+                                << "abc";
+        QTest::newRow("dots alone") << ".."
+                                    << "_";
+        QTest::newRow("blank") << "  "
+                               << "_";
+        QTest::newRow("control") << "a\tb"
+                                 << "a_b";
+        QTest::newRow("device") << "CON"
+                                << "CON_";
+        QTest::newRow("device, other case, extension") << "com1.txt"
+                                                       << "com1.txt_";
+        QTest::newRow("not a device") << "CONSOLE"
+                                      << "CONSOLE";
+    }
+    void fileNameOfAName()
+    {
+        QFETCH(QString, name);
+        QTEST(FileNameOf(name), "file");
+    }
+
     void pngFilesNamedByMember()
     {
         Fixture f;

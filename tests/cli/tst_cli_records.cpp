@@ -93,6 +93,11 @@ private slots:
         QCOMPARE(nowhere.exitCode, 1);
         QCOMPARE(nowhere.err, QStringLiteral("文件夹“%1”不存在，无法在其中新建数据库。\n").arg(folder));
         QVERIFY(!QFileInfo::exists(folder));
+        // A file where the folder should be is named as what it is.
+        const CliRun underFile = runCli({"new", file + QStringLiteral("/a.kvr")});
+        QCOMPARE(underFile.exitCode, 1);
+        QCOMPARE(underFile.err, QStringLiteral("“%1”不是文件夹，无法在其中新建数据库。\n").arg(file));
+        QCOMPARE(runCli({"new", ""}).exitCode, 2);
     }
 
     void addFilesTheMemberAsEntered_data()

@@ -144,6 +144,18 @@ private slots:
         QCOMPARE(result, int(QDialog::Rejected));
         QVERIFY(!f.search().showingResults());
 
+        // An emoji at the place is selected whole, and counted as one.
+        f.h.answerModal = [&](QDialog &d) {
+            auto *dialog = qobject_cast<ChartSearchDialog *>(&d);
+            dialog->edtQuery->setText(QStringLiteral("命宫=寅 且 😀"));
+            dialog->btnFind->click();
+            message = dialog->lblMessage->text();
+            selected = dialog->edtQuery->selectedText();
+        };
+        f.search().actChartSearch->trigger();
+        QVERIFY2(message.startsWith(QStringLiteral("第 8 个字符：")), qPrintable(message));
+        QCOMPARE(selected, QStringLiteral("😀"));
+
         const QStringList before = f.listed();
         f.find(QStringLiteral("命宫=午"));
         QCOMPARE(f.h.dialogs.texts("message"),

@@ -58,8 +58,13 @@ std::optional<ChartQuery> ReadQueryOf(QLineEdit *edit, QLabel *message, const Qu
         return query;
     } catch (const QueryError &e) {
         message->setText(prefix + e.message());
-        if (select && e.position() > 0)
-            edit->setSelection(e.position() - 1, 1);
+        if (select && e.position() > 0) {
+            // The character at the place, whole when it is a surrogate pair.
+            const QString text = edit->text();
+            const qsizetype at = e.position() - 1;
+            const bool pair = at + 1 < text.size() && text[at].isHighSurrogate();
+            edit->setSelection(int(at), pair ? 2 : 1);
+        }
         if (select)
             edit->setFocus();
         return std::nullopt;
