@@ -237,6 +237,8 @@ ImportedMember ExchangeHeader::read(const CsvRow &row) const
     if (r.Facts.HourUnknown)
         birth->hour = birth->minute = QStringLiteral("0");
     CheckMember(r, ExportedBirthEntry(*birth));
+    if (const QString never = NeverShownBirthTime(r.Birthday, r.Facts); !never.isEmpty())
+        throw KeloError(never);
 
     for (UsersField f : exchangedFields()) {
         const QString column = columnOf(f);

@@ -2,6 +2,7 @@
 
 #include "Gbk.h"
 #include "JingWeiData.h"
+#include "TrueSolarTime.h"
 #include "UsersRecord.h"
 
 #include <QTimeZone>
@@ -123,4 +124,14 @@ bool IsTimeZoneName(const QByteArray &zone)
 bool IsInChina(double longitude, double latitude)
 {
     return longitude >= 73.5 && longitude <= 135.1 && latitude >= 18.1 && latitude <= 53.6;
+}
+
+QString NeverShownBirthTime(double birthday, const BirthFacts &facts)
+{
+    if (facts.HourUnknown || IsChinaZone(facts.Zone) || !std::isfinite(birthday))
+        return {};
+    if (!ReadClock(birthday, facts.Zone.constData()).skipped)
+        return {};
+    return QStringLiteral("出生时间 %1 在时区 %2 不存在：那时钟表向前拨（如夏令时开始），跳过了这段时间")
+        .arg(InstantMinuteText(birthday), QString::fromLatin1(facts.Zone));
 }

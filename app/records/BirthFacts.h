@@ -77,6 +77,11 @@ bool IsLatitude(double degrees);
 bool IsTimeZoneName(const QByteArray &zone);
 // The zone of China's clock (kept by the records as no zone at all).
 inline bool IsChinaZone(const QByteArray &zone) { return zone.isEmpty() || zone == "Asia/Shanghai"; }
+// A birth abroad at a clock time its zone never showed (the hour skipped
+// when summer time began): the message refusing it ("出生时间 2021-03-14
+// 02:30 在时区 America/New_York 不存在：…"); empty for any other birth, and
+// for one whose hour is unknown.
+QString NeverShownBirthTime(double birthday, const BirthFacts &facts);
 // Longitudes and latitudes within China's borders, roughly: a rectangle
 // around them (73.5°E-135.1°E, 18.1°N-53.6°N). Coordinates outside it are
 // abroad, and their clock time needs a zone.

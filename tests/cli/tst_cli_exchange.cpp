@@ -518,6 +518,26 @@ private slots:
         QCOMPARE(storedRecords(file).size(), 8);
     }
 
+    // New York's clocks went from 02:00 to 03:00 on 2021-03-14 (the second
+    // Sunday of March): a birth there at 02:30 never happened on its clock
+    // and is refused; 03:30 is taken, and so is that day of unknown hour.
+    void importRefusesAClockTimeNeverShown()
+    {
+        const QString file = m_folder.newFile();
+        const QString csv = m_folder.path(QStringLiteral("csv"));
+        writeBytes(csv, "Name,Birthday,Zone,HourUnknown\n甲,2021-03-14 02:30,America/New_York,0\n"
+                        "乙,2021-03-14 03:30,America/New_York,0\n丙,2021-03-14,America/New_York,1\n");
+        const CliRun refused = runCli({"import", file, csv});
+        QCOMPARE(refused.exitCode, 2);
+        QCOMPARE(linesOf(refused.err),
+                 (QStringList{"第2行：出生时间 2021-03-14 02:30 在时区 America/New_York 不存在："
+                              "那时钟表向前拨（如夏令时开始），跳过了这段时间",
+                              "有 1 行被拒绝，没有导入任何成员。"}));
+        writeBytes(csv, "Name,Birthday,Zone,HourUnknown\n乙,2021-03-14 03:30,America/New_York,0\n"
+                        "丙,2021-03-14,America/New_York,1\n");
+        QCOMPARE(runCli({"import", file, csv}).out, QStringLiteral("2\n"));
+    }
+
     void importRefusesAFileItCannotRead_data()
     {
         QTest::addColumn<QByteArray>("content");  // "-" for no file at all

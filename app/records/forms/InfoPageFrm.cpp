@@ -459,6 +459,8 @@ void TInfoPage::tblGridBeforePost(UsersRecord &record)
     // city: the place last read is not stored in their stead.
     if (const QString problem = grpTrueSolar->Problem(); !problem.isEmpty())
         throw KeloError(problem);
+    if (const QString never = NeverShownBirthTime(record.Birthday, record.Facts); !never.isEmpty())
+        throw KeloError(never);
 }
 
 // ---------------------------------------------------------------------------

@@ -34,6 +34,13 @@ QString solarParts(const TrueSolarTime &solar, const BirthPlace &place)
         .arg(place.name, clock, minutesText(longitude), minutesText(solar.equationMinutes));
 }
 
+// A clock time the zone never showed: the save will refuse it.
+QString NeverShownText(const QByteArray &zone)
+{
+    return QStringLiteral("这一钟表时间在 %1 不存在（夏令时开始时被跳过），请检查出生时间")
+        .arg(QString::fromLatin1(zone));
+}
+
 }  // namespace
 
 void TrueSolarGroup::showPlaceOf(const BirthPlace &place)
@@ -75,6 +82,10 @@ void TrueSolarGroup::ShowCastTime(std::optional<double> civil, const QString &pr
         QString clock = QString::fromLatin1(place.zone);
         if (civil) {
             const ClockReading reading = ReadClock(*civil, place.zone.constData());
+            if (reading.skipped) {
+                lblCastTime->setText(NeverShownText(place.zone));
+                return;
+            }
             clock += u' ' + UtcOffsetText(reading.offsetSeconds)
                      + (reading.summer ? QStringLiteral("，夏令时") : QString());
         }
@@ -102,6 +113,10 @@ void TrueSolarGroup::ShowCastTime(std::optional<double> civil, const QString &pr
     if (!IsCastable(solar.instant)) {
         lblCastTime->setText(QStringLiteral("真太阳时 %1 超出 1902-2051 年，将按钟表时间排盘")
                                  .arg(InstantMinuteText(solar.instant)));
+        return;
+    }
+    if (place.abroad && solar.clock.skipped) {
+        lblCastTime->setText(NeverShownText(place.zone));
         return;
     }
     QString text = QStringLiteral("真太阳时 %1").arg(InstantMinuteText(solar.instant));
