@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTabWidget>
 
@@ -149,6 +150,63 @@ private slots:
         } else {
             QCOMPARE(storedRecord(file, f.zhang).Name, storedName);
         }
+    }
+
+    // A click on a member of another group while one is being edited: the
+    // save question, then the member clicked is the one shown, its list its
+    // group's, whichever the answer.
+    void aClickOnAMemberOfAnotherGroupShowsIt_data()
+    {
+        QTest::addColumn<bool>("newMember");
+        QTest::addColumn<Dialogs::Answer>("answer");
+        QTest::newRow("是") << false << Dialogs::Answer::Yes;
+        QTest::newRow("否") << false << Dialogs::Answer::No;
+        QTest::newRow("new member, 是") << true << Dialogs::Answer::Yes;
+        QTest::newRow("new member, 否") << true << Dialogs::Answer::No;
+        QTest::newRow("to the root, 是") << false << Dialogs::Answer::Yes;
+        QTest::newRow("hour and coordinates, 是") << false << Dialogs::Answer::Yes;
+    }
+    void aClickOnAMemberOfAnotherGroupShowsIt()
+    {
+        QFETCH(bool, newMember);
+        QFETCH(Dialogs::Answer, answer);
+        Fixture f;
+        // 王五 under 朋友, or a member at the root.
+        int target = f.wang;
+        if (QByteArray(QTest::currentDataTag()).startsWith("to the root")) {
+            target = f.h.addMember(1, QStringLiteral("王五"));
+            f.w().ApplyTreeFilter();
+            f.w().ApplyGridFilter();
+        }
+        if (newMember) {
+            f.h.clickNode(2);
+            f.w().actNewMember->trigger();
+            replaceText(f.page().edtName, QStringLiteral("新人"));
+        } else if (QByteArray(QTest::currentDataTag()).startsWith("hour")) {
+            UsersRecord r = f.h.store().ReadRecord(f.zhang);
+            r.Facts.TrueSolarTime = r.Facts.HasPlace = true;
+            r.Facts.Longitude = 151.21;
+            r.Facts.Latitude = -33.87;
+            r.Facts.Zone = "Australia/Sydney";
+            f.h.store().UpdateRecord(r);
+            f.showDetails(f.zhang);
+            replaceText(f.page().cbHour->lineEdit(), QStringLiteral("1"));
+            replaceText(f.page().edtTel, QStringLiteral("123"));
+        } else {
+            f.showDetails(f.zhang);
+            f.page().edtTel->setFocus();
+            QTest::keyClicks(f.page().edtTel, QStringLiteral("123"));
+        }
+        QVERIFY(f.grid().Editing());
+        f.h.dialogs.answer(answer);
+        f.h.clickNode(target);
+        QCOMPARE(f.h.dialogs.texts("question"), QStringList{SaveQuestion});
+        if (!newMember)
+            QCOMPARE(f.h.store().ReadRecord(f.zhang).Tel,
+                     answer == Dialogs::Answer::Yes ? QStringLiteral("123") : QString());
+        QCOMPARE(f.grid().Current().ID, RecordId(target));
+        QCOMPARE(f.page().edtName->text(), QStringLiteral("王五"));
+        QCOMPARE(RecordId(GroupTreeModel::idOf(f.h.tree().currentIndex())), RecordId(target));
     }
 
     void closingWithoutAnEditAsksNothing()
@@ -298,6 +356,11 @@ private slots:
         if (path == "close")
             return;
         QVERIFY(!f.grid().Editing());
+        // The member clicked is the one shown, whichever the answer.
+        if (path == "tree") {
+            QCOMPARE(f.grid().Current().ID, RecordId(f.li));
+            QCOMPARE(f.page().edtName->text(), f.grid().Current().Name);
+        }
         if (!castAt.isEmpty()) {
             // The chart is cast at the place stored.
             QCOMPARE(f.w().PageControl1->currentWidget(), f.w().tsMing);
