@@ -71,7 +71,12 @@ HoroscopeBar::HoroscopeBar(QWidget *parent) : QWidget(parent)
     edtDate->setCalendarPopup(true);
     edtDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     edtDate->setToolTip(QStringLiteral("转到这一天的大限、流年、流月、流日"));
-    connect(edtDate, &QDateEdit::editingFinished, this, [this] { ChooseDate(KeloDate(edtDate->date())); });
+    // Not while the window goes: its focus leaves the box as it is hidden
+    // and taken apart, when the layers are no longer there to be drawn.
+    connect(edtDate, &QDateEdit::editingFinished, this, [this] {
+        if (!window()->isHidden())
+            ChooseDate(KeloDate(edtDate->date()));
+    });
     top->addWidget(edtDate);
     const struct {
         QToolButton **button;

@@ -72,6 +72,22 @@ private slots:
         QVERIFY(captions[0].second.startsWith(QStringLiteral("大限 ")));
     }
 
+    // A year typed over the date box's year, then Enter, as a user does. The
+    // page is then taken apart with the box in focus (cleanup): its focus
+    // leaving as the window goes drew on a page half gone, and crashed.
+    void aYearTypedInTheDateBox()
+    {
+        QDateEdit *box = bar().edtDate;
+        box->setDate(QDate(2001, 1, 15));
+        emit box->editingFinished();
+        box->setFocus();
+        box->setSelectedSection(QDateTimeEdit::YearSection);
+        QTest::keyClicks(box, QStringLiteral("2030"));
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(box->date(), QDate(2030, 1, 15));
+        QCOMPARE(bar().ChosenDate(), Day(2030, 1, 15));
+    }
+
     // Steps across the ends of months and years, by the buttons and the keys.
     void stepsCrossMonthsAndYears()
     {
