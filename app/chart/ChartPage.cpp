@@ -415,6 +415,11 @@ QString ChartPage::ChartAsText() const
     if (!KeloDraw.Overlays.empty()
         && Dll_Horoscope(plan.instant, Sex ? 1 : 0, &plan.options, barHoroscope->ChosenDate(), &h) == 1) {
         input.horoscope = &h;
+        // The layers on the board, as the OverlayKind order is the text's.
+        static_assert(int(OverlayKind::Minor) == 1 && int(OverlayKind::Day) == 4);
+        input.layers = 0;
+        for (const OverlayLayer &shown : KeloDraw.Overlays)
+            input.layers |= 1u << unsigned(shown.kind);
         input.date =
             KeloToDate(barHoroscope->ChosenDate()).toString(QStringLiteral("yyyy-MM-dd")).toStdString();
     }

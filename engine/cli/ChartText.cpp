@@ -1,6 +1,7 @@
 #include "ChartText.h"
 
 #include <cstring>
+#include <iterator>
 
 namespace chart_text {
 
@@ -208,7 +209,10 @@ void WriteLayers(const Reader &r, Writer &w)
         const StarHoroscopeLayer &layer;
     } layers[] = {{"大限", h.decade}, {"小限", h.minor}, {"流年", h.year},
                   {"流月", h.month},  {"流日", h.day},   {"流时", h.hour}};
-    for (const auto &l : layers) {
+    for (size_t i = 0; i < std::size(layers); ++i) {
+        const auto &l = layers[i];
+        if ((r.in_.layers >> i & 1u) == 0)
+            continue;
         if (!l.layer.present) {
             w.Line(std::string(l.label) + "：" + (h.nominalAge > 12 ? "已过十二大限" : "未起"));
             continue;

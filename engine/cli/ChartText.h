@@ -32,6 +32,10 @@ struct ChartTextInput {
     // The overlays of a date (Dll_Horoscope), or nullptr; `date` names it.
     const StarHoroscope *horoscope = nullptr;
     std::string date;
+    // The layers of the date told, a bit each from the lowest: 大限, 小限,
+    // 流年, 流月, 流日, 流时 (all by default; the chart page tells those it
+    // shows).
+    unsigned layers = 0x3F;
     // The birth as entered, UTF-8 ("1990-01-27 10:00"); empty to leave out.
     std::string birth;
     // The options the chart was cast with; the conventions and the school

@@ -161,6 +161,13 @@ private slots:
               QStringLiteral("命宫"), QStringLiteral("中州派"), QStringLiteral("2026")})
             QVERIFY2(text.contains(part), qPrintable(part));
         QCOMPARE(text.count(QStringLiteral("四化：中州派")), 1);
+        // The layers the board shows for a year chosen, and no other.
+        QCOMPARE(KindsOnTheBoard(*page), (QList<OverlayKind>{OverlayKind::Decade, OverlayKind::Year}));
+        for (const QString &layer : {QStringLiteral("大限 "), QStringLiteral("流年 ")})
+            QVERIFY2(text.contains(layer), qPrintable(layer));
+        for (const QString &layer :
+             {QStringLiteral("小限"), QStringLiteral("流月"), QStringLiteral("流日"), QStringLiteral("流时")})
+            QVERIFY2(!text.contains(layer), qPrintable(layer));
 
         // A birth abroad: its clock read in its zone, its 节 by the instant,
         // told once.
