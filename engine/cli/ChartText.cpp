@@ -94,10 +94,24 @@ std::string Join(const std::vector<std::string> &words, const char *separator)
     return out;
 }
 
+// Text given by the user (the name) as Markdown shows it, not as markup:
+// every ASCII punctuation mark Markdown may read is escaped.
+std::string MarkdownLiteral(const std::string &text)
+{
+    std::string out;
+    for (const char c : text) {
+        if (std::strchr("\\`*_{}[]<>()#+-.!|~&", c) != nullptr && c != '\0')
+            out += '\\';
+        out += c;
+    }
+    return out;
+}
+
 void WriteHeader(const Reader &r, Writer &w)
 {
     w.Section("命盘");
-    w.Line(r.Header(STAR_HEADER_NAME));
+    const std::string name = r.Header(STAR_HEADER_NAME);
+    w.Line(w.Markdown() ? MarkdownLiteral(name) : name);
     if (!r.in_.birth.empty())
         w.Line("出生：" + r.in_.birth);
     for (int line = STAR_HEADER_BUREAU; line <= STAR_HEADER_LUCK_START; ++line)

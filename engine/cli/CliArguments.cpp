@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "CliBirthplace.h"
 #include "CliChart.h"
@@ -181,8 +182,15 @@ Command ParseCommand(int argc, char **argv)
     bool haveBirth = false, haveSex = false, haveLunar = false, haveSolar = false;
     bool haveLongitude = false, havePlace = false;
     int transformationsGiven = 0;
+    std::vector<std::string> given;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        // Each option once: a second --birth would silently replace the first.
+        // (The school's options say so for themselves, below.)
+        if (arg.rfind("--transformations", 0) != 0
+            && std::find(given.begin(), given.end(), arg) != given.end())
+            Fail(arg + " is given twice");
+        given.push_back(arg);
         auto value = [&]() -> std::string {
             if (i + 1 >= argc)
                 Fail(arg + " needs a value");
@@ -212,6 +220,8 @@ Command ParseCommand(int argc, char **argv)
                 command.lunar.push_back(value());
         } else if (arg == "--at") {
             request.at = value();
+            if (request.at.empty())
+                Fail("--at needs a date YYYY-MM-DD");
         } else if (arg == "--true-solar-time") {
             request.longitude = ParseLongitude(value());
             haveLongitude = true;

@@ -65,6 +65,11 @@ refuse "give one of --zone or --place" --birth "1990-01-27 10:00" --sex M --plac
 refuse "go with --birth" --solar 2020-01-01 --zone Asia/Tokyo
 refuse "takes the date alone" --birth "1990-01-27 10:00" --sex M --hour-unknown
 refuse "go with --birth" --lunar 2020 1 1 --hour-unknown
+refuse "--birth is given twice" --birth "1990-01-27 10:00" --sex M --birth "1991-01-27 10:00"
+refuse "--at needs a date" --birth "1990-01-27 10:00" --sex M --at ""
+# A name is written as text in Markdown, never read as markup.
+expect '- 姓名：\#\*\|\<b\>　男' --birth "1990-01-27 10:00" --sex M --name '#*|<b>' --text --markdown
+expect '姓名：#*|<b>　男' --birth "1990-01-27 10:00" --sex M --name '#*|<b>' --text
 
 expect "2034-01-05" --lunar 2033 11 15 --leap
 expect "2020-05-22" --lunar 2020 4 30
