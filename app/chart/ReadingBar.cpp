@@ -45,8 +45,10 @@ ReadingBar::ReadingBar(TKeloDraw &draw, QWidget *parent) : QWidget(parent), m_dr
     lblThreeWay->hide();
     rows->addWidget(lblThreeWay);
 
+    // On: the flights of the palace chosen, or those a click on a stem drew
+    // when none is chosen; off: none.
     connect(chkFlights, &QCheckBox::toggled, this, [this](bool on) {
-        m_draw.FlightPalace = on ? m_draw.ChosenPalace : 0;
+        m_draw.FlightPalace = !on ? 0 : m_draw.ChosenPalace ? m_draw.ChosenPalace : m_draw.FlightPalace;
         emit redrawWanted();
     });
     for (QCheckBox *box : {chkSelf, chkInward, chkFigure})

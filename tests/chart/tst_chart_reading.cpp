@@ -415,6 +415,15 @@ void TestChartReading::clicksChooseAPalaceAndDrawItsFlights()
     QTest::mouseClick(page->imgDisk, Qt::LeftButton, {}, stem);
     QCOMPARE(page->Picture(), natal);
 
+    // Ticking 飞化 with no palace chosen keeps the flights a stem drew;
+    // untick it, and they go.
+    QTest::mouseClick(page->imgDisk, Qt::LeftButton, {}, stem);
+    page->barReading->chkFlights->setChecked(true);
+    QCOMPARE(page->KeloDraw.FlightPalace, life);
+    page->barReading->chkFlights->setChecked(false);
+    QCOMPARE(page->KeloDraw.FlightPalace, 0);
+    QCOMPARE(page->Picture(), natal);
+
     // 飞化 with a palace chosen draws the chosen palace's flights.
     page->barReading->chkFlights->setChecked(true);
     QTest::mouseClick(page->imgDisk, Qt::LeftButton, {}, InCell(Branch("卯"), 60, 40));
