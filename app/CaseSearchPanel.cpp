@@ -201,7 +201,6 @@ void CaseSearchPanel::showResults(const QString &query, const std::vector<Record
         return;
     }
     m_results = found;
-    m_resultQuery = query;
     RecordSession &records = m_window.records();
     UsersCursor &grid = records.tblGrid;
     {

@@ -65,7 +65,6 @@ private:
     TfrmMain &m_window;
     Dialogs &m_dialogs;
     std::vector<RecordId> m_results;  // the members the last search found
-    QString m_resultQuery;
-    QString m_lastQuery;  // the query asked last, offered again in the dialog
+    QString m_lastQuery;              // the query asked last, offered again in the dialog
     bool m_shown = false;
 };

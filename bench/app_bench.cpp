@@ -5,7 +5,6 @@
 #include "FormMain.h"
 #include "GroupTreeModel.h"
 #include "GroupTreeView.h"
-#include "KeloApplication.h"
 #include "MemberGrid.h"
 #include "RecordStore.h"
 #include "ScriptedDialogs.h"
@@ -15,7 +14,6 @@
 #include <sqlite3.h>
 
 #include <QApplication>
-#include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -108,15 +106,3 @@ void BM_GroupClickShowsItsList(benchmark::State &state)
 BENCHMARK(BM_GroupClickShowsItsList)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QStandardPaths::setTestModeEnabled(true);
-    KeloApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

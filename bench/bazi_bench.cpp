@@ -11,7 +11,8 @@ namespace {
 
 // Births spread over the supported years at varied hours, so that the
 // branches of the rules and the term look-ups change from call to call.
-std::vector<double> Births() {
+std::vector<double> Births()
+{
     std::vector<double> births;
     for (int i = 0; i < 4096; ++i) {
         const int day = star::DayCount(1902, 1, 1) + (i * 13331) % 54000;
@@ -20,7 +21,8 @@ std::vector<double> Births() {
     return births;
 }
 
-void BM_BaZiCompute(benchmark::State &state) {
+void BM_BaZiCompute(benchmark::State &state)
+{
     const std::vector<double> births = Births();
     star::TKvrBaZi chart;
     std::size_t i = 0;
@@ -34,7 +36,8 @@ void BM_BaZiCompute(benchmark::State &state) {
 }
 BENCHMARK(BM_BaZiCompute);
 
-void BM_BaZiFromPillars(benchmark::State &state) {
+void BM_BaZiFromPillars(benchmark::State &state)
+{
     const std::vector<double> births = Births();
     std::vector<star::TKvrBaZi> charts(64);
     for (std::size_t k = 0; k < charts.size(); ++k) {
@@ -50,7 +53,8 @@ void BM_BaZiFromPillars(benchmark::State &state) {
 }
 BENCHMARK(BM_BaZiFromPillars);
 
-void BM_BaZiConstructAndCompute(benchmark::State &state) {
+void BM_BaZiConstructAndCompute(benchmark::State &state)
+{
     const std::vector<double> births = Births();
     std::size_t i = 0;
     for (auto _ : state) {

@@ -12,7 +12,8 @@ constexpr int kFirstDay = star::DayCount(1902, 1, 1);
 constexpr int kLastDay = star::DayCount(2050, 12, 31);
 
 // Walks through the span with changing hours so that no chart repeats.
-void BM_Cast(benchmark::State &state) {
+void BM_Cast(benchmark::State &state)
+{
     star::TKvrDouShu chart;
     double birth = kFirstDay + 0.3;
     uint8_t male = 1;
@@ -23,13 +24,15 @@ void BM_Cast(benchmark::State &state) {
         benchmark::DoNotOptimize(chart.palaces);
         benchmark::ClobberMemory();
         birth += 3.37 + 1.0 / 12;
-        if (birth > kLastDay) birth = kFirstDay + 0.3;
+        if (birth > kLastDay)
+            birth = kFirstDay + 0.3;
         male ^= 1;
     }
 }
 BENCHMARK(BM_Cast);
 
-void BM_CastFromCalendar(benchmark::State &state) {
+void BM_CastFromCalendar(benchmark::State &state)
+{
     star::TKvrDouShu chart;
     int n = 0;
     for (auto _ : state) {

@@ -4,14 +4,12 @@
 
 #include "EventsPage.h"
 #include "FormMain.h"
-#include "KeloApplication.h"
 #include "RecordSession.h"
 #include "ScriptedDialogs.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -91,15 +89,3 @@ void BM_LayersOfFiftyEvents(benchmark::State &state)
 BENCHMARK(BM_LayersOfFiftyEvents)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QStandardPaths::setTestModeEnabled(true);
-    KeloApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

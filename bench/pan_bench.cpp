@@ -16,7 +16,8 @@ struct Blocks {
 };
 
 // A fixed birth, as the chart page draws it over and over.
-void BM_PanOneBirth(benchmark::State &state) {
+void BM_PanOneBirth(benchmark::State &state)
+{
     Blocks b{};
     const double birth = star::DayCount(1990, 1, 27) + 10.0 / 24;
     for (auto _ : state) {
@@ -29,7 +30,8 @@ void BM_PanOneBirth(benchmark::State &state) {
 BENCHMARK(BM_PanOneBirth);
 
 // Births spread over the supported years, so no call repeats the last.
-void BM_PanSpreadBirths(benchmark::State &state) {
+void BM_PanSpreadBirths(benchmark::State &state)
+{
     Blocks b{};
     const int first = star::DayCount(1902, 1, 1), span = star::DayCount(2050, 12, 31) - first;
     int i = 0;
@@ -46,10 +48,16 @@ BENCHMARK(BM_PanSpreadBirths);
 
 // Dll_PanEx under conventions other than the defaults, and the turn into
 // true solar time, as a chart cast by a member's choices takes them.
-void BM_PanExSameDayOwnLeap(benchmark::State &state) {
+void BM_PanExSameDayOwnLeap(benchmark::State &state)
+{
     Blocks b{};
-    const StarOptions options{STAR_OPTIONS_VERSION, STAR_ZI_HOUR_SAME_DAY, STAR_LEAP_MONTH_OWN,
-                              STAR_TERMS_BY_CAST_TIME, 0};
+    const StarOptions options{STAR_OPTIONS_VERSION,
+                              STAR_ZI_HOUR_SAME_DAY,
+                              STAR_LEAP_MONTH_OWN,
+                              STAR_TERMS_BY_CAST_TIME,
+                              0,
+                              STAR_TRANSFORMATIONS_SYSTEM,
+                              {}};
     const double birth = star::DayCount(2020, 6, 1) + 23.5 / 24;
     for (auto _ : state) {
         std::memcpy(b.header, "\xD5\xC5\xC8\xFD", 5);
@@ -61,7 +69,8 @@ void BM_PanExSameDayOwnLeap(benchmark::State &state) {
 BENCHMARK(BM_PanExSameDayOwnLeap);
 
 // The overlays of a date: the natal chart, the date's calendar and six layers.
-void BM_HoroscopeOfADate(benchmark::State &state) {
+void BM_HoroscopeOfADate(benchmark::State &state)
+{
     StarHoroscope h{};
     h.version = STAR_HOROSCOPE_VERSION;
     const double birth = star::DayCount(1990, 1, 27) + 10.0 / 24;
@@ -75,7 +84,8 @@ void BM_HoroscopeOfADate(benchmark::State &state) {
 }
 BENCHMARK(BM_HoroscopeOfADate);
 
-void BM_TrueSolarTime(benchmark::State &state) {
+void BM_TrueSolarTime(benchmark::State &state)
+{
     StarSolarTime t{};
     const double first = star::DayCount(1902, 1, 1);
     double offset = 0;

@@ -23,7 +23,6 @@ std::vector<std::string> allCodes()
     return codes;
 }
 
-
 void BM_GetInitials(benchmark::State &state)
 {
     const std::vector<std::string> codes = allCodes();

@@ -126,6 +126,7 @@ JsonLineRows RowsOfJsonLines(const QString &text)
             columns << column;
     JsonLineRows out;
     out.rows.push_back({0, columns});
+    const QStringList eventValueColumns = EventColumns().mid(2);  // after Member and Name
     for (size_t m = 0; m < lines.size(); ++m) {
         const Line &line = lines[m];
         CsvRow row{line.number, {}};
@@ -144,7 +145,7 @@ JsonLineRows RowsOfJsonLines(const QString &text)
                 out.events.push_back({0, EventColumns()});
             CsvRow eventRow{line.number,
                             {QString::number(m + 1), line.object.value(QStringLiteral("Name")).toString()}};
-            for (const QString &column : EventColumns().mid(2))
+            for (const QString &column : eventValueColumns)
                 eventRow.fields << CellOf(column, event[column], {}, line.number);
             out.events.push_back(eventRow);
         }

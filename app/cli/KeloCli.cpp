@@ -22,7 +22,7 @@ const QString WaitOption = QStringLiteral("--wait");
 // The longest wait for a file's lock a script may ask for: a day.
 constexpr double LongestWaitSeconds = 86400;
 
-struct CommandSpec {
+struct CommandForm {
     const char *name;
     int operands;              // FILE, and the data file of import
     QStringList valueOptions;  // every command takes --wait as well
@@ -41,9 +41,9 @@ QStringList SearchOptions()
             QStringLiteral("--transformations"), QStringLiteral("--solar-time")};
 }
 
-const std::vector<CommandSpec> &Commands()
+const std::vector<CommandForm> &Commands()
 {
-    static const std::vector<CommandSpec> commands = {{
+    static const std::vector<CommandForm> commands = {{
         {"new", 1, {}, {QStringLiteral("--force")}, RunNew},
         {"check", 1, {}, {}, RunCheck},
         {"add",
@@ -105,7 +105,7 @@ double WaitSeconds(const CommandLine &line)
     return seconds;
 }
 
-CommandLine Parse(const CommandSpec &spec, const QStringList &arguments)
+CommandLine Parse(const CommandForm &form, const QStringList &arguments)
 {
     CommandLine line;
     line.command = arguments.first();
@@ -128,26 +128,26 @@ CommandLine Parse(const CommandSpec &spec, const QStringList &arguments)
         const QString option = equals < 0 ? argument : argument.left(equals);
         if (line.values.contains(option) || line.flags.contains(option))
             BadUsage(QStringLiteral("选项 %1 给了不止一次").arg(option));
-        if (spec.valueOptions.contains(option) || option == WaitOption) {
+        if (form.valueOptions.contains(option) || option == WaitOption) {
             if (equals >= 0)
                 line.values.insert(option, argument.mid(equals + 1));
             else if (i + 1 < arguments.size())
                 line.values.insert(option, arguments[++i]);
             else
                 BadUsage(QStringLiteral("选项 %1 缺少它的值").arg(option));
-        } else if (spec.flagOptions.contains(option) && equals < 0) {
+        } else if (form.flagOptions.contains(option) && equals < 0) {
             line.flags.insert(option);
         } else {
             BadUsage(QStringLiteral("命令 %1 没有选项 %2").arg(line.command, argument));
         }
     }
-    if (line.operands.size() < spec.operands)
-        BadUsage(spec.synopsis
-                     ? QStringLiteral("缺少参数，应写作 kelo-cli %1").arg(QLatin1String(spec.synopsis))
-                 : spec.operands == 1 ? QStringLiteral("缺少数据库文件")
+    if (line.operands.size() < form.operands)
+        BadUsage(form.synopsis
+                     ? QStringLiteral("缺少参数，应写作 kelo-cli %1").arg(QLatin1String(form.synopsis))
+                 : form.operands == 1 ? QStringLiteral("缺少数据库文件")
                                       : QStringLiteral("缺少数据库文件或要导入的文件"));
-    if (line.operands.size() > spec.operands + spec.optionalOperands)
-        BadUsage(QStringLiteral("多余的参数“%1”").arg(line.operands[spec.operands + spec.optionalOperands]));
+    if (line.operands.size() > form.operands + form.optionalOperands)
+        BadUsage(QStringLiteral("多余的参数“%1”").arg(line.operands[form.operands + form.optionalOperands]));
     WaitSeconds(line);
     return line;
 }
@@ -308,11 +308,11 @@ int RunKeloCli(const QStringList &arguments, CliConsole &console)
         if (command == QLatin1String("--help") || command == QLatin1String("-h")
             || command == QLatin1String("help"))
             return help();
-        for (const CommandSpec &spec : Commands()) {
-            if (command != QLatin1String(spec.name))
+        for (const CommandForm &form : Commands()) {
+            if (command != QLatin1String(form.name))
                 continue;
-            const CommandLine line = Parse(spec, commandLine);
-            return line.has(QStringLiteral("--help")) ? help() : int(spec.run(line, console));
+            const CommandLine line = Parse(form, commandLine);
+            return line.has(QStringLiteral("--help")) ? help() : int(form.run(line, console));
         }
         BadUsage(QStringLiteral("未知的命令“%1”").arg(command));
     } catch (const CommandError &e) {

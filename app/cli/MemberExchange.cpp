@@ -69,21 +69,12 @@ double readDate(const QString &column, const QString &text)
     return KeloDate(date);
 }
 
-const QRegularExpression &decimalPattern()
-{
-    static const QRegularExpression decimal(QStringLiteral(R"(^([+-]?)(?:(\d+)(?:\.(\d*))?|\.(\d+))$)"));
-    return decimal;
-}
-
 double readDecimal(const QString &column, const QString &text)
 {
-    if (!decimalPattern().match(text).hasMatch())
+    if (!IsDecimalText(text))
         throw KeloError(QStringLiteral("%1 应为十进制数，而不是“%2”").arg(column, text));
     return text.toDouble();
 }
-
-// The fee of a text, refused unless the currency field keeps it as written.
-double readFee(const QString &column, const QString &text) { return FeeAmountOf(column, text); }
 
 }  // namespace
 
@@ -261,7 +252,7 @@ ImportedMember ExchangeHeader::read(const CsvRow &row) const
                                                         : QStringLiteral("1 或 0")));
             break;
         case UsersFieldKind::Date: r.setValue(f, readDate(column, value)); break;
-        case UsersFieldKind::Currency: r.setValue(f, readFee(column, value)); break;
+        case UsersFieldKind::Currency: r.setValue(f, FeeAmountOf(column, value)); break;
         default: break;
         }
     }

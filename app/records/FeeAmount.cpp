@@ -49,6 +49,8 @@ std::optional<TenThousandths> tenThousandthsOf(const QString &text)
 
 }  // namespace
 
+bool IsDecimalText(const QString &text) { return decimalPattern().match(text).hasMatch(); }
+
 QString FeeText(double fee)
 {
     QString text = QString::number(fee, 'f', 4);

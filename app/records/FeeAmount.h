@@ -5,6 +5,10 @@
 
 #include <QString>
 
+// A decimal as exchange files write it: a sign, digits with an optional
+// point and decimals (12.5, -0.0001, .5, 3.); no exponent, no blanks.
+bool IsDecimalText(const QString &text);
+
 // The fee in decimal with at most its four places: 12.5, 100, -0.0001.
 QString FeeText(double fee);
 
