@@ -135,9 +135,8 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         const UsersRecord before = h.store().ReadRecord(zhang);
-        QCOMPARE(
-            h.window->InfoPage->grpTrueSolar->lblCastTime->text(),
-            QStringLiteral("这一钟表时间在 America/Vancouver 不存在（夏令时开始时被跳过），请检查出生时间"));
+        QCOMPARE(h.window->InfoPage->grpTrueSolar->lblCastTime->text(),
+                 QStringLiteral("钟表上没有这一时刻（夏令时开始时跳过）"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(h.dialogs.texts("error"), QStringList{ErrorBoxText(QStringLiteral(
                                                "出生时间 1990-04-01 02:30 在时区 America/Vancouver 不存在："

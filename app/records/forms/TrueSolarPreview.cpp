@@ -34,12 +34,9 @@ QString solarParts(const TrueSolarTime &solar, const BirthPlace &place)
         .arg(place.name, clock, minutesText(longitude), minutesText(solar.equationMinutes));
 }
 
-// A clock time the zone never showed: the save will refuse it.
-QString NeverShownText(const QByteArray &zone)
-{
-    return QStringLiteral("这一钟表时间在 %1 不存在（夏令时开始时被跳过），请检查出生时间")
-        .arg(QString::fromLatin1(zone));
-}
+// A clock time the zone (shown beside it) never showed: the save will
+// refuse it. Short, as the preview's line is, so the page keeps its width.
+QString NeverShownText() { return QStringLiteral("钟表上没有这一时刻（夏令时开始时跳过）"); }
 
 }  // namespace
 
@@ -83,7 +80,7 @@ void TrueSolarGroup::ShowCastTime(std::optional<double> civil, const QString &pr
         if (civil) {
             const ClockReading reading = ReadClock(*civil, place.zone.constData());
             if (reading.skipped) {
-                lblCastTime->setText(NeverShownText(place.zone));
+                lblCastTime->setText(NeverShownText());
                 return;
             }
             clock += u' ' + UtcOffsetText(reading.offsetSeconds)
@@ -116,7 +113,7 @@ void TrueSolarGroup::ShowCastTime(std::optional<double> civil, const QString &pr
         return;
     }
     if (place.abroad && solar.clock.skipped) {
-        lblCastTime->setText(NeverShownText(place.zone));
+        lblCastTime->setText(NeverShownText());
         return;
     }
     QString text = QStringLiteral("真太阳时 %1").arg(InstantMinuteText(solar.instant));
