@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -83,6 +84,10 @@ void SetConnectionPragmas(sqlite3 *db)
     // The journal's removal, which commits a save, is synced too: a power
     // cut then cannot bring the journal back and undo a save that returned.
     sql::Exec(db, "PRAGMA synchronous = EXTRA");
+    // Changed pages stay in memory until the commit: before it the file
+    // holds none of them, so a commit refused because the file was replaced
+    // is rolled back without writing into it.
+    sql::Exec(db, "PRAGMA cache_spill = OFF");
     sql::Exec(db, "PRAGMA cache_size = -32768");
 }
 
@@ -248,6 +253,33 @@ QString RealPath(const QString &fileName)
     for (int hops = 0; hops < 40 && QFileInfo(path).isSymLink(); ++hops)
         path = QFileInfo(path).symLinkTarget();
     return path;
+}
+
+QByteArray FileHead(const QString &fileName)
+{
+    QByteArray head(512, '\0');
+    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const ssize_t got = fd < 0 ? 0 : ::read(fd, head.data(), size_t(head.size()));
+    if (fd >= 0)
+        ::close(fd);
+    head.resize(got > 0 ? int(got) : 0);
+    return head;
+}
+
+// A CSV or a note given a kvr name has no control character but tabs and
+// line breaks; enciphered pages are random bytes, which hold such characters
+// within a few dozen bytes.
+bool IsPlainlyAnotherKind(const QByteArray &head)
+{
+    static const QByteArray kinds[] = {"%PDF",   "PK\x03\x04",       "\x89PNG", "GIF8",      "\xFF\xD8\xFF",
+                                       "{\\rtf", "\xD0\xCF\x11\xE0", "Rar!",    "7z\xBC\xAF"};
+    for (const QByteArray &kind : kinds)
+        if (head.startsWith(kind))
+            return true;
+    return std::none_of(head.begin(), head.end(), [](char c) {
+        const auto byte = quint8(c);
+        return (byte < 0x20 && c != '\t' && c != '\n' && c != '\r') || byte == 0x7f;
+    });
 }
 
 QString NewCopyOf(const QString &fileName) { return fileName + QLatin1String(".new"); }

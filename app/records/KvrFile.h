@@ -99,10 +99,18 @@ inline constexpr int SqlitePathLimit = 512 - 8;
 // (also one that does not exist yet), as an absolute path.
 QString RealPath(const QString &fileName);
 
+// The first 512 bytes of a file, read without waiting (a file replaced by a
+// named pipe meanwhile); fewer when it is shorter or cannot be read.
+QByteArray FileHead(const QString &fileName);
+// A file that is plainly something else than a records file, told by its
+// first bytes: a document of a common kind, or text in any encoding.
+bool IsPlainlyAnotherKind(const QByteArray &head);
+
 // The names under which the store writes a whole new file beside fileName
 // before it takes fileName's place: a file being made, and the file
 // rewritten for a protection change. A program stopped at the wrong moment
-// can leave them; every open removes them.
+// can leave them; every open removes them when they are the program's own
+// (LeftByStore, KvrRecovery.h).
 QString NewCopyOf(const QString &fileName);
 QString RekeyedCopyOf(const QString &fileName);
 

@@ -8,14 +8,29 @@
 
 #include <sqlite3.h>
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kvr {
 
 namespace {
 
 const char *const SideSuffixes[] = {"-journal", "-wal"};
+constexpr char FolderPrefix[] = "kelo-recovery-";
+constexpr char LockName[] = "lock";
+// Everything a recovery writes in its folder: the copy of the file and its
+// side files, the checked copies of the side files kept for SQLite to play
+// (beside an empty file of the name SQLite expects), the recovered file and
+// the file alone; with SQLite's side files of each.
+const char *const CopyNames[] = {"copy.kvr", "pin.kvr", "recovered.kvr", "alone.kvr"};
 
 // Closes a connection when it goes out of scope.
 struct Connection {
@@ -23,13 +38,79 @@ struct Connection {
     ~Connection() { sqlite3_close_v2(db); }
 };
 
-void CopyFile(const QString &from, const QString &to)
+QString FolderTemplate() { return QDir::tempPath() + u'/' + QLatin1String(FolderPrefix) + "XXXXXX"; }
+
+// The private folder could not be written: full, read-only, or gone.
+[[noreturn]] void FailInFolder(const QString &folder, const QString &reason)
 {
+    throw StoreFailure(StoreError::Kind::TempFolder,
+                       QStringLiteral("private folder %1: %2").arg(folder, reason),
+                       QStringLiteral("%1（%2）").arg(QDir::toNativeSeparators(folder), reason));
+}
+
+// Copies a regular file (or the regular file a link names) without waiting
+// on it: a named pipe put at the name meanwhile is refused, never read.
+void CopyRegularFile(const QString &from, const QString &to)
+{
+    const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (in < 0)
+        throw StoreFailure(StoreError::KindOfErrno(errno, false),
+                           QStringLiteral("cannot read %1: %2").arg(from, qt_error_string(errno)));
+    struct stat st {};
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(in);
+        throw StoreFailure(StoreError::Kind::OddSideFile, QStringLiteral("%1 is no regular file").arg(from),
+                           QFileInfo(from).fileName() + QStringLiteral("：特殊文件"));
+    }
     QFile::remove(to);
-    QFile source(from);
-    if (!source.copy(to))
-        throw StoreFailure(StoreError::Kind::Other,
-                           QStringLiteral("no private copy of %1: %2").arg(from, source.errorString()));
+    const int out = ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (out < 0) {
+        const int error = errno;
+        ::close(in);
+        FailInFolder(QFileInfo(to).absolutePath(), qt_error_string(error));
+    }
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(in, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            const int error = errno;
+            ::close(in);
+            ::close(out);
+            throw StoreFailure(StoreError::KindOfErrno(error, false),
+                               QStringLiteral("cannot read %1: %2").arg(from, qt_error_string(error)));
+        }
+        if (got == 0)
+            break;
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put = ::write(out, buffer + done, size_t(got - done));
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put < 0) {
+                const int error = errno;
+                ::close(in);
+                ::close(out);
+                FailInFolder(QFileInfo(to).absolutePath(), qt_error_string(error));
+            }
+            done += put;
+        }
+    }
+    ::close(in);
+    if (::close(out) != 0)
+        FailInFolder(QFileInfo(to).absolutePath(), qt_error_string(errno));
+}
+
+// Whether a failure inside the private folder is the folder's: SQLite could
+// not write or make the files it writes there.
+bool FolderFailure(const KeloError &e)
+{
+    if (const auto *error = dynamic_cast<const sql::Error *>(&e)) {
+        const int code = error->code() & 0xff;
+        return code == SQLITE_FULL || code == SQLITE_READONLY || code == SQLITE_CANTOPEN
+               || code == SQLITE_IOERR;
+    }
+    return false;
 }
 
 // A rollback journal that names a master journal: SQLite deletes the file it
@@ -76,21 +157,34 @@ bool TellsContent(const KeloError &e)
 
 }  // namespace
 
-QStringList SideFilesOf(const QString &fileName)
-{
-    QStringList found;
-    for (const char *suffix : SideSuffixes)
-        if (QFileInfo::exists(fileName + QLatin1String(suffix)))
-            found << fileName + QLatin1String(suffix);
-    return found;
-}
-
 RecoveredCopy::RecoveredCopy(const QString &fileName, const QByteArray &key, Source source)
+    : m_dir(FolderTemplate())
 {
     if (!m_dir.isValid())
-        throw StoreFailure(StoreError::Kind::Other,
-                           QStringLiteral("no private folder for a recovery: %1").arg(m_dir.errorString()));
+        FailInFolder(QDir::tempPath(), m_dir.errorString());
+    m_lockFd = ::open(QFile::encodeName(m_dir.filePath(LockName)).constData(),
+                      O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (m_lockFd < 0 || ::flock(m_lockFd, LOCK_EX | LOCK_NB) != 0)
+        FailInFolder(m_dir.path(), qt_error_string(errno));
     m_path = m_dir.filePath(QStringLiteral("recovered.kvr"));
+    try {
+        make(fileName, key, source);
+    } catch (const KeloError &e) {
+        if (FolderFailure(e))
+            FailInFolder(m_dir.path(), e.cause());
+        throw;
+    }
+}
+
+RecoveredCopy::~RecoveredCopy()
+{
+    m_dir.remove();
+    if (m_lockFd >= 0)
+        ::close(m_lockFd);
+}
+
+void RecoveredCopy::make(const QString &fileName, const QByteArray &key, Source source)
+{
     if (source == Source::Written) {
         Backup(fileName, Access::ReadOnly, m_path, key);
         CheckWhole(m_path, key);
@@ -98,9 +192,18 @@ RecoveredCopy::RecoveredCopy(const QString &fileName, const QByteArray &key, Sou
     }
     const QStringList sides = SideFilesOf(fileName);
     const QString copy = m_dir.filePath(QStringLiteral("copy.kvr"));
-    CopyFile(fileName, copy);
-    for (const QString &side : sides)
-        CopyFile(side, copy + side.mid(fileName.size()));
+    const QString pin = m_dir.filePath(QStringLiteral("pin.kvr"));
+    CopyRegularFile(fileName, copy);
+    // The side files are read once, into the copies SQLite may play later;
+    // what is recovered and checked here is made from those same bytes.
+    if (!sides.isEmpty())
+        CopyRegularFile(copy, pin);
+    for (const QString &side : sides) {
+        const QString suffix = side.mid(fileName.size());
+        CopyRegularFile(side, pin + suffix);
+        CopyRegularFile(pin + suffix, copy + suffix);
+        (suffix == QLatin1String("-journal") ? m_journalCopy : m_walCopy) = pin + suffix;
+    }
     try {
         if (NamesMasterJournal(copy + QLatin1String("-journal")))
             throw StoreFailure(StoreError::Kind::NotKelo,
@@ -114,7 +217,7 @@ RecoveredCopy::RecoveredCopy(const QString &fileName, const QByteArray &key, Sou
         bool aloneIsWhole = false;
         try {
             const QString alone = m_dir.filePath(QStringLiteral("alone.kvr"));
-            CopyFile(fileName, alone);
+            CopyRegularFile(fileName, alone);
             CheckWhole(alone, key);
             aloneIsWhole = true;
         } catch (const std::exception &) {
@@ -125,6 +228,62 @@ RecoveredCopy::RecoveredCopy(const QString &fileName, const QByteArray &key, Sou
         throw StoreFailure(StoreError::Kind::SideFile,
                            QStringLiteral("recovered with %1: %2").arg(names.join(u','), e.cause()),
                            names.join(QStringLiteral("、")), aloneIsWhole);
+    }
+}
+
+bool LeftByStore(const QString &path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    if (st.st_size == 0)
+        return true;
+    FileLock held;
+    if (!held.Acquire(path))
+        return false;
+    const QByteArray head = FileHead(path);
+    if (head.startsWith(QByteArray("SQLite format 3", 16))) {
+        try {
+            FilePages pages(path);
+            CheckSchema(pages.SchemaRows());
+            return true;
+        } catch (const std::exception &) {
+            return false;
+        }
+    }
+    return st.st_size % CipherPageSize == 0 && !IsPlainlyAnotherKind(head);
+}
+
+void RemoveStalePrivateFolders()
+{
+    const QDir temp(QDir::tempPath());
+    const QFileInfoList folders = temp.entryInfoList({QLatin1String(FolderPrefix) + u'*'},
+                                                     QDir::Dirs | QDir::NoSymLinks | QDir::Hidden);
+    for (const QFileInfo &folder : folders) {
+        struct stat st {};
+        const QByteArray path = QFile::encodeName(folder.absoluteFilePath());
+        if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+            continue;
+        const int lock = ::open(QFile::encodeName(folder.absoluteFilePath() + u'/' + LockName).constData(),
+                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (lock < 0) {
+            // Killed before its lock was made: only an empty folder, a while old.
+            if (folder.lastModified().secsTo(QDateTime::currentDateTime()) > 60)
+                QDir().rmdir(folder.absoluteFilePath());
+            continue;
+        }
+        if (::flock(lock, LOCK_EX | LOCK_NB) != 0) {
+            ::close(lock);  // its program is running
+            continue;
+        }
+        const QDir dir(folder.absoluteFilePath());
+        for (const char *name : CopyNames)
+            for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+                QFile::remove(dir.filePath(QLatin1String(name) + QLatin1String(suffix)));
+        QFile::remove(dir.filePath(LockName));
+        ::close(lock);
+        // Anything else in it is not the program's: the folder stays then.
+        QDir().rmdir(folder.absoluteFilePath());
     }
 }
 
@@ -160,7 +319,8 @@ void RecoveredCopy::Backup(const QString &source, Access access, const QString &
 void RecoveredCopy::recover(const QString &source, const QString &target, const QByteArray &key) const
 {
     Backup(source, Access::ReadWrite, target, key);
-    // The copy is no longer needed: only the recovered file stays.
+    // The copy is no longer needed: only the recovered file and the checked
+    // side files stay.
     QFile::remove(source);
     for (const char *suffix : SideSuffixes)
         QFile::remove(source + QLatin1String(suffix));

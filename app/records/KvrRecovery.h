@@ -11,10 +11,16 @@
 // which parses no schema, and that file is checked as any file is: only the
 // program's objects (read from its pages before SQLite parses them), and
 // SQLite's quick_check. Only then may SQLite open the real file and recover
-// it the same way; until then neither the file nor its side files are
-// touched.
+// it, playing the checked copies of the side files (KvrSideFiles.h); until
+// then neither the file nor its side files are touched.
+//
+// The private folder ("kelo-recovery-" and six letters, in the temporary
+// folder) holds a lock for as long as its copy lives, so that the folders a
+// killed program left are told from those in use and removed at the next
+// open (RemoveStalePrivateFolders).
 
 #include "KvrFile.h"
+#include "KvrSideFiles.h"
 
 #include <QByteArray>
 #include <QString>
@@ -23,9 +29,16 @@
 
 namespace kvr {
 
-// The side files SQLite reads at its next open of fileName: its "-journal"
-// and "-wal", those that exist.
-QStringList SideFilesOf(const QString &fileName);
+// Whether the file at path, one of the names the store writes a new file
+// under (NewCopyOf, RekeyedCopyOf), is what a stopped program of ours left
+// there: empty, a records file holding only the program's objects, or whole
+// enciphered pages; and no other program holds it. Anything else is another
+// program's or the user's, and is never removed.
+bool LeftByStore(const QString &path);
+
+// Removes the private folders of programs that are gone (their lock is
+// free), each only when it holds nothing but the copies a recovery makes.
+void RemoveStalePrivateFolders();
 
 class RecoveredCopy {
 public:
@@ -48,16 +61,26 @@ public:
     RecoveredCopy(const RecoveredCopy &) = delete;
     RecoveredCopy &operator=(const RecoveredCopy &) = delete;
 
+    ~RecoveredCopy();
+
     // The recovered file: a file of its own, with no side file, which the
     // program may write (SQLite may need to, to read it).
     QString Path() const { return m_path; }
+    // The copies of the side files that were checked, for SQLite to play
+    // into the file itself (KvrSideFiles.h: Guard); empty for none.
+    QString JournalCopy() const { return m_journalCopy; }
+    QString WalCopy() const { return m_walCopy; }
 
 private:
+    void make(const QString &fileName, const QByteArray &key, Source source);
     static void Backup(const QString &source, kvr::Access access, const QString &target,
                        const QByteArray &key);
     void recover(const QString &source, const QString &target, const QByteArray &key) const;
     QTemporaryDir m_dir;
+    int m_lockFd = -1;
     QString m_path;
+    QString m_journalCopy;
+    QString m_walCopy;
 };
 
 }  // namespace kvr

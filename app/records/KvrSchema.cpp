@@ -86,6 +86,15 @@ void CheckSchema(const std::vector<SchemaRow> &rows)
         throw StoreFailure(StoreError::Kind::NotKelo, QStringLiteral("the file holds no table Users"));
 }
 
+std::vector<SchemaRow> SchemaRowsOf(sqlite3 *db)
+{
+    std::vector<SchemaRow> rows;
+    sql::Statement s(db, "SELECT type, name, tbl_name, sql FROM sqlite_master");
+    while (s.step())
+        rows.push_back({s.text(0), s.text(1), s.text(2), s.text(3), s.isNull(3)});
+    return rows;
+}
+
 void ConvertForWriting(sqlite3 *db)
 {
     QString journal;

@@ -28,6 +28,9 @@ QByteArray LegacyByNameSql();
 // (read with FilePages, before SQLite parses them) name only the objects the
 // program makes, in their forms.
 void CheckSchema(const std::vector<SchemaRow> &rows);
+// The rows of sqlite_master as SQLite reads them on an open connection, for
+// a check once SQLite has parsed them.
+std::vector<SchemaRow> SchemaRowsOf(sqlite3 *db);
 
 // Brings a file opened for writing to the present form, each step once and
 // in a transaction of its own: the rollback journal instead of a write-ahead

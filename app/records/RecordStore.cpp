@@ -10,6 +10,7 @@
 #include "KvrPages.h"
 #include "KvrRecovery.h"
 #include "KvrSchema.h"
+#include "KvrSideFiles.h"
 #include "Sql.h"
 
 #include <sqlite3.h>
@@ -81,8 +82,13 @@ bool RecordStore::IsFileEnciphered(const QString &fileName)
 void RecordStore::closeConnection()
 {
     if (m_db) {
+        sql::CheckBeforeCommit(m_db, {});
         sqlite3_close_v2(m_db);
         m_db = nullptr;
+    }
+    if (m_guarded) {
+        kvr::Unguard(m_fileName);
+        m_guarded = false;
     }
 }
 
@@ -92,7 +98,8 @@ void RecordStore::closeConnection()
 void RecordStore::openConnection(const QString &path, kvr::Access access, const QByteArray *rawKey,
                                  int kdfIterations)
 {
-    m_db = kvr::OpenConnection(path, access, rawKey, kdfIterations);
+    m_db = kvr::OpenConnection(QFile::encodeName(path), m_guarded ? kvr::GuardedVfs() : nullptr, access,
+                               rawKey, kdfIterations);
     const int read = kvr::ReadSchema(m_db);
     if (read != SQLITE_OK) {
         const QString cause = sql::LastError(m_db);
@@ -108,9 +115,11 @@ void RecordStore::openConnection(const QString &path, kvr::Access access, const 
 // it, then the file is opened. Side files beside it (a journal or a log,
 // which SQLite would play into it) are applied by SQLite to a private copy
 // first, and the file itself is opened only when that copy is whole; opened
-// for writing, SQLite then recovers the file itself the same way. Read-only,
-// the recovered copy is what is read, as it is for a file kept with a
-// write-ahead log, which SQLite cannot read without writing beside it.
+// for writing, SQLite then plays into the file the very copies of the side
+// files that were checked, whatever stands at their names by then
+// (KvrSideFiles.h). Read-only, the recovered copy is what is read, as it is
+// for a file kept with a write-ahead log, which SQLite cannot read without
+// writing beside it.
 void RecordStore::openFromPages(kvr::FilePages &pages, const QByteArray &key, int kdfIterations)
 {
     if (!key.isEmpty())
@@ -139,22 +148,44 @@ void RecordStore::openFromPages(kvr::FilePages &pages, const QByteArray &key, in
             path = m_privateCopy->Path();
             access = kvr::Access::ReadWrite;  // the copy is the program's own
         }
-    } else if (sideFiles || (m_readOnly && pages.WalFormat())) {
+    } else if (m_readOnly && (sideFiles || pages.WalFormat())) {
         m_privateCopy = std::make_unique<kvr::RecoveredCopy>(m_fileName, key);
-        if (m_readOnly) {
-            path = m_privateCopy->Path();
-            access = kvr::Access::ReadWrite;
-        } else {
-            m_privateCopy.reset();
-        }
+        path = m_privateCopy->Path();
+        access = kvr::Access::ReadWrite;
+    } else if (sideFiles) {
+        const QByteArray before = m_lock.Signature();
+        m_privateCopy = std::make_unique<kvr::RecoveredCopy>(m_fileName, key);
+        // The copy is of the file as it is now: one overwritten while it was
+        // copied would have other pages for the side files to play into.
+        if (m_lock.Signature() != before || !m_lock.StillAt(m_fileName))
+            throw StoreFailure(StoreError::Kind::Other,
+                               QStringLiteral("the file changed while it was checked"));
+        kvr::Guard(m_fileName, m_privateCopy->JournalCopy(), m_privateCopy->WalCopy());
+        m_guarded = true;
     } else {
         kvr::CheckSchema(pages.SchemaRows());
+        if (!m_readOnly) {
+            kvr::Guard(m_fileName);
+            m_guarded = true;
+        }
     }
     // A wal-index left beside the file is SQLite's to rebuild.
     if (!m_readOnly)
         QFile::remove(m_fileName + "-shm");
     const QByteArray raw = key.isEmpty() ? QByteArray() : kvr::RawKeyMaterial(key);
     openConnection(path, access, key.isEmpty() ? nullptr : &raw, kdfIterations);
+}
+
+// Once the file opened for writing was read: the checked side files were
+// played into it (or none was), so SQLite goes on without them; what the
+// file now holds is checked once more.
+void RecordStore::settleSideFiles()
+{
+    if (m_readOnly)
+        return;
+    kvr::Unpin(m_fileName);
+    m_privateCopy.reset();
+    kvr::CheckSchema(kvr::SchemaRowsOf(m_db));
 }
 
 void RecordStore::openPlain()
@@ -195,40 +226,6 @@ bool RecordStore::refuse(StoreError::Kind kind, const QString &cause, StoreError
     return Refused(failure, QStringLiteral("opening %1").arg(failure.file), error);
 }
 
-namespace {
-
-// The first 512 bytes of a file, read without waiting (a file replaced by a
-// named pipe meanwhile).
-QByteArray FileHead(const QString &fileName)
-{
-    QByteArray head(512, '\0');
-    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    const ssize_t got = fd < 0 ? 0 : ::read(fd, head.data(), size_t(head.size()));
-    if (fd >= 0)
-        ::close(fd);
-    head.resize(got > 0 ? int(got) : 0);
-    return head;
-}
-
-// A file that is plainly something else: a document of a common kind by
-// its first bytes, or text in any encoding (a CSV or a note given a kvr
-// name): no control character but tabs and line breaks. Enciphered pages are
-// random bytes, which hold such characters within a few dozen bytes.
-bool IsPlainlyAnotherKind(const QByteArray &head)
-{
-    static const QByteArray kinds[] = {"%PDF",   "PK\x03\x04",       "\x89PNG", "GIF8",      "\xFF\xD8\xFF",
-                                       "{\\rtf", "\xD0\xCF\x11\xE0", "Rar!",    "7z\xBC\xAF"};
-    for (const QByteArray &kind : kinds)
-        if (head.startsWith(kind))
-            return true;
-    return std::none_of(head.begin(), head.end(), [](char c) {
-        const auto byte = quint8(c);
-        return (byte < 0x20 && c != '\t' && c != '\n' && c != '\r') || byte == 0x7f;
-    });
-}
-
-}  // namespace
-
 StoreError RecordStore::CheckFile(const QString &fileName)
 {
     const QString given = fileName.isEmpty() ? fileName : QFileInfo(fileName).absoluteFilePath();
@@ -249,10 +246,10 @@ StoreError RecordStore::CheckFile(const QString &fileName)
         return StoreError{StoreError::KindOfErrno(errno, false), given, qt_error_string(errno)};
     if (st.st_size == 0)
         return StoreError{StoreError::Kind::NotKelo, given, QStringLiteral("the file is empty")};
-    const QByteArray head = FileHead(real);
+    const QByteArray head = kvr::FileHead(real);
     if (head.startsWith(QByteArray(PlainHeader, 16)))
         return {};
-    if (IsPlainlyAnotherKind(head))
+    if (kvr::IsPlainlyAnotherKind(head))
         return StoreError{StoreError::Kind::NotKelo, given,
                           QStringLiteral("no SQLite file: text or a document")};
     // An enciphered file is whole pages; anything else is cut short or no
@@ -285,15 +282,25 @@ bool RecordStore::OpenDatabase(const QString &fileName, const PasswordPrompt &pr
     m_givenName = fileName.isEmpty() ? fileName : QFileInfo(fileName).absoluteFilePath();
     if (fileName.isEmpty())
         return refuse(StoreError::Kind::Missing, QStringLiteral("no file name"), error);
+    // Private copies a killed program left in the temporary folder.
+    kvr::RemoveStalePrivateFolders();
     // What the file is, told before anything else touches it.
     if (const StoreError kind = CheckFile(m_givenName)) {
         CloseDatabase();
         return Refused(kind, QStringLiteral("opening %1").arg(kind.file), error);
     }
     // A link is followed: the file it names is the one locked, checked and
-    // rewritten, and its side files are beside that file.
+    // rewritten, and its side files are beside that file, each of which must
+    // be a regular file before anything reads it.
     m_fileName = kvr::RealPath(m_givenName);
-    const bool plain = FileHead(m_fileName).startsWith(QByteArray(PlainHeader, 16));
+    try {
+        kvr::SideFilesOf(m_fileName);
+    } catch (const std::exception &e) {
+        const StoreError odd = StoreError::Of(e, false, m_givenName);
+        CloseDatabase();
+        return Refused(odd, QStringLiteral("opening %1").arg(odd.file), error);
+    }
+    const bool plain = kvr::FileHead(m_fileName).startsWith(QByteArray(PlainHeader, 16));
 
     // One writer: the lock is taken before anything else touches the file.
     m_readOnly = mode == OpenMode::ReadOnly || !Writable(m_fileName);
@@ -353,22 +360,30 @@ void RecordStore::openChecked()
 {
     kvr::SetConnectionPragmas(m_db);
     kvr::QuickCheck(m_db);
-    if (!m_readOnly)
+    if (!m_readOnly) {
         kvr::ConvertForWriting(m_db);
+        settleSideFiles();
+    }
     loadKeys();
     noteOwnWrites();
+    guardCommits();
 }
 
 // A program killed while it made a new file or rewrote this one for a
 // protection change can leave its copy beside the file (in plain text when
 // the protection was being switched off). Every open removes it, read-only
 // ones too, but not while another program holds the file: it may be making
-// the copy now.
+// the copy now. A file of that name that is not the program's is left.
 void RecordStore::removeStaleCopies() const
 {
-    for (const QString &copy : {kvr::NewCopyOf(m_fileName), kvr::RekeyedCopyOf(m_fileName)})
-        if (QFileInfo::exists(copy))
+    for (const QString &copy : {kvr::NewCopyOf(m_fileName), kvr::RekeyedCopyOf(m_fileName)}) {
+        if (!QFileInfo(copy).exists() && !QFileInfo(copy).isSymLink())
+            continue;
+        if (kvr::LeftByStore(copy))
             kvr::RemoveWithSideFiles(copy);
+        else
+            qCWarning(lcRecords).noquote() << "left" << copy << "alone: it is not a copy the program made";
+    }
 }
 
 void RecordStore::CloseDatabase()
@@ -384,6 +399,7 @@ void RecordStore::CloseDatabase()
     m_cache.clear();
     m_password.clear();
     m_signature.clear();
+    m_replaced = false;
     m_enciphered = false;
     m_readOnly = false;
     m_writerActive = false;
@@ -410,21 +426,57 @@ void RecordStore::requireWritable() const
         throw KeloError(QStringLiteral("数据库是以只读方式打开的，不能修改。"));
     if (sqlite3_get_autocommit(m_db) == 0)
         return;
-    if (!m_lock.StillAt(m_fileName) || m_lock.Signature() != m_signature)
-        throw KeloError(QStringLiteral("数据库文件“%1”已被移走、删除或替换，修改没有保存。请重新打开数据库。")
-                            .arg(QFileInfo(m_givenName).fileName()),
-                        QStringLiteral("%1 is no longer the file as the program wrote it").arg(m_fileName));
+    if (!stillAsWritten())
+        throw replacedError();
+}
+
+bool RecordStore::stillAsWritten() const
+{
+    return !m_replaced && m_lock.StillAt(m_fileName) && m_lock.Signature() == m_signature;
+}
+
+KeloError RecordStore::replacedError() const
+{
+    return KeloError(QStringLiteral("数据库文件“%1”已被移走、删除或替换，修改没有保存。请重新打开数据库。")
+                         .arg(QFileInfo(m_givenName).fileName()),
+                     QStringLiteral("%1 is no longer the file as the program wrote it").arg(m_fileName));
+}
+
+// Every commit checks, under the file's lock, that the file at the name is
+// still the one opened, as the program last wrote it: a file moved or
+// replaced during a long write (an import) would take the transaction into a
+// file nobody sees, one overwritten in place would lose what was copied in.
+// The transaction is then rolled back. Its journal holds only pages the
+// file had before it (dirty pages are never spilled into the file before
+// the commit), so it is emptied first: the rollback writes nothing into
+// either file. A rollback for another reason (a page of the copied-in file
+// read as damaged, say) makes the same check first.
+void RecordStore::guardCommits()
+{
+    if (m_readOnly || !m_db)
+        return;
+    sqlite3 *db = m_db;
+    sql::CheckBeforeCommit(db, [this, db] {
+        if (stillAsWritten())
+            return;
+        // What is at the name now is not the program's to note as written.
+        m_replaced = true;
+        sqlite3_file *journal = nullptr;
+        if (sqlite3_file_control(db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &journal) == SQLITE_OK && journal
+            && journal->pMethods)
+            journal->pMethods->xTruncate(journal, 0);
+        throw replacedError();
+    });
 }
 
 bool RecordStore::ChangedOnDisk() const
 {
-    return IsOpen() && !m_readOnly && sqlite3_get_autocommit(m_db) != 0
-           && (!m_lock.StillAt(m_fileName) || m_lock.Signature() != m_signature);
+    return IsOpen() && !m_readOnly && sqlite3_get_autocommit(m_db) != 0 && !stillAsWritten();
 }
 
 void RecordStore::noteOwnWrites()
 {
-    if (m_lock.Held() && m_db && sqlite3_get_autocommit(m_db) != 0)
+    if (!m_replaced && m_lock.Held() && m_db && sqlite3_get_autocommit(m_db) != 0)
         m_signature = m_lock.Signature();
 }
 

@@ -39,8 +39,10 @@
 //
 // Side files: a journal or log beside the file is applied by SQLite to a
 // private copy, and the file opens only when the copy is whole
-// (KvrRecovery.h). Links: a symbolic link is followed; the file it names is
-// the one checked and rewritten.
+// (KvrRecovery.h); SQLite then plays those checked copies, and no other
+// side file, into the file (KvrSideFiles.h). Every commit checks that the
+// file is still the one opened, and rolls back, writing nothing, when not. Links: a symbolic link is
+// followed; the file it names is the one checked and rewritten.
 //
 // Protection: an enciphered file is AES-256-CBC with a per-page HMAC-SHA1
 // (SQLCipher 3 defaults), the key drawn from the password by PBKDF2 with
@@ -238,6 +240,10 @@ private:
     void openPlain();
     bool openWithKey(const QString &password);
     void openChecked();
+    void settleSideFiles();
+    void guardCommits();
+    bool stillAsWritten() const;
+    KeloError replacedError() const;
     void closeConnection();
     void removeStaleCopies() const;
     void loadKeys();
@@ -254,16 +260,20 @@ private:
 
     sqlite3 *m_db = nullptr;
     kvr::FileLock m_lock;
-    std::unique_ptr<kvr::RecoveredCopy> m_privateCopy;  // what a file opened read-only is read from
+    // What a file opened read-only is read from; for writing, the checked
+    // side files SQLite plays into the file, until it has.
+    std::unique_ptr<kvr::RecoveredCopy> m_privateCopy;
+    bool m_guarded = false;  // the connection goes through the guarded VFS
     bool m_readOnly = false;
     bool m_writerActive = false;   // opened read-only while another program writes it
     bool m_hasBirthFacts = false;  // the file has the table BirthFacts
     bool m_hasEvents = false;      // the file has the table Events
     bool m_enciphered = false;
     int m_kdfIterations = 0;
-    QString m_fileName;      // the file itself, links followed
-    QString m_givenName;     // the name it was opened by
-    QByteArray m_signature;  // the file as the program last wrote it (FileLock::Signature)
+    QString m_fileName;       // the file itself, links followed
+    QString m_givenName;      // the name it was opened by
+    QByteArray m_signature;   // the file as the program last wrote it (FileLock::Signature)
+    bool m_replaced = false;  // a commit found another file at the name
     QString m_password;
     KeyIndex m_keys;
     mutable QHash<RecordId, UsersRecord> m_cache;

@@ -297,7 +297,7 @@ RecordStore::Batch::~Batch()
 {
     if (m_done || !m_store.m_db)
         return;
-    sqlite3_exec(m_store.m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sql::Rollback(m_store.m_db);
     m_store.noteOwnWrites();
     // The writes of the batch are gone from the file: so from memory.
     try {

@@ -8,6 +8,7 @@
 #include "RecordStore.h"
 
 #include "ErrorPath.h"
+#include "KvrRecovery.h"
 #include "KvrSchema.h"
 #include "KvrUnnamedFile.h"
 #include "Sql.h"
@@ -35,6 +36,13 @@ public:
     NewFileBeside(const QString &target, const QString &stagingName)
         : m_unnamed(QFileInfo(target).absolutePath()), m_target(target), m_staging(stagingName)
     {
+        // Only a copy the program left is replaced; a file of the user's
+        // there keeps the name, and nothing is written.
+        const QFileInfo staging(m_staging);
+        if ((staging.exists() || staging.isSymLink()) && !kvr::LeftByStore(m_staging))
+            throw StoreFailure(StoreError::Kind::NameTaken,
+                               QStringLiteral("%1 is not a copy the program made").arg(m_staging),
+                               staging.fileName());
         kvr::RemoveWithSideFiles(m_staging);
         if (m_unnamed.Valid())
             return;
@@ -272,7 +280,9 @@ bool RecordStore::reopen(bool enciphered, const QString &password)
         openPlain();
     }
     kvr::SetConnectionPragmas(m_db);
+    settleSideFiles();
     noteOwnWrites();
+    guardCommits();
     return true;
 }
 
@@ -318,8 +328,13 @@ bool RecordStore::ChangeEncryption(bool encrypt, const QString &newPassword, Sto
     const QString oldPassword = m_password;
     const bool wasEnciphered = m_enciphered;
     closeConnection();
-    kvr::RemoveSideFiles(file);
     try {
+        // The new file takes the place of the one opened, as the program
+        // last wrote it, and of no other.
+        if (!stillAsWritten())
+            throw StoreFailure(StoreError::Kind::Other,
+                               QStringLiteral("the file changed while its protection was changed"));
+        kvr::RemoveSideFiles(file);
         rekeyed->publish();
     } catch (const std::exception &e) {
         rekeyed.reset();

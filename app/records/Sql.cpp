@@ -2,7 +2,67 @@
 
 #include <sqlite3.h>
 
+#include <exception>
+#include <map>
+#include <mutex>
+#include <utility>
+
 namespace sql {
+
+namespace {
+
+struct CommitCheck {
+    std::function<void()> check;
+    std::exception_ptr refusal;  // the check's error, until a statement throws it
+};
+
+std::mutex g_checksMutex;
+std::map<sqlite3 *, CommitCheck> g_checks;
+
+int BeforeCommit(void *db)
+{
+    std::function<void()> check;
+    {
+        std::lock_guard<std::mutex> hold(g_checksMutex);
+        const auto found = g_checks.find(static_cast<sqlite3 *>(db));
+        if (found == g_checks.end())
+            return 0;
+        check = found->second.check;
+    }
+    try {
+        check();
+        return 0;
+    } catch (...) {
+        std::lock_guard<std::mutex> hold(g_checksMutex);
+        g_checks[static_cast<sqlite3 *>(db)].refusal = std::current_exception();
+        return 1;  // SQLite rolls the transaction back
+    }
+}
+
+// The error of a commit the check refused, taken once.
+std::exception_ptr TakeRefusal(sqlite3 *db)
+{
+    std::lock_guard<std::mutex> hold(g_checksMutex);
+    const auto found = g_checks.find(db);
+    if (found == g_checks.end())
+        return nullptr;
+    return std::exchange(found->second.refusal, nullptr);
+}
+
+}  // namespace
+
+void CheckBeforeCommit(sqlite3 *db, std::function<void()> check)
+{
+    const bool checked = bool(check);
+    {
+        std::lock_guard<std::mutex> hold(g_checksMutex);
+        if (checked)
+            g_checks[db] = CommitCheck{std::move(check), nullptr};
+        else
+            g_checks.erase(db);
+    }
+    sqlite3_commit_hook(db, checked ? BeforeCommit : nullptr, checked ? db : nullptr);
+}
 
 QString LastError(sqlite3 *db)
 {
@@ -27,8 +87,29 @@ QString MessageFor(int code)
     }
 }
 
+void Rollback(sqlite3 *db)
+{
+    std::function<void()> check;
+    {
+        std::lock_guard<std::mutex> hold(g_checksMutex);
+        const auto found = g_checks.find(db);
+        if (found != g_checks.end())
+            check = found->second.check;
+    }
+    if (check && sqlite3_get_autocommit(db) == 0) {
+        try {
+            check();
+        } catch (...) {
+        }
+    }
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
 void Fail(sqlite3 *db)
 {
+    if (db)
+        if (const std::exception_ptr refusal = TakeRefusal(db))
+            std::rethrow_exception(refusal);
     const int code = db ? sqlite3_errcode(db) : SQLITE_NOMEM;
     throw Error(code, db ? sqlite3_system_errno(db) : 0, MessageFor(code), LastError(db));
 }
@@ -37,6 +118,10 @@ void Exec(sqlite3 *db, const char *text)
 {
     char *err = nullptr;
     if (sqlite3_exec(db, text, nullptr, nullptr, &err) != SQLITE_OK) {
+        if (const std::exception_ptr refusal = TakeRefusal(db)) {
+            sqlite3_free(err);
+            std::rethrow_exception(refusal);
+        }
         const QString cause = err ? QString::fromUtf8(err) : LastError(db);
         sqlite3_free(err);
         int code = sqlite3_errcode(db);
@@ -135,7 +220,7 @@ Transaction::Transaction(sqlite3 *db) : m_db(db), m_nested(sqlite3_get_autocommi
 Transaction::~Transaction()
 {
     if (!m_done && !m_nested)
-        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        Rollback(m_db);
 }
 
 void Transaction::commit()

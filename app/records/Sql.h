@@ -10,6 +10,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -38,6 +40,15 @@ QString MessageFor(int code);
 // Throws KeloError: the user's message for db's last result, SQLite's reason
 // as the cause.
 [[noreturn]] void Fail(sqlite3 *db);
+// A check made before every commit on db, and before every rollback asked
+// for through Rollback. When it throws KeloError, SQLite rolls the
+// transaction back and the statement that would have committed throws that
+// error instead of SQLite's own; before a rollback its error is dropped. An
+// empty check removes it (do so before db is closed).
+void CheckBeforeCommit(sqlite3 *db, std::function<void()> check);
+// ROLLBACK, after the check of CheckBeforeCommit; failures are ignored (there
+// may be no transaction left to roll back).
+void Rollback(sqlite3 *db);
 // Runs one or more statements that return no rows.
 void Exec(sqlite3 *db, const char *text);
 inline void Exec(sqlite3 *db, const QByteArray &text) { Exec(db, text.constData()); }

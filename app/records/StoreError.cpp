@@ -31,6 +31,14 @@ QString StoreError::message() const
                    : QStringLiteral("数据库文件“%1”连同旁边的日志文件（%2）已损坏，无法安全打开。"
                                     "两个文件都没有改动。")
                          .arg(name, detail);
+    case Kind::OddSideFile:
+        return QStringLiteral("数据库文件“%1”旁的“%2”不是普通文件，无法安全打开。没有读取或改动任何文件；"
+                              "把它移到别处后再打开。")
+            .arg(name, detail);
+    case Kind::NameTaken:
+        return QStringLiteral("“%1”不是 Kelo 留下的文件，没有删除它，所以“%2”没有改动。请把它移到别处再试。")
+            .arg(detail, name);
+    case Kind::TempFolder: return QStringLiteral("临时文件夹已满或不可写：%1").arg(detail);
     case Kind::HardLinked:
         return QStringLiteral(
                    "数据库文件“%1”还有别的名字（共 %2 个硬链接）。更改保护后，别的名字仍会是原来的内容，"

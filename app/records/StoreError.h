@@ -19,6 +19,12 @@ struct StoreError {
         Damaged,        // a records database whose pages are damaged or cut short
         SideFile,       // a journal or log beside the file (detail: its name) that
                         // would not leave a whole records file when played back
+        OddSideFile,    // a side file's name holds no regular file (detail: its name
+                        // and what it is)
+        NameTaken,      // a name the store writes a new file under holds a file that
+                        // is not one the program left (detail: its name)
+        TempFolder,     // the temporary folder is full or may not be written (detail:
+                        // the folder and the system's reason)
         HardLinked,     // the file has other names (detail: how many names in all)
         WrongPassword,  // no password given opened the enciphered file
         Cancelled,      // the user cancelled the password prompt

@@ -3,6 +3,7 @@
 // directly, members added as the details page adds them, a scripted password
 // prompt and a sample database.
 
+#include "HotJournals.h"
 #include "NameOrder.h"
 #include "RecordSession.h"
 
