@@ -31,9 +31,10 @@ class TestCliSideFiles : public QObject {
     QTemporaryDir temp;  // the commands' temporary folder
 
     QList<QPair<QString, QString>> tempEnv() const { return {{"TMPDIR", temp.path()}}; }
+    // Whatever the commands left in their temporary folder.
     QStringList recoveryFolders() const
     {
-        return QDir(temp.path()).entryList({QStringLiteral("kelo-recovery-*")}, QDir::Dirs | QDir::Hidden);
+        return QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     }
 
 private slots:
