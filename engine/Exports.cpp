@@ -147,6 +147,18 @@ STAR_API int32_t STAR_CALL Dll_PalaceRows(double birth, uint8_t male, const Star
     return 1;
 }
 
+STAR_API int32_t STAR_CALL Dll_ChartCodes(double birth, uint8_t male, const StarOptions *options,
+                                          StarChartCodes *out)
+{
+    star::CastRules rules;
+    if (!out || out->version != STAR_CHART_CODES_VERSION || !ReadOptions(options, birth, &rules))
+        return 0;
+    star::TKvrDouShu natal(birth, male != 0 ? 1 : 0, rules);
+    natal.CastFromCalendar();
+    star::ListChartCodes(natal, out);
+    return 1;
+}
+
 STAR_API int32_t STAR_CALL Dll_TransformationPreset(int32_t preset, StarTransformationPreset *out)
 {
     static_assert(STAR_PRESET_COUNT == star::kTransformationPresetCount);

@@ -167,6 +167,29 @@ void ListPalaceRows(const TKvrDouShu &chart, StarPalaceRow *rows)
     }
 }
 
+void ListChartCodes(const TKvrDouShu &chart, StarChartCodes *out)
+{
+    ListPalaceRows(chart, out->rows);
+    out->lifePalace = chart.lifePalace;
+    out->bodyPalace = 0;
+    for (int p = 0; p < STAR_PALACE_COUNT; ++p)
+        if (out->rows[p].body)
+            out->bodyPalace = p + 1;
+    out->bureau = chart.bureau;
+    // The year the header's lunar line names: 4 CE was a 甲子 year.
+    out->yearStem = Wrap(chart.lunarYear - 3, 10);
+    out->yearBranch = 10 + Wrap(chart.lunarYear - 3, 12);
+    const int32_t(*pillars[4])[2] = {&chart.yearPillar, &chart.monthPillar, &chart.dayPillar,
+                                     &chart.hourPillar};
+    for (int j = 0; j < 4; ++j) {
+        out->pillarStem[j] = (*pillars[j])[0];
+        out->pillarBranch[j] = (*pillars[j])[1];
+    }
+    for (int p = 0; p < STAR_PALACE_COUNT; ++p)
+        for (int c = 0; c < 4; ++c)
+            out->cycles[p][c] = chart.palaces[p + 1][TKvrDouShu::kBoShiSlot + c];
+}
+
 void RenderPalaces(const TKvrDouShu &chart, char *palaces)
 {
     for (int r = 0; r < STAR_PALACE_COUNT; ++r) {

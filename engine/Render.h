@@ -30,6 +30,9 @@ void RenderPalaceStars(const int32_t (&row)[27], const int32_t (&attributes)[27]
 // class, brightness and transformation, and the body mark (rows[p - 1] for
 // palace p).
 void ListPalaceRows(const TKvrDouShu &chart, StarPalaceRow *rows);
+// The chart as codes (StarChartCodes, but for its version): what the blocks
+// and the rows tell, without their text.
+void ListChartCodes(const TKvrDouShu &chart, StarChartCodes *out);
 
 // Stars and palace facts of every palace into the cleared palace block: the
 // cycle stars, stem and branch, palace name and the first age of its decade.

@@ -17,10 +17,10 @@ namespace chartsearch {
 
 // What a cast must give: each bit names the engine entry that gives it.
 enum Need : unsigned {
-    NeedBlocks = 1,   // Dll_PanEx: palace names, bureau, cycles, year, pillars
-    NeedRows = 2,     // Dll_PalaceRows: every star, the natal transformations, 身宫
+    NeedBlocks = 1,   // 命宫, the bureau, the year and the pillars (Dll_ChartCodes)
+    NeedRows = 2,     // every star, the natal transformations, 身宫 (Dll_ChartCodes)
     NeedFlights = 4,  // Dll_Flights: the flights of the palaces' stems
-    NeedCycles = 8,   // the cycles' stars, read from Dll_PanEx's palace block
+    NeedCycles = 8,   // the cycles' stars (Dll_ChartCodes)
 };
 
 struct ChartFacts {
@@ -67,14 +67,9 @@ public:
     bool cast(const CastPlan &plan, bool male, unsigned needs, ChartFacts *facts);
 
 private:
-    void readBlocks(ChartFacts *facts) const;
-    void readCycles(ChartFacts *facts) const;
+    void readCodes(unsigned needs, ChartFacts *facts) const;
 
-    char m_palaces[STAR_PALACE_BLOCK_SIZE];
-    char m_header[STAR_HEADER_BLOCK_SIZE];
-    char m_pillars[STAR_PILLAR_BLOCK_SIZE];
-    char m_luck[STAR_LUCK_BLOCK_SIZE];
-    StarPalaceRow m_rows[12];
+    StarChartCodes m_codes;
     StarFlights m_flights;
 };
 

@@ -351,6 +351,35 @@ typedef struct StarPalaceRow {
 STAR_API int32_t STAR_CALL Dll_PalaceRows(double birth, uint8_t male, const StarOptions *options,
                                           StarPalaceRow *rows);
 
+/* ---- A chart as codes ----------------------------------------------------- */
+
+/* What a search across many charts reads of one, cast once and rendered into
+ * no text: the rows of Dll_PalaceRows, where 命宫 and 身宫 stand, the bureau,
+ * the four cycles, the chart's year and the Four Pillars. */
+enum { STAR_CHART_CODES_VERSION = 1 };
+
+typedef struct StarChartCodes {
+    int32_t version;        /* the caller sets STAR_CHART_CODES_VERSION */
+    int32_t lifePalace;     /* palace 1..12 of 命宫 */
+    int32_t bodyPalace;     /* palace 1..12 of 身宫 */
+    int32_t bureau;         /* 2 水二局 .. 6 火六局: the first age of 命宫's decade */
+    int32_t yearStem;       /* item code 1..10 of the chart's lunar year (the year the
+                               header's lunar line names) */
+    int32_t yearBranch;     /* item code 11..22 of that year */
+    int32_t pillarStem[4];  /* item codes 1..10 of the year, month, day and hour pillars
+                               (the pillar block's) */
+    int32_t pillarBranch[4];  /* item codes 11..22 of the same pillars */
+    int32_t cycles[12][4];    /* [p - 1][c]: item code of the star of cycle c (博士, 将前,
+                                 岁前, 长生) in palace p (the palace block's slots) */
+    StarPalaceRow rows[12];   /* as Dll_PalaceRows gives them */
+} StarChartCodes;
+
+/* The chart Dll_PanEx casts for `birth`, `male` and `options` (NULL: the
+ * system's own), as codes. Returns 1 and fills *out; 0, *out untouched, for
+ * a NULL out, another version or unknown options. */
+STAR_API int32_t STAR_CALL Dll_ChartCodes(double birth, uint8_t male, const StarOptions *options,
+                                          StarChartCodes *out);
+
 /* The name of a brightness 1..7 as GBK text into text (8 bytes). Returns 1,
  * or 0 (text untouched) for another value or a NULL text. */
 STAR_API int32_t STAR_CALL Dll_BrightnessName(int32_t brightness, char *text);
