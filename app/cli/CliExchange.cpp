@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QJsonDocument>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -152,6 +153,11 @@ ExitStatus RunImport(const CommandLine &line, CliConsole &console)
     std::vector<CsvRow> section;  // the events' header row, then theirs
     try {
         const QString text = ReadUtf8File(dataFile);
+        // One JSON list of the whole file is neither form: refused, never
+        // read as a CSV file of no rows.
+        if (text.trimmed().startsWith(u'[') && QJsonDocument::fromJson(text.toUtf8()).isArray())
+            throw KeloError(QStringLiteral("整个文件是一个 JSON 列表；import 读的是每行一个成员的 JSON 对象"
+                                           "（export --json 所写的格式）"));
         if (text.trimmed().startsWith(u'{')) {
             // The JSON lines of export --json: the events come with their
             // members, never taken for a header.
