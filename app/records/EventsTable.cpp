@@ -5,6 +5,8 @@
 
 #include <sqlite3.h>
 
+#include <limits>
+
 namespace kvr {
 
 namespace {
@@ -88,6 +90,15 @@ std::vector<LifeEvent> ReadWhere(sqlite3 *db, const QByteArray &where, qint64 me
     return events;
 }
 
+// Every EventID up to the largest SQLite keeps has been given: EventIDs are
+// never given twice, so no event can be added.
+bool EventIdsExhausted(sqlite3 *db)
+{
+    sql::Statement s(db, "SELECT max(coalesce((SELECT seq FROM sqlite_sequence WHERE name = 'Events'), 0),"
+                         " coalesce((SELECT max(EventID) FROM Events), 0))");
+    return s.step() && s.int64(0) == std::numeric_limits<qint64>::max();
+}
+
 void BindValues(sql::Statement &s, const LifeEvent &e)
 {
     s.bind(1, e.date.text().toUtf8());
@@ -148,7 +159,16 @@ qint64 InsertEvent(sqlite3 *db, const LifeEvent &e)
     sql::Statement s(db, "INSERT INTO Events (Date, Kind, SubKind, Note, ID) VALUES (?, ?, ?, ?, ?)");
     BindValues(s, e);
     s.bind(5, e.member);
-    s.step();
+    try {
+        s.step();
+    } catch (const sql::Error &error) {
+        if ((error.code() & 0xff) == SQLITE_FULL && EventIdsExhausted(db))
+            throw KeloError(
+                QStringLiteral("数据库的事件编号已经用完（最大的编号 %1 已经给出），不能再添加事件。")
+                    .arg(std::numeric_limits<qint64>::max()),
+                QStringLiteral("the largest EventID was given: ") + error.cause());
+        throw;
+    }
     return sqlite3_last_insert_rowid(db);
 }
 

@@ -135,6 +135,24 @@ private slots:
         QCOMPARE(fileBytes(file), before);
     }
 
+    // The last EventID SQLite can give was given: told as such, not as a
+    // full disk, and nothing written.
+    void exhaustedEventIds()
+    {
+        const QString file = twoMembers();
+        QCOMPARE(runCli({"event", "add", file, "9", "2015", "离婚"}).exitCode, 0);
+        QVERIFY(rawExec(file, "INSERT INTO Events (EventID, ID, Date, Kind) "
+                              "VALUES (9223372036854775807, 10, '2016', '其他');"));
+        const QByteArray before = fileBytes(file);
+        const CliRun run = runCli({"event", "add", file, "9", "2017", "其他"});
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.out, QString());
+        QCOMPARE(run.err.trimmed(),
+                 QStringLiteral("数据库的事件编号已经用完（最大的编号 9223372036854775807 已经给出），"
+                                "不能再添加事件。"));
+        QCOMPARE(fileBytes(file), before);
+    }
+
     // Export writes the events after the members, import reads them back
     // under the new members, and the file exported again is the same text.
     void exportAndImportCarryTheEvents()

@@ -354,6 +354,44 @@ private slots:
         QCOMPARE(fileBytes(file), written);
     }
 
+    // The last EventID SQLite can give was given: no event can be added,
+    // and the user is told that, not that the disk is full; a copy of the
+    // member, which copies its events, is refused the same way.
+    void exhaustedEventIdsAreToldAsSuch()
+    {
+        const QString file = path("event-ids.kvr");
+        RecordSession records;
+        makeSample(records, file);
+        const RecordId id = addMember(records, 2, QStringLiteral("某人"));
+        LifeEvent first = event(id, "2015", "其他");
+        records.tdbMain.AddEvent(first);
+        records.CloseDatabase();
+        QVERIFY(rawExec(file, QByteArray("INSERT INTO Events (EventID, ID, Date, Kind) VALUES "
+                                         "(9223372036854775807, "
+                                         + QByteArray::number(id) + ", '2016', '其他')")
+                                  .constData()));
+        QVERIFY(records.OpenDatabase(file, QString()));
+        const QString told =
+            QStringLiteral("数据库的事件编号已经用完（最大的编号 9223372036854775807 已经给出），"
+                           "不能再添加事件。");
+        for (const auto &attempt : {std::function<void()>([&] {
+                                        LifeEvent next = event(id, "2017", "其他");
+                                        records.tdbMain.AddEvent(next);
+                                    }),
+                                    std::function<void()>([&] {
+                                        records.tdbMain.CopySubtree(id, 3, [](RecordId) { return true; });
+                                    })}) {
+            try {
+                attempt();
+                QFAIL("an event was added after the last EventID");
+            } catch (const KeloError &e) {
+                QCOMPARE(e.message(), told);
+            }
+        }
+        QCOMPARE(titles(records.tdbMain.EventsOf(id)), (QStringList{"2015 其他", "2016 其他"}));
+        QCOMPARE(records.tdbMain.IdsById().size(), size_t(9));
+    }
+
     // Rows written by a tool that switched the checks off, or of an ID that
     // is no member, read as nothing; each is listed with its member.
     void valuesPastTheChecksReadAsNothing()
