@@ -9,6 +9,8 @@
 #include <QJsonObject>
 #include <QLocale>
 #include <QSet>
+
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -185,7 +187,9 @@ JsonLineRows RowsOfJsonLines(const QString &text)
         // The member's name as its own column reads it, a number as written.
         const QString name =
             CellOf(NameKey, line.object.value(NameKey), line.written.value(NameKey), line.number);
-        for (qsizetype e = 0; e < events.size(); ++e) {
+        // One event more than a member has is enough for import to refuse
+        // the member; the rest are not made into rows.
+        for (qsizetype e = 0; e < std::min<qsizetype>(events.size(), MemberEventsMax + 1); ++e) {
             if (!events[e].isObject())
                 throw KeloError(QStringLiteral("第%1行：Events 里的每个事件应为 JSON 对象").arg(line.number));
             const QHash<QString, QByteArray> eventWritten = KeysAsWritten(

@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <limits>
 
 namespace kvr {
@@ -75,15 +76,21 @@ std::optional<LifeEvent> EventOfRow(const sql::Statement &s, QStringList *reason
     return e;
 }
 
-std::vector<LifeEvent> ReadWhere(sqlite3 *db, const QByteArray &where, qint64 member)
+// The rows of one member (or of all, where is empty) from skip on, at most
+// count of them (all for -1), that pass the checks. One member's rows come
+// in the order of the index EventsByMember, read no further than the page.
+std::vector<LifeEvent> ReadWhere(sqlite3 *db, const QByteArray &where, qint64 member, qint64 skip = 0,
+                                 qint64 count = -1)
 {
     std::vector<LifeEvent> events;
     if (!HasEventsTable(db))
         return events;
     sql::Statement s(db, QByteArray("SELECT ") + Columns + " FROM Events" + where
-                             + " ORDER BY ID, Date, EventID");
+                             + " ORDER BY ID, Date, EventID LIMIT ?2 OFFSET ?3");
     if (!where.isEmpty())
         s.bind(1, member);
+    s.bind(2, count);
+    s.bind(3, skip);
     while (s.step())
         if (std::optional<LifeEvent> e = EventOfRow(s, nullptr))
             events.push_back(std::move(*e));
@@ -149,7 +156,33 @@ void CreateEvents(sqlite3 *db)
 
 std::vector<LifeEvent> ReadEvents(sqlite3 *db, qint64 member)
 {
-    return ReadWhere(db, " WHERE ID = ?", member);
+    return ReadWhere(db, " WHERE ID = ?1", member);
+}
+
+std::vector<LifeEvent> ReadEvents(sqlite3 *db, qint64 member, qint64 skip, qint64 count)
+{
+    return ReadWhere(db, " WHERE ID = ?1", member, std::max<qint64>(skip, 0), std::max<qint64>(count, 0));
+}
+
+qint64 CountEvents(sqlite3 *db, qint64 member)
+{
+    if (!HasEventsTable(db))
+        return 0;
+    sql::Statement s(db, "SELECT count(*) FROM Events WHERE ID = ?");
+    s.bind(1, member);
+    return s.step() ? s.int64(0) : 0;
+}
+
+qint64 EventsBefore(sqlite3 *db, qint64 member, qint64 eventId)
+{
+    if (!HasEventsTable(db))
+        return -1;
+    sql::Statement s(db, "SELECT (SELECT count(*) FROM Events o WHERE o.ID = e.ID"
+                         " AND (o.Date < e.Date OR (o.Date = e.Date AND o.EventID < e.EventID)))"
+                         " FROM Events e WHERE e.ID = ? AND e.EventID = ?");
+    s.bind(1, member);
+    s.bind(2, eventId);
+    return s.step() ? s.int64(0) : -1;
 }
 
 std::vector<LifeEvent> ReadAllEvents(sqlite3 *db) { return ReadWhere(db, {}, 0); }
