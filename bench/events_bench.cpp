@@ -1,6 +1,8 @@
 // The events page of a member with 50 life events: its events read, the
 // chart cast and each event's layers read, the list filled and painted at
-// the window's size; and the layers alone.
+// the window's size; and the layers alone. The page of a member with
+// 1,000,000 events, as a file an older version wrote may hold: its first
+// page and its last.
 
 #include "EventsPage.h"
 #include "FormMain.h"
@@ -8,6 +10,7 @@
 #include "ScriptedDialogs.h"
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -87,5 +90,42 @@ void BM_LayersOfFiftyEvents(benchmark::State &state)
     }
 }
 BENCHMARK(BM_LayersOfFiftyEvents)->Unit(benchmark::kMicrosecond);
+
+constexpr int kManyEvents = 1000000;
+
+// 张三 of the fixture above, in a file of its own, with an event a day from
+// 1990 over again to 2099, written by SQL past the program's limit.
+struct MemberWithManyEvents : MemberWithEvents {
+    MemberWithManyEvents()
+    {
+        const QByteArray sql = "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < "
+                               + QByteArray::number(kManyEvents - kEvents)
+                               + ") INSERT INTO Events (ID, Date, Kind, Note) SELECT "
+                               + QByteArray::number(member)
+                               + ", date('1990-01-01', '+' || (i % 40000) || ' days'), '其他', i FROM n";
+        sqlite3_exec(records.tdbMain.handle(), sql.constData(), nullptr, nullptr, nullptr);
+    }
+};
+
+void BM_EventsPageOfAMillionEvents(benchmark::State &state)
+{
+    static MemberWithManyEvents f;
+    ScriptedDialogs dialogs;
+    EventsPage page(f.records.tdbMain, f.records.tblGrid, dialogs, &TfrmMain::CastSettingsOf);
+    page.resize(1000, 640);
+    page.show();
+    QApplication::processEvents();
+    const bool last = state.range(0) == 1;
+    for (auto _ : state) {
+        page.ShowMember();
+        if (last)
+            page.ShowPage((page.EventCount() - 1) / EventsPage::PageEvents);
+        page.repaint();
+        benchmark::DoNotOptimize(page.twEvents->topLevelItemCount());
+    }
+    if (page.EventCount() != kManyEvents)
+        state.SkipWithError("the member's events were not all counted");
+}
+BENCHMARK(BM_EventsPageOfAMillionEvents)->ArgName("last")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -54,6 +54,8 @@ ExitStatus RunEvent(const CommandLine &given, CliConsole &console)
     RecordStore store;
     OpenRecords(store, line, RecordStore::OpenMode::ReadWrite, console);
     RequireMember(store, event.member);
+    if (const qint64 count = store.EventCountOf(event.member); count >= MemberEventsMax)
+        throw CommandError(ExitStatus::Refused, TooManyEventsText(store.Key(event.member)->name, count));
     const qint64 id = store.AddEvent(event);
     console.out(QString::number(id) + u'\n');
     return ExitStatus::Success;

@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QJsonDocument>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -152,6 +153,11 @@ ExitStatus RunImport(const CommandLine &line, CliConsole &console)
     std::vector<CsvRow> section;  // the events' header row, then theirs
     try {
         const QString text = ReadUtf8File(dataFile);
+        // One JSON list of the whole file is neither form: refused, never
+        // read as a CSV file of no rows.
+        if (text.trimmed().startsWith(u'[') && QJsonDocument::fromJson(text.toUtf8()).isArray())
+            throw KeloError(QStringLiteral("整个文件是一个 JSON 列表；import 读的是每行一个成员的 JSON 对象"
+                                           "（export --json 所写的格式）"));
         if (text.trimmed().startsWith(u'{')) {
             // The JSON lines of export --json: the events come with their
             // members, never taken for a header.
@@ -198,11 +204,20 @@ ExitStatus RunImport(const CommandLine &line, CliConsole &console)
     }
     std::vector<ImportedEvent> events;
     if (!section.empty()) {
+        // A member's events past the most a member has are refused once,
+        // at the first of them.
+        std::vector<int> eventsOfMember(members.size() + 1, 0);
         try {
             const EventHeader eventHeader(section.front().fields);
             for (auto row = section.begin() + 1; row != section.end(); ++row) {
                 try {
-                    events.push_back(eventHeader.read(*row, members));
+                    ImportedEvent e = eventHeader.read(*row, members);
+                    const int count = ++eventsOfMember[size_t(e.memberNumber)];
+                    if (count == MemberEventsMax + 1)
+                        throw KeloError(TooManyImportedEventsText(
+                            e.memberNumber, members[size_t(e.memberNumber) - 1].record.Name));
+                    if (count <= MemberEventsMax)
+                        events.push_back(std::move(e));
                 } catch (const KeloError &e) {
                     refused << QStringLiteral("第%1行：%2\n").arg(row->line).arg(e.message());
                 }
@@ -223,10 +238,13 @@ ExitStatus RunImport(const CommandLine &line, CliConsole &console)
         m.record.ParentID = groups.groupOf(m.groups);
         store.InsertRecord(m.record);
     }
+    std::vector<LifeEvent> stored;
+    stored.reserve(events.size());
     for (ImportedEvent &e : events) {
         e.event.member = members[e.memberNumber - 1].record.ID;
-        store.AddEvent(e.event);
+        stored.push_back(std::move(e.event));
     }
+    store.AddEvents(stored);
     batch.commit();
     console.out(QString::number(members.size()) + u'\n');
     if (!events.empty())

@@ -69,6 +69,14 @@ ImportedEvent EventHeader::read(const CsvRow &row, const std::vector<ImportedMem
     return imported;
 }
 
+QString TooManyImportedEventsText(int memberNumber, const QString &memberName)
+{
+    return QStringLiteral("第 %1 个成员“%2”的事件多于 %3 个：一位成员最多记 %3 个事件")
+        .arg(memberNumber)
+        .arg(memberName)
+        .arg(MemberEventsMax);
+}
+
 QString EventKindsText(const QString &between)
 {
     QStringList lines;

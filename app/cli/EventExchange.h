@@ -50,6 +50,10 @@ private:
     CsvHeader m_header;
 };
 
+// The refusal of an import's member (of that number, from 1) given more
+// events than a member has.
+QString TooManyImportedEventsText(int memberNumber, const QString &memberName);
+
 // The kind and sub-kind a word given on the command line stands for;
 // KeloError naming the list for another word.
 std::pair<QString, QString> EventKindOfWord(const QString &word);

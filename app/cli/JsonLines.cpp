@@ -9,16 +9,47 @@
 #include <QJsonObject>
 #include <QLocale>
 #include <QSet>
+
+#include <algorithm>
 #include <utility>
 
 namespace {
 
 const QString EventsKey = QStringLiteral("Events");
+const QString NameKey = QStringLiteral("Name");
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Past the string of valid JSON text whose opening quote is at i.
+qsizetype PastString(const QByteArray &json, qsizetype i)
+{
+    for (++i; i < json.size() && json[i] != '"'; ++i)
+        if (json[i] == '\\')
+            ++i;
+    return i + 1;
+}
+
+// Where the value of valid JSON text that begins at i ends: at the comma
+// after it, or at the bracket that closes the object or list holding it.
+qsizetype ValueEnd(const QByteArray &json, qsizetype i)
+{
+    int depth = 0;
+    while (i < json.size() && (depth > 0 || (json[i] != ',' && json[i] != '}' && json[i] != ']'))) {
+        const char c = json[i];
+        if (c == '"') {
+            i = PastString(json, i);
+            continue;
+        }
+        depth += (c == '{' || c == '[') ? 1 : (c == '}' || c == ']') ? -1 : 0;
+        ++i;
+    }
+    return i;
+}
 
 // The members of a JSON object that QJsonDocument has read as valid, in
 // their order, each key with the text of its value as written: a number
 // keeps its digits (99999999999999.99 is no double), where QJsonValue
-// would round it.
+// would round it. A key given twice is there twice.
 std::vector<std::pair<QString, QByteArray>> MembersAsWritten(const QByteArray &json)
 {
     std::vector<std::pair<QString, QByteArray>> members;
@@ -26,21 +57,15 @@ std::vector<std::pair<QString, QByteArray>> MembersAsWritten(const QByteArray &j
     qsizetype i = json.indexOf('{') + 1;
     const auto at = [&](qsizetype k) { return k < size ? json[k] : '\0'; };
     const auto skipBlanks = [&] {
-        while (at(i) == ' ' || at(i) == '\t' || at(i) == '\r' || at(i) == '\n')
+        while (IsBlank(at(i)))
             ++i;
-    };
-    const auto skipString = [&] {  // from its opening quote to past its closing one
-        for (++i; i < size && json[i] != '"'; ++i)
-            if (json[i] == '\\')
-                ++i;
-        ++i;
     };
     while (i > 0 && i < size) {
         skipBlanks();
         if (at(i) != '"')
             break;
         const qsizetype keyStart = i;
-        skipString();
+        i = PastString(json, i);
         const QByteArray quotedKey = json.mid(keyStart, i - keyStart);
         const QString key = quotedKey.contains('\\')
                                 ? QJsonDocument::fromJson('[' + quotedKey + ']').array().at(0).toString()
@@ -49,21 +74,44 @@ std::vector<std::pair<QString, QByteArray>> MembersAsWritten(const QByteArray &j
         ++i;  // the colon
         skipBlanks();
         const qsizetype valueStart = i;
-        int depth = 0;
-        while (i < size && (depth > 0 || (json[i] != ',' && json[i] != '}'))) {
-            const char c = json[i];
-            if (c == '"') {
-                skipString();
-                continue;
-            }
-            depth += (c == '{' || c == '[') ? 1 : (c == '}' || c == ']') ? -1 : 0;
-            ++i;
-        }
+        i = ValueEnd(json, i);
         members.emplace_back(key, json.mid(valueStart, i - valueStart).trimmed());
         if (at(i) == ',')
             ++i;
     }
     return members;
+}
+
+// The elements of a valid JSON list, each as written.
+std::vector<QByteArray> ElementsAsWritten(const QByteArray &json)
+{
+    std::vector<QByteArray> elements;
+    qsizetype i = json.indexOf('[') + 1;
+    while (i > 0 && i < json.size()) {
+        while (i < json.size() && IsBlank(json[i]))
+            ++i;
+        if (i >= json.size() || json[i] == ']')
+            break;
+        const qsizetype start = i;
+        i = ValueEnd(json, i);
+        elements.push_back(json.mid(start, i - start).trimmed());
+        if (i < json.size() && json[i] == ',')
+            ++i;
+    }
+    return elements;
+}
+
+// Each key of an object as written with its value's text; KeloError naming
+// a key given twice (where QJsonObject keeps the last).
+QHash<QString, QByteArray> KeysAsWritten(const QByteArray &json, const QString &where)
+{
+    QHash<QString, QByteArray> written;
+    for (auto &[key, value] : MembersAsWritten(json)) {
+        if (written.contains(key))
+            throw KeloError(QStringLiteral("%1键“%2”出现了不止一次").arg(where, key));
+        written.insert(key, std::move(value));
+    }
+    return written;
 }
 
 // A value as the CSV export writes its column; a number as written.
@@ -109,14 +157,10 @@ JsonLineRows RowsOfJsonLines(const QString &text)
                                 .arg(QString::fromUtf8(bytes.left(error.offset)).toUcs4().size() + 1));
         if (!document.isObject())
             throw KeloError(QStringLiteral("第%1行不是一个 JSON 对象").arg(number));
-        Line line{number, document.object(), {}};
-        for (auto &[key, written] : MembersAsWritten(bytes)) {
-            if (line.written.contains(key))
-                throw KeloError(QStringLiteral("第%1行：键“%2”出现了不止一次").arg(number).arg(key));
-            line.written.insert(key, std::move(written));
-            if (known.contains(key))
-                present.insert(key);
-        }
+        Line line{number, document.object(), KeysAsWritten(bytes, QStringLiteral("第%1行：").arg(number))};
+        for (auto key = line.written.keyBegin(); key != line.written.keyEnd(); ++key)
+            if (known.contains(*key))
+                present.insert(*key);
         lines.push_back(std::move(line));
     }
 
@@ -138,15 +182,26 @@ JsonLineRows RowsOfJsonLines(const QString &text)
             continue;
         if (!own.isArray())
             throw KeloError(QStringLiteral("第%1行：Events 应为事件的列表").arg(line.number));
-        for (const QJsonValue &event : own.toArray()) {
-            if (!event.isObject())
+        const QJsonArray events = own.toArray();
+        const std::vector<QByteArray> written = ElementsAsWritten(line.written.value(EventsKey));
+        // The member's name as its own column reads it, a number as written.
+        const QString name =
+            CellOf(NameKey, line.object.value(NameKey), line.written.value(NameKey), line.number);
+        // One event more than a member has is enough for import to refuse
+        // the member; the rest are not made into rows.
+        for (qsizetype e = 0; e < std::min<qsizetype>(events.size(), MemberEventsMax + 1); ++e) {
+            if (!events[e].isObject())
                 throw KeloError(QStringLiteral("第%1行：Events 里的每个事件应为 JSON 对象").arg(line.number));
+            const QHash<QString, QByteArray> eventWritten = KeysAsWritten(
+                size_t(e) < written.size() ? written[size_t(e)] : QByteArray(),
+                QStringLiteral("第%1行：Events 的第 %2 个事件中，").arg(line.number).arg(e + 1));
             if (out.events.empty())
                 out.events.push_back({0, EventColumns()});
-            CsvRow eventRow{line.number,
-                            {QString::number(m + 1), line.object.value(QStringLiteral("Name")).toString()}};
+            CsvRow eventRow{line.number, {QString::number(m + 1), name}};
+            const QJsonObject event = events[e].toObject();
             for (const QString &column : eventValueColumns)
-                eventRow.fields << CellOf(column, event[column], {}, line.number);
+                eventRow.fields << CellOf(column, event.value(column), eventWritten.value(column),
+                                          line.number);
             out.events.push_back(eventRow);
         }
     }

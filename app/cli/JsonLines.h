@@ -19,5 +19,6 @@ struct JsonLineRows {
 // of its member. The columns are those of the export that any line has;
 // other keys are ignored, as the CSV import ignores other columns.
 // KeloError naming the line for a line that is no JSON object, a key given
-// twice, or a list or an object where a column's text belongs.
+// twice (in the line or in one of its events), or a list or an object where
+// a column's text belongs.
 JsonLineRows RowsOfJsonLines(const QString &text);

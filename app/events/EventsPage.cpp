@@ -15,10 +15,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QSpinBox>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -49,6 +51,36 @@ EventsPage::EventsPage(RecordStore &store, UsersCursor &grid, Dialogs &dialogs, 
     lblMember = new QLabel(this);
     lblMember->setObjectName(QStringLiteral("lblMember"));
     rows->addWidget(lblMember);
+
+    // The pages of a long list.
+    pnlPages = new QWidget(this);
+    pnlPages->setObjectName(QStringLiteral("pnlPages"));
+    auto *pages = new QHBoxLayout(pnlPages);
+    pages->setContentsMargins(0, 0, 0, 0);
+    btnPrevious = new QPushButton(QStringLiteral("上一页"), pnlPages);
+    btnPrevious->setObjectName(QStringLiteral("btnPrevious"));
+    sePage = new QSpinBox(pnlPages);
+    sePage->setObjectName(QStringLiteral("sePage"));
+    sePage->setPrefix(QStringLiteral("第 "));
+    sePage->setSuffix(QStringLiteral(" 页"));
+    sePage->setKeyboardTracking(false);  // a page typed is read once it is whole
+    lblPages = new QLabel(pnlPages);
+    lblPages->setObjectName(QStringLiteral("lblPages"));
+    btnNext = new QPushButton(QStringLiteral("下一页"), pnlPages);
+    btnNext->setObjectName(QStringLiteral("btnNext"));
+    pages->addWidget(btnPrevious);
+    pages->addWidget(sePage);
+    pages->addWidget(lblPages);
+    pages->addWidget(btnNext);
+    pages->addStretch();
+    pnlPages->hide();
+    rows->addWidget(pnlPages);
+    connect(btnPrevious, &QPushButton::clicked, this, [this] { ShowPage(m_first / PageEvents - 1); });
+    connect(btnNext, &QPushButton::clicked, this, [this] { ShowPage(m_first / PageEvents + 1); });
+    connect(sePage, &QSpinBox::valueChanged, this, [this](int page) {
+        if (!m_filling && !ShowPage(page - 1))
+            fillPages();  // stayed with the edit, on its page
+    });
 
     twEvents = new QTreeWidget(this);
     twEvents->setObjectName(QStringLiteral("twEvents"));
@@ -192,25 +224,40 @@ void EventsPage::ShowMember()
     }
     if (m_dirty)
         return;  // the same member: its edit stays on screen
+    if (id != m_member)
+        m_first = 0;  // another member's list starts at its first page
     m_member = id;
-    reload(m_current >= 0 && m_current < int(m_events.size()) ? int(m_events[m_current].eventId) : 0);
+    reload(m_current >= 0 && m_current < int(m_events.size()) ? m_events[m_current].eventId : 0);
 }
 
-void EventsPage::reload(int selectEventId)
+void EventsPage::reload(qint64 selectEventId)
 {
     m_events.clear();
     m_readings.clear();
+    m_total = 0;
     if (m_member > 0) {
-        m_events = m_store.EventsOf(m_member);
+        // Only the page shown is read and cast: the page of the event to
+        // select, or the one shown before (the last, when the list has
+        // become shorter).
+        m_total = m_store.EventCountOf(m_member);
+        const qint64 place = selectEventId > 0 ? m_store.EventPlaceOf(m_member, selectEventId) : -1;
+        if (place >= 0)
+            m_first = place;
+        m_first = std::clamp<qint64>(m_first, 0, std::max<qint64>(m_total - 1, 0)) / PageEvents * PageEvents;
+        m_events = m_store.EventsOf(m_member, m_first, PageEvents);
         const UsersRecord r = m_store.ReadRecord(m_member);
+        m_memberName = r.Name;
         const MemberLayers chart(PlanCast(r.Birthday, m_castOf(r)), r.Sex);
         m_readings.reserve(m_events.size());
         for (const LifeEvent &e : m_events)
             m_readings.push_back(chart.Read(e.date));
-        lblMember->setText(m_events.empty()
-                               ? QStringLiteral("%1 还没有事件：点“新增事件”记下一件。").arg(r.Name)
-                               : QStringLiteral("%1 的事件（%2 件）").arg(r.Name).arg(m_events.size()));
+        // One page tells the events it shows; several, the events stored.
+        const qint64 told = m_total > PageEvents ? m_total : qint64(m_events.size());
+        lblMember->setText(told == 0 ? QStringLiteral("%1 还没有事件：点“新增事件”记下一件。").arg(r.Name)
+                                     : QStringLiteral("%1 的事件（%2 件）").arg(r.Name).arg(told));
     } else {
+        m_first = 0;
+        m_memberName.clear();
         lblMember->setText(m_grid.Active() && m_grid.state() == UsersCursor::State::Insert
                                ? QStringLiteral("请先保存新成员的资料，再记事件。")
                                : QStringLiteral("请在左边选择一位成员。"));
@@ -220,8 +267,39 @@ void EventsPage::reload(int selectEventId)
         if (m_events[i].eventId == selectEventId)
             m_current = i;
     m_adding = false;
+    fillPages();
     fillTree();
     fillFields(m_current >= 0 ? &m_events[m_current] : nullptr);
+}
+
+void EventsPage::fillPages()
+{
+    const qint64 pages = (m_total + PageEvents - 1) / PageEvents;
+    const qint64 page = m_first / PageEvents;
+    ++m_filling;
+    sePage->setRange(1, int(std::clamp<qint64>(pages, 1, std::numeric_limits<int>::max())));
+    sePage->setValue(int(page + 1));
+    --m_filling;
+    lblPages->setText(QStringLiteral("共 %1 页，这一页是第 %2–%3 件")
+                          .arg(pages)
+                          .arg(m_first + 1)
+                          .arg(std::min(m_first + PageEvents, m_total)));
+    btnPrevious->setEnabled(page > 0);
+    btnNext->setEnabled(page + 1 < pages);
+    pnlPages->setVisible(pages > 1);
+}
+
+bool EventsPage::ShowPage(qint64 page)
+{
+    if (m_member <= 0 || page < 0 || page * PageEvents >= m_total)
+        return false;
+    if (page == m_first / PageEvents)
+        return true;
+    if (!ConfirmLeave())
+        return false;
+    m_first = page * PageEvents;
+    reload(0);
+    return true;
 }
 
 void EventsPage::fillTree()
@@ -409,6 +487,10 @@ void EventsPage::NewEvent()
 {
     if (m_member <= 0 || !ConfirmLeave())
         return;
+    if (const qint64 count = m_store.EventCountOf(m_member); count >= MemberEventsMax) {
+        m_dialogs.error(ErrorBoxText(TooManyEventsText(m_memberName, count)));
+        return;
+    }
     m_current = -1;
     ++m_filling;
     twEvents->setCurrentItem(nullptr);

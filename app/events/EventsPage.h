@@ -12,6 +12,12 @@
 // 吗？" (ConfirmLeave); a bad date or kind is told in words and the edit stays
 // on screen. A double click on an event (or 在命盘上看) asks the window for the
 // chart page with the event's layers shown (chartRequested).
+//
+// A long list is shown a page of PageEvents events at a time ("上一页",
+// the page's number, "下一页"): a file an older program wrote may hold any
+// number of a member's events, and only the page shown is read and cast.
+// "新增事件" tells a member with MemberEventsMax events that it takes no
+// more.
 
 #include "ChartCast.h"
 #include "EventLayers.h"
@@ -29,6 +35,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QSpinBox;
 class QTreeWidget;
 class QTreeWidgetItem;
 class RecordStore;
@@ -43,8 +50,15 @@ public:
     EventsPage(RecordStore &store, UsersCursor &grid, Dialogs &dialogs, CastOf castOf,
                QWidget *parent = nullptr);
 
+    // The events of one page of the list.
+    static constexpr int PageEvents = 200;
+
     // --- the controls, named as the tests find them
     QLabel *lblMember;
+    QWidget *pnlPages;  // shown when the list has more than one page
+    QPushButton *btnPrevious, *btnNext;
+    QSpinBox *sePage;  // the page shown, from 1
+    QLabel *lblPages;
     QTreeWidget *twEvents;  // an item an event, its children the layers
     QLineEdit *edtDate;
     QComboBox *cbKind;
@@ -52,14 +66,16 @@ public:
     QPlainTextEdit *memNote;
     QPushButton *btnNew, *btnSave, *btnCancel, *btnDelete, *btnChart;
 
-    // The member shown (0 for none) and its events with their layers, in
-    // the order of the list.
+    // The member shown (0 for none) and the events of the page shown with
+    // their layers, in the order of the list.
     RecordId Member() const { return m_member; }
     const std::vector<LifeEvent> &Events() const { return m_events; }
     const std::vector<EventReading> &Readings() const { return m_readings; }
     // The event whose fields are shown: its index in Events(), or -1 (none,
     // or a new one).
     int CurrentEvent() const { return m_current; }
+    // How many events the member has, on every page.
+    qint64 EventCount() const { return m_total; }
 
     // Reads the grid's current member and its events again.
     void ShowMember();
@@ -78,6 +94,8 @@ public:
     void ShowCurrentOnChart();
     // Goes to event index (its fields shown), after the save question.
     bool SelectEvent(int index);
+    // Shows page `page` (from 0) of the list, after the save question.
+    bool ShowPage(qint64 page);
 
 signals:
     // The chart page with the layers at date down to finest.
@@ -87,7 +105,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void reload(int selectEventId);
+    void reload(qint64 selectEventId);
+    void fillPages();
     void fillTree();
     void fillFields(const LifeEvent *event);
     void fillSubKinds(const QString &keep);
@@ -101,6 +120,9 @@ private:
     Dialogs &m_dialogs;
     CastOf m_castOf;
     RecordId m_member = 0;
+    QString m_memberName;
+    qint64 m_total = 0;  // the member's events, on every page
+    qint64 m_first = 0;  // the place of the page's first event
     std::vector<LifeEvent> m_events;
     std::vector<EventReading> m_readings;
     int m_current = -1;

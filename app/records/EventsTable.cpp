@@ -5,6 +5,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <limits>
+
 namespace kvr {
 
 namespace {
@@ -73,19 +76,34 @@ std::optional<LifeEvent> EventOfRow(const sql::Statement &s, QStringList *reason
     return e;
 }
 
-std::vector<LifeEvent> ReadWhere(sqlite3 *db, const QByteArray &where, qint64 member)
+// The rows of one member (or of all, where is empty) from skip on, at most
+// count of them (all for -1), that pass the checks. One member's rows come
+// in the order of the index EventsByMember, read no further than the page.
+std::vector<LifeEvent> ReadWhere(sqlite3 *db, const QByteArray &where, qint64 member, qint64 skip = 0,
+                                 qint64 count = -1)
 {
     std::vector<LifeEvent> events;
     if (!HasEventsTable(db))
         return events;
     sql::Statement s(db, QByteArray("SELECT ") + Columns + " FROM Events" + where
-                             + " ORDER BY ID, Date, EventID");
+                             + " ORDER BY ID, Date, EventID LIMIT ?2 OFFSET ?3");
     if (!where.isEmpty())
         s.bind(1, member);
+    s.bind(2, count);
+    s.bind(3, skip);
     while (s.step())
         if (std::optional<LifeEvent> e = EventOfRow(s, nullptr))
             events.push_back(std::move(*e));
     return events;
+}
+
+// Every EventID up to the largest SQLite keeps has been given: EventIDs are
+// never given twice, so no event can be added.
+bool EventIdsExhausted(sqlite3 *db)
+{
+    sql::Statement s(db, "SELECT max(coalesce((SELECT seq FROM sqlite_sequence WHERE name = 'Events'), 0),"
+                         " coalesce((SELECT max(EventID) FROM Events), 0))");
+    return s.step() && s.int64(0) == std::numeric_limits<qint64>::max();
 }
 
 void BindValues(sql::Statement &s, const LifeEvent &e)
@@ -138,7 +156,33 @@ void CreateEvents(sqlite3 *db)
 
 std::vector<LifeEvent> ReadEvents(sqlite3 *db, qint64 member)
 {
-    return ReadWhere(db, " WHERE ID = ?", member);
+    return ReadWhere(db, " WHERE ID = ?1", member);
+}
+
+std::vector<LifeEvent> ReadEvents(sqlite3 *db, qint64 member, qint64 skip, qint64 count)
+{
+    return ReadWhere(db, " WHERE ID = ?1", member, std::max<qint64>(skip, 0), std::max<qint64>(count, 0));
+}
+
+qint64 CountEvents(sqlite3 *db, qint64 member)
+{
+    if (!HasEventsTable(db))
+        return 0;
+    sql::Statement s(db, "SELECT count(*) FROM Events WHERE ID = ?");
+    s.bind(1, member);
+    return s.step() ? s.int64(0) : 0;
+}
+
+qint64 EventsBefore(sqlite3 *db, qint64 member, qint64 eventId)
+{
+    if (!HasEventsTable(db))
+        return -1;
+    sql::Statement s(db, "SELECT (SELECT count(*) FROM Events o WHERE o.ID = e.ID"
+                         " AND (o.Date < e.Date OR (o.Date = e.Date AND o.EventID < e.EventID)))"
+                         " FROM Events e WHERE e.ID = ? AND e.EventID = ?");
+    s.bind(1, member);
+    s.bind(2, eventId);
+    return s.step() ? s.int64(0) : -1;
 }
 
 std::vector<LifeEvent> ReadAllEvents(sqlite3 *db) { return ReadWhere(db, {}, 0); }
@@ -148,7 +192,16 @@ qint64 InsertEvent(sqlite3 *db, const LifeEvent &e)
     sql::Statement s(db, "INSERT INTO Events (Date, Kind, SubKind, Note, ID) VALUES (?, ?, ?, ?, ?)");
     BindValues(s, e);
     s.bind(5, e.member);
-    s.step();
+    try {
+        s.step();
+    } catch (const sql::Error &error) {
+        if ((error.code() & 0xff) == SQLITE_FULL && EventIdsExhausted(db))
+            throw KeloError(
+                QStringLiteral("数据库的事件编号已经用完（最大的编号 %1 已经给出），不能再添加事件。")
+                    .arg(std::numeric_limits<qint64>::max()),
+                QStringLiteral("the largest EventID was given: ") + error.cause());
+        throw;
+    }
     return sqlite3_last_insert_rowid(db);
 }
 

@@ -32,6 +32,14 @@ void CreateEvents(sqlite3 *db);
 // The events of a member that pass the checks, by date, then in the order
 // they were stored.
 std::vector<LifeEvent> ReadEvents(sqlite3 *db, qint64 member);
+// A page of them: of the member's rows in that order, those from `skip`
+// on, at most `count`, that pass the checks.
+std::vector<LifeEvent> ReadEvents(sqlite3 *db, qint64 member, qint64 skip, qint64 count);
+// How many rows the member has, whether they pass the checks or not.
+qint64 CountEvents(sqlite3 *db, qint64 member);
+// How many of the member's rows come before its event eventId in that
+// order; -1 when it has no such event.
+qint64 EventsBefore(sqlite3 *db, qint64 member, qint64 eventId);
 // Every event that passes the checks, by member ID, then as ReadEvents.
 std::vector<LifeEvent> ReadAllEvents(sqlite3 *db);
 // Stores a checked event under its member; returns its new EventID.

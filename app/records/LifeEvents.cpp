@@ -173,3 +173,11 @@ void CheckLifeEvent(const LifeEvent &e)
                             .arg(c->unicode(), 4, 16, QLatin1Char('0'))
                             .toUpper());
 }
+
+QString TooManyEventsText(const QString &memberName, qint64 count)
+{
+    return QStringLiteral("“%1”已有 %2 个事件，一位成员最多记 %3 个事件，不能再添加")
+        .arg(memberName)
+        .arg(count)
+        .arg(MemberEventsMax);
+}

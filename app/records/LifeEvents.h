@@ -77,6 +77,13 @@ struct LifeEvent {
     friend bool operator==(const LifeEvent &, const LifeEvent &) = default;
 };
 
+// The most events one member has. Event add, import and the events page
+// refuse one more; a file an older program wrote may hold more, and the
+// page still lists them, a page at a time.
+constexpr int MemberEventsMax = 10000;
+// The refusal of one more event for a member that has `count` of them.
+QString TooManyEventsText(const QString &memberName, qint64 count);
+
 // KeloError naming what is wrong: a kind not of the list, a sub-kind of the
 // list under another kind, a sub-kind or note too long or holding a control
 // character (the note may break lines), a date out of range.

@@ -200,9 +200,21 @@ public:
     // The events of a member that pass the checks, by date (none for an ID
     // that is no member).
     std::vector<LifeEvent> EventsOf(RecordId member) const;
+    // A page of them, for a long list: of the member's stored events in
+    // that order, those from `first` on (at most `count`) that pass the
+    // checks.
+    std::vector<LifeEvent> EventsOf(RecordId member, qint64 first, int count) const;
+    // How many events the member has stored, those the checks forbid too
+    // (0 for an ID that is no member), and where its event eventId stands
+    // among them (from 0; -1 when it has no such event).
+    qint64 EventCountOf(RecordId member) const;
+    qint64 EventPlaceOf(RecordId member, qint64 eventId) const;
     // Stores a new event of event.member; event gets its EventID, which is
-    // returned.
+    // returned. A member with MemberEventsMax events takes no more.
     qint64 AddEvent(LifeEvent &event, const QObject *origin = nullptr);
+    // Stores several new events as AddEvent does, in one transaction (all
+    // or none), each member's events counted once: for an import.
+    void AddEvents(std::vector<LifeEvent> &events, const QObject *origin = nullptr);
     // Rewrites a stored event (found by its EventID and member).
     void UpdateEvent(const LifeEvent &event, const QObject *origin = nullptr);
     void DeleteEvent(RecordId member, qint64 eventId, const QObject *origin = nullptr);

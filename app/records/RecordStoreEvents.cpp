@@ -42,6 +42,33 @@ std::vector<LifeEvent> RecordStore::EventsOf(RecordId member) const
     return kvr::ReadEvents(m_db, member);
 }
 
+std::vector<LifeEvent> RecordStore::EventsOf(RecordId member, qint64 first, int count) const
+{
+    requireOpen();
+    const KeyEntry *e = m_keys.Find(member);
+    if (!m_hasEvents || !e || e->type != TypeMember)
+        return {};
+    return kvr::ReadEvents(m_db, member, first, count);
+}
+
+qint64 RecordStore::EventCountOf(RecordId member) const
+{
+    requireOpen();
+    const KeyEntry *e = m_keys.Find(member);
+    if (!m_hasEvents || !e || e->type != TypeMember)
+        return 0;
+    return kvr::CountEvents(m_db, member);
+}
+
+qint64 RecordStore::EventPlaceOf(RecordId member, qint64 eventId) const
+{
+    requireOpen();
+    const KeyEntry *e = m_keys.Find(member);
+    if (!m_hasEvents || !e || e->type != TypeMember)
+        return -1;
+    return kvr::EventsBefore(m_db, member, eventId);
+}
+
 QHash<RecordId, std::vector<RecordStore::EventKindOf>> RecordStore::EventKindsByMember() const
 {
     requireOpen();
@@ -58,23 +85,50 @@ QHash<RecordId, std::vector<RecordStore::EventKindOf>> RecordStore::EventKindsBy
 
 qint64 RecordStore::AddEvent(LifeEvent &event, const QObject *origin)
 {
+    std::vector<LifeEvent> one{event};
+    AddEvents(one, origin);
+    event.eventId = one.front().eventId;
+    return event.eventId;
+}
+
+void RecordStore::AddEvents(std::vector<LifeEvent> &events, const QObject *origin)
+{
     requireWritable();
-    requireMember(event.member);
-    CheckLifeEvent(event);
+    for (const LifeEvent &event : events) {
+        requireMember(event.member);
+        CheckLifeEvent(event);
+    }
     const auto noted = qScopeGuard([this] { noteOwnWrites(); });
-    qint64 id = 0;
+    std::vector<qint64> ids;
+    ids.reserve(events.size());
     {
         sql::Transaction t(m_db);
         // The table comes with the first event, in the same transaction.
-        if (!kvr::HasEventsTable(m_db))
+        const bool had = kvr::HasEventsTable(m_db);
+        if (!had)
             kvr::CreateEvents(m_db);
-        id = kvr::InsertEvent(m_db, event);
+        // Each member's count read once, then kept.
+        QHash<RecordId, qint64> counts;
+        for (const LifeEvent &event : events) {
+            auto count = counts.find(event.member);
+            if (count == counts.end())
+                count = counts.insert(event.member, had ? kvr::CountEvents(m_db, event.member) : 0);
+            if (*count >= MemberEventsMax)
+                throw KeloError(TooManyEventsText(m_keys.Find(event.member)->name, *count));
+            ids.push_back(kvr::InsertEvent(m_db, event));
+            ++*count;
+        }
         t.commit();
     }
     m_hasEvents = kvr::HasEventsTable(m_db);
-    event.eventId = id;
-    emit eventsChanged(event.member, origin);
-    return id;
+    QList<RecordId> members;
+    for (size_t i = 0; i < events.size(); ++i) {
+        events[i].eventId = ids[i];
+        if (!members.contains(events[i].member))
+            members << events[i].member;
+    }
+    for (const RecordId member : members)
+        emit eventsChanged(member, origin);
 }
 
 void RecordStore::UpdateEvent(const LifeEvent &event, const QObject *origin)

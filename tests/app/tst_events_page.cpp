@@ -8,13 +8,18 @@
 #include "AppHarness.h"
 #include "BirthInstant.h"
 #include "EventsPage.h"
+#include "EventsTable.h"
 #include "HoroscopeBar.h"
 #include "UserInput.h"
 
+#include <sqlite3.h>
+
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -47,6 +52,45 @@ void replaceText(QLineEdit *edit, const QString &text)
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Backspace);
     typeText(edit, text);
+}
+
+// The day after day from 1990-01-01, the first event's.
+QString DayOfEvent(int place) { return QDate(1990, 1, 1).addDays(place).toString(Qt::ISODate); }
+
+// A file an older program could have written: members with the counts of
+// events given, one a day from 1990-01-01, the note of each its place from
+// 1, written by SQL past the program. The members' IDs, in order.
+std::vector<RecordId> FileWithEvents(const QString &file, const std::vector<int> &counts)
+{
+    std::vector<RecordId> ids;
+    if (!RecordStore::NewDatabase(file))
+        return ids;
+    RecordStore store;
+    if (!store.OpenDatabase(file, QString()))
+        return ids;
+    for (size_t m = 0; m < counts.size(); ++m) {
+        UsersRecord r = FreshUsersRecord();
+        r.Type = TypeMember;
+        r.ParentID = 2;
+        r.Name = QStringLiteral("多事%1").arg(m + 1);
+        r.Sex = true;
+        r.Birthday = KeloDate(QDate(1960, 5, 1)) + 0.5;
+        ids.push_back(store.InsertRecord(r));
+    }
+    store.CloseDatabase();
+    QByteArray sql = kvr::CreateEventsSql() + ";" + kvr::CreateEventsIndexSql() + ";";
+    for (size_t m = 0; m < counts.size(); ++m)
+        sql += "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < "
+               + QByteArray::number(counts[m])
+               + ") INSERT INTO Events (ID, Date, Kind, Note)"
+                 " SELECT "
+               + QByteArray::number(ids[m])
+               + ", date('1990-01-01', '+' || i || ' days'), '其他', i + 1 FROM n;";
+    sqlite3 *db = nullptr;
+    const bool written = sqlite3_open(QFile::encodeName(file).constData(), &db) == SQLITE_OK
+                         && sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return written ? ids : std::vector<RecordId>{};
 }
 
 }  // namespace
@@ -313,6 +357,91 @@ private slots:
             if (how == 1)
                 QCOMPARE(f.w().PageControl1->currentWidget(), f.w().tsInfo);
         }
+    }
+
+    // A member with more events than a member may have, from a file an
+    // older program wrote, is listed a page at a time: the page opens on
+    // the first, and goes from page to page as the user clicks and types;
+    // an event on any page is chosen and read. "新增事件" is refused to it,
+    // and to a member with the most events, which an event typed brought
+    // to that.
+    void aLongListIsShownInPages()
+    {
+        const int many = MemberEventsMax + 250, nearly = MemberEventsMax - 1;
+        Harness h;
+        const QString file = h.path(QStringLiteral("many.kvr"));
+        const std::vector<RecordId> ids = FileWithEvents(file, {many, nearly});
+        QCOMPARE(ids.size(), size_t(2));
+        TfrmMain &w = h.start({file});
+        w.ShowSearch = false;
+        EventsPage &page = *w.tsEvents;
+        const auto shown = [&] {
+            QStringList dates;
+            for (int i = 0; i < page.twEvents->topLevelItemCount(); ++i)
+                dates << page.twEvents->topLevelItem(i)->text(0).section(u'　', 0, 0);
+            return dates;
+        };
+        const auto days = [](int first, int count) {
+            QStringList dates;
+            for (int i = first; i < first + count; ++i)
+                dates << DayOfEvent(i);
+            return dates;
+        };
+        h.clickNode(int(ids[0]));
+        h.clickPage(w.PageControl1->indexOf(w.tsEvents));
+        QCOMPARE(page.Member(), ids[0]);
+        QCOMPARE(page.lblMember->text(), QStringLiteral("多事1 的事件（%1 件）").arg(many));
+        QVERIFY(page.pnlPages->isVisible());
+        QCOMPARE(shown(), days(0, EventsPage::PageEvents));
+        QVERIFY(!page.btnPrevious->isEnabled());
+
+        QTest::mouseClick(page.btnNext, Qt::LeftButton);
+        QCOMPARE(shown(), days(EventsPage::PageEvents, EventsPage::PageEvents));
+        QVERIFY(page.btnPrevious->isEnabled());
+        // The last page, typed: what is left over.
+        const int pages = (many + EventsPage::PageEvents - 1) / EventsPage::PageEvents;
+        const int first = (pages - 1) * EventsPage::PageEvents;
+        page.sePage->setFocus();
+        page.sePage->selectAll();
+        QTest::keyClicks(page.sePage, QString::number(pages));
+        QTest::keyClick(page.sePage, Qt::Key_Return);
+        QCOMPARE(shown(), days(first, many - first));
+        QVERIFY(!page.btnNext->isEnabled());
+        // An event of the page, clicked, has its fields and layers shown.
+        QTreeWidgetItem *item = page.twEvents->topLevelItem(10);
+        page.twEvents->scrollToItem(item);
+        QTest::mouseClick(page.twEvents->viewport(), Qt::LeftButton, {},
+                          page.twEvents->visualItemRect(item).center());
+        QCOMPARE(page.CurrentEvent(), 10);
+        QCOMPARE(page.edtDate->text(), DayOfEvent(first + 10));
+        QCOMPARE(page.memNote->toPlainText(), QString::number(first + 11));
+        QCOMPARE(page.Readings()[10].layers.front().name, QStringLiteral("大限"));
+
+        const QString refused = QStringLiteral("“%1”已有 %2 个事件，一位成员最多记 %3 个事件，不能再添加.");
+        h.dialogs.clear();
+        QTest::mouseClick(page.btnNew, Qt::LeftButton);
+        QCOMPARE(h.dialogs.texts("error"), QStringList{refused.arg("多事1").arg(many).arg(MemberEventsMax)});
+        QCOMPARE(page.edtDate->text(), DayOfEvent(first + 10));
+        QCOMPARE(h.store().EventCountOf(ids[0]), qint64(many));
+
+        // One event short of the most: one more is typed and saved, and is
+        // shown on its page, the last; then no more is taken.
+        h.clickNode(int(ids[1]));
+        QCOMPARE(page.Member(), ids[1]);
+        QCOMPARE(shown(), days(0, EventsPage::PageEvents));
+        h.dialogs.clear();
+        QTest::mouseClick(page.btnNew, Qt::LeftButton);
+        replaceText(page.edtDate, QStringLiteral("2030-06"));
+        QTest::mouseClick(page.btnSave, Qt::LeftButton);
+        QCOMPARE(h.dialogs.texts("error"), QStringList());
+        QCOMPARE(h.store().EventCountOf(ids[1]), qint64(MemberEventsMax));
+        const int last = (MemberEventsMax - 1) / EventsPage::PageEvents * EventsPage::PageEvents;
+        QCOMPARE(shown(), days(last, nearly - last) << QStringLiteral("2030-06"));
+        QCOMPARE(page.CurrentEvent(), nearly - last);
+        QTest::mouseClick(page.btnNew, Qt::LeftButton);
+        QCOMPARE(h.dialogs.texts("error"),
+                 QStringList{refused.arg("多事2").arg(MemberEventsMax).arg(MemberEventsMax)});
+        QCOMPARE(h.store().EventCountOf(ids[1]), qint64(MemberEventsMax));
     }
 
     // A file another window writes, opened read-only: the events are listed

@@ -135,6 +135,24 @@ private slots:
         QCOMPARE(fileBytes(file), before);
     }
 
+    // The last EventID SQLite can give was given: told as such, not as a
+    // full disk, and nothing written.
+    void exhaustedEventIds()
+    {
+        const QString file = twoMembers();
+        QCOMPARE(runCli({"event", "add", file, "9", "2015", "离婚"}).exitCode, 0);
+        QVERIFY(rawExec(file, "INSERT INTO Events (EventID, ID, Date, Kind) "
+                              "VALUES (9223372036854775807, 10, '2016', '其他');"));
+        const QByteArray before = fileBytes(file);
+        const CliRun run = runCli({"event", "add", file, "9", "2017", "其他"});
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.out, QString());
+        QCOMPARE(run.err.trimmed(),
+                 QStringLiteral("数据库的事件编号已经用完（最大的编号 9223372036854775807 已经给出），"
+                                "不能再添加事件。"));
+        QCOMPARE(fileBytes(file), before);
+    }
+
     // Export writes the events after the members, import reads them back
     // under the new members, and the file exported again is the same text.
     void exportAndImportCarryTheEvents()
@@ -223,6 +241,63 @@ private slots:
         QCOMPARE(run.exitCode, 2);
         QCOMPARE(linesOf(run.err), (QStringList{message, "有 1 行被拒绝，没有导入任何成员。"}));
         QCOMPARE(fileBytes(file), before);
+    }
+
+    // A member has at most MemberEventsMax events: event add takes one
+    // short of it one more, then refuses, naming the member; import refuses
+    // a member given more, at the row past the most (in JSON lines, the
+    // member's line), and stores nothing.
+    void eventsOfAMemberAreLimited()
+    {
+        const QString file = twoMembers();
+        QCOMPARE(runCli({"event", "add", file, "9", "1990", "其他"}).exitCode, 0);
+        QVERIFY(rawExec(file, "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < "
+                                  + QByteArray::number(MemberEventsMax - 2)
+                                  + ") INSERT INTO Events (ID, Date, Kind)"
+                                    " SELECT 9, date('1990-01-01', '+' || i || ' days'), '其他' FROM n;"));
+        QCOMPARE(runCli({"event", "add", file, "9", "2015", "离婚"}).out,
+                 QString::number(MemberEventsMax) + u'\n');
+        const QByteArray before = fileBytes(file);
+        const CliRun refused = runCli({"event", "add", file, "9", "2016", "结婚"});
+        QCOMPARE(refused.exitCode, 2);
+        QCOMPARE(refused.out, QString());
+        QCOMPARE(refused.err.trimmed(),
+                 QStringLiteral("“张三”已有 10000 个事件，一位成员最多记 10000 个事件，不能再添加"));
+        QCOMPARE(fileBytes(file), before);
+        QCOMPARE(runCli({"event", "add", file, "10", "2016", "结婚"}).exitCode, 0);
+
+        // Import: the most a member may have, and one more.
+        const QString csv = m_folder.path(QStringLiteral("csv"));
+        const QString json = m_folder.path(QStringLiteral("json"));
+        for (const int given : {MemberEventsMax, MemberEventsMax + 1}) {
+            QByteArray rows = "Name,Sex,Birthday\n甲,1,1980-01-01 10:00\n乙,0,1981-02-02 11:00\n"
+                              "Member,Name,Date,Kind\n2,乙,2001,健康\n";
+            QByteArray line = "{\"Name\":\"甲\",\"Sex\":true,\"Birthday\":\"1980-01-01 10:00\",\"Events\":[";
+            for (int e = 0; e < given; ++e) {
+                rows += "1,甲,2015,其他\n";
+                line += QByteArray(e ? "," : "") + "{\"Date\":\"2015\",\"Kind\":\"其他\"}";
+            }
+            writeBytes(csv, rows);
+            writeBytes(json, line + "]}\n");
+            for (const QString &from : {csv, json}) {
+                const QString target = m_folder.newFile();
+                const QByteArray empty = fileBytes(target);
+                const CliRun run = runCli({"import", target, from});
+                if (given == MemberEventsMax) {
+                    QCOMPARE(run.err, QString());
+                    QCOMPARE(run.out, from == csv ? QStringLiteral("2\n事件 10001\n")
+                                                  : QStringLiteral("1\n事件 10000\n"));
+                    continue;
+                }
+                QCOMPARE(run.exitCode, 2);
+                QCOMPARE(linesOf(run.err),
+                         (QStringList{QStringLiteral("第%1行：第 1 个成员“甲”的事件多于 10000 个："
+                                                     "一位成员最多记 10000 个事件")
+                                          .arg(from == csv ? 6 + MemberEventsMax : 1),
+                                      "有 1 行被拒绝，没有导入任何成员。"}));
+                QCOMPARE(fileBytes(target), empty);
+            }
+        }
     }
 
     // Rows another tool wrote past the checks: export leaves them out with a

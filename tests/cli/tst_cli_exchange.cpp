@@ -322,8 +322,9 @@ private slots:
     }
 
     // JSON lines are read as written: a number keeps its digits, in a text
-    // column too; a member whose texts name the events' columns stays a
-    // member; the fee's checks are the CSV's. Other keys are ignored.
+    // column too, and in the events' columns; a member whose texts name the
+    // events' columns stays a member; the fee's checks are the CSV's. Other
+    // keys are ignored.
     void importTakesJsonValuesAsWritten()
     {
         const QString file = m_folder.newFile();
@@ -342,6 +343,22 @@ private slots:
         QCOMPARE(records[8].QQ, QStringLiteral("12345678901234567890"));
         QCOMPARE(records[8].Fee, 99999999999.9999);
         QCOMPARE(records[9].Name, QStringLiteral("Member"));
+        // Inside Events as well: a note, a sub-kind and a date given as numbers.
+        writeBytes(json, "{\"Name\":12345678901234567890,\"Birthday\":\"1990-01-27 10:00\",\"Events\":["
+                         "{\"Date\":2015,\"Kind\":\"其他\",\"SubKind\":1.50,\"Note\":12345678901234567890},"
+                         "{\"Date\":\"2016\",\"Kind\":\"其他\",\"Note\":-0.000000000000000000001}]}\n");
+        const CliRun events = runCli({"import", file, json});
+        QCOMPARE(events.err, QString());
+        QCOMPARE(events.out, QStringLiteral("1\n事件 2\n"));
+        RecordStore store;
+        QVERIFY(store.OpenDatabase(file, QString(), RecordStore::OpenMode::ReadOnly));
+        QCOMPARE(store.ReadRecord(11).Name, QStringLiteral("12345678901234567890"));
+        const std::vector<LifeEvent> stored = store.EventsOf(11);
+        QCOMPARE(stored.size(), size_t(2));
+        QCOMPARE(stored[0].date.text(), QStringLiteral("2015"));
+        QCOMPARE(stored[0].subKind, QStringLiteral("1.50"));
+        QCOMPARE(stored[0].note, QStringLiteral("12345678901234567890"));
+        QCOMPARE(stored[1].note, QStringLiteral("-0.000000000000000000001"));
 
         // A fee of five decimals, or of more digits than the store keeps.
         for (const auto &[fee, reason] :
@@ -354,7 +371,7 @@ private slots:
             QCOMPARE(linesOf(refused.err),
                      (QStringList{QStringLiteral("第2行：") + reason, "有 1 行被拒绝，没有导入任何成员。"}));
         }
-        QCOMPARE(storedRecords(file).size(), 10);
+        QCOMPARE(storedRecords(file).size(), 11);
     }
 
     // A refused member keeps its place: the events after it are read under
@@ -567,6 +584,18 @@ private slots:
         QTest::newRow("JSON events not a list")
             << QByteArray("{\"Name\":\"甲\",\"Birthday\":\"1990-01-01 00:00\",\"Events\":\"离婚\"}\n") << 2
             << "“%1”：第1行：Events 应为事件的列表";
+        QTest::newRow("JSON event's key twice")
+            << QByteArray("{\"Name\":\"甲\",\"Birthday\":\"1990-01-01 00:00\",\"Events\":[{\"Date\":\"2015\","
+                          "\"Kind\":\"婚恋\"},{\"Date\":\"2015\",\"Kind\":\"婚恋\",\"Date\":\"2016\"}]}\n")
+            << 2 << "“%1”：第1行：Events 的第 2 个事件中，键“Date”出现了不止一次";
+        // A file that is one JSON list (of members, or empty) is no JSON
+        // lines and no CSV: it is refused, not read as a CSV of no rows.
+        for (const char *list : {"[{\"Name\":\"甲\",\"Birthday\":\"1990-01-01 00:00\"}]\n", "[]",
+                                 "\n[\n  {\"Name\": \"甲\",\n   \"Birthday\": \"1990-01-01 00:00\"}\n]\n"})
+            QTest::addRow("JSON list file %d", int(qstrlen(list)))
+                << QByteArray(list) << 2
+                << "“%1”：整个文件是一个 JSON 列表；import 读的是每行一个成员的 JSON 对象（export --json "
+                   "所写的格式）";
     }
     void importRefusesAFileItCannotRead()
     {

@@ -354,6 +354,96 @@ private slots:
         QCOMPARE(fileBytes(file), written);
     }
 
+    // A member has at most MemberEventsMax events: one short of it takes
+    // one more, then none, and the refusal names the member. A long list
+    // is read a page at a time, in date order.
+    void aMembersEventsAreLimited()
+    {
+        const QString file = path("limit.kvr");
+        RecordSession records;
+        makeSample(records, file);
+        const RecordId id = addMember(records, 2, QStringLiteral("某人"));
+        const RecordId other = addMember(records, 2, QStringLiteral("别人"));
+        LifeEvent first = event(id, "1990", "其他");
+        records.tdbMain.AddEvent(first);
+        records.CloseDatabase();
+        // Day after day from 1990-01-01 after the first, one short of the most.
+        QVERIFY(rawExec(file,
+                        QByteArray("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n "
+                                   "WHERE i + 1 < "
+                                   + QByteArray::number(MemberEventsMax - 2)
+                                   + ") INSERT INTO Events (ID, Date, Kind) SELECT " + QByteArray::number(id)
+                                   + ", date('1990-01-01', '+' || i || ' days'), '其他' FROM n")
+                            .constData()));
+        QVERIFY(records.OpenDatabase(file, QString()));
+        RecordStore &store = records.tdbMain;
+        QCOMPARE(store.EventCountOf(id), qint64(MemberEventsMax - 1));
+        LifeEvent last = event(id, "2100", "其他");
+        store.AddEvent(last);
+        QCOMPARE(store.EventCountOf(id), qint64(MemberEventsMax));
+        LifeEvent more = event(id, "2100-12", "其他");
+        try {
+            store.AddEvent(more);
+            QFAIL("a member took more events than it may have");
+        } catch (const KeloError &e) {
+            QCOMPARE(e.message(),
+                     QStringLiteral("“某人”已有 10000 个事件，一位成员最多记 10000 个事件，不能再添加"));
+        }
+        QCOMPARE(store.EventCountOf(id), qint64(MemberEventsMax));
+        LifeEvent ofOther = event(other, "2100-12", "其他");
+        store.AddEvent(ofOther);
+
+        // Pages: "1990" before its days, the day after day, "2100" last.
+        QCOMPARE(titles(store.EventsOf(id, 0, 3)),
+                 (QStringList{"1990 其他", "1990-01-01 其他", "1990-01-02 其他"}));
+        const QString day = QDate(1990, 1, 1).addDays(MemberEventsMax - 3).toString(Qt::ISODate);
+        QCOMPARE(titles(store.EventsOf(id, MemberEventsMax - 2, 200)),
+                 (QStringList{day + " 其他", "2100 其他"}));
+        QVERIFY(store.EventsOf(id, MemberEventsMax, 200).empty());
+        QCOMPARE(store.EventPlaceOf(id, last.eventId), qint64(MemberEventsMax - 1));
+        QCOMPARE(store.EventPlaceOf(id, first.eventId), qint64(0));
+        QCOMPARE(store.EventPlaceOf(other, last.eventId), qint64(-1));
+        QCOMPARE(store.EventCountOf(other), qint64(1));
+    }
+
+    // The last EventID SQLite can give was given: no event can be added,
+    // and the user is told that, not that the disk is full; a copy of the
+    // member, which copies its events, is refused the same way.
+    void exhaustedEventIdsAreToldAsSuch()
+    {
+        const QString file = path("event-ids.kvr");
+        RecordSession records;
+        makeSample(records, file);
+        const RecordId id = addMember(records, 2, QStringLiteral("某人"));
+        LifeEvent first = event(id, "2015", "其他");
+        records.tdbMain.AddEvent(first);
+        records.CloseDatabase();
+        QVERIFY(rawExec(file, QByteArray("INSERT INTO Events (EventID, ID, Date, Kind) VALUES "
+                                         "(9223372036854775807, "
+                                         + QByteArray::number(id) + ", '2016', '其他')")
+                                  .constData()));
+        QVERIFY(records.OpenDatabase(file, QString()));
+        const QString told =
+            QStringLiteral("数据库的事件编号已经用完（最大的编号 9223372036854775807 已经给出），"
+                           "不能再添加事件。");
+        for (const auto &attempt : {std::function<void()>([&] {
+                                        LifeEvent next = event(id, "2017", "其他");
+                                        records.tdbMain.AddEvent(next);
+                                    }),
+                                    std::function<void()>([&] {
+                                        records.tdbMain.CopySubtree(id, 3, [](RecordId) { return true; });
+                                    })}) {
+            try {
+                attempt();
+                QFAIL("an event was added after the last EventID");
+            } catch (const KeloError &e) {
+                QCOMPARE(e.message(), told);
+            }
+        }
+        QCOMPARE(titles(records.tdbMain.EventsOf(id)), (QStringList{"2015 其他", "2016 其他"}));
+        QCOMPARE(records.tdbMain.IdsById().size(), size_t(9));
+    }
+
     // Rows written by a tool that switched the checks off, or of an ID that
     // is no member, read as nothing; each is listed with its member.
     void valuesPastTheChecksReadAsNothing()
