@@ -495,11 +495,10 @@ void ChartPage::DrawPlan(const CastPlan &plan)
     else
         CastBlocks(plan, Sex, PalaceBlock, HeaderBlock(), PillarBlock(), LuckBlock());
 
-    // Above 100 % every star of a palace is drawn, 身 with it; at 100 % and
-    // below, the ten lines a palace of the board holds.
+    // Every star of a palace is drawn, 身 with it, at every size: a crowded
+    // palace closes its columns up to hold them all.
     KeloDraw.UseAllStars =
-        m_zoom > 100
-        && Dll_PalaceRows(plan.instant, Sex ? 1 : 0, &plan.options, KeloDraw.AllStars.data()) == 1;
+        Dll_PalaceRows(plan.instant, Sex ? 1 : 0, &plan.options, KeloDraw.AllStars.data()) == 1;
     barReading->Prepare(plan.instant, Sex, plan.options);
 
     // The board's size: the natal board's at 100 %, else as the zoom and

@@ -71,8 +71,9 @@ public:
     std::vector<OverlayLayer> Overlays;
     int32_t NatalCellHeight = 0;
     // Every star of each palace (Dll_PalaceRows), drawn instead of the ten
-    // lines of the palace block when UseAllStars is on (the board above 100 %):
-    // a crowded palace's columns close up to hold them all, 身 with them.
+    // lines of the palace block when UseAllStars is on (the page and its
+    // printouts, at every size): a crowded palace's columns close up to hold
+    // them all, 身 with them.
     bool UseAllStars = false;
     std::array<StarPalaceRow, STAR_PALACE_COUNT> AllStars{};
 

@@ -185,6 +185,48 @@ check(chart["transformations"]["table"] == "custom", "custom table name")
 check(chart["flights"] == json.loads(run("--birth", "1966-08-15 06:30", "--sex", "M", "--transformations",
                                          "zhongzhou", "--json"))["flights"], "custom table as 中州派's")
 
+def check_every_star(args):
+    """The JSON's full star list of each palace and its 身 against the text."""
+    chart = json.loads(run(*args, "--json"))
+    lines = run(*args, "--text").splitlines()
+    what = " ".join(args)
+    palace_lines = {}
+    for l in lines:
+        if "（大限 " in l:
+            head, _, stars = l.partition("：")
+            title, stem_branch = head.split(" ")[:2]
+            palace_lines[stem_branch[1]] = (title.endswith("·身宫"), stars.split(" ") if stars else [])
+    check(len(palace_lines) == 12, f"{what}: twelve palace lines")
+    bodies = []
+    for r, record in enumerate(chart["palaces"]):
+        body, words = palace_lines.get(BRANCHES[r], (False, []))
+        listed = [star_word(s["name"], s["brightness"], s["transformation"]) for s in record.get("stars", [])]
+        check(listed == words, f"{what}: {BRANCHES[r]} stars {listed} against the text's {words}")
+        check(all(set(s) == {"name", "brightness", "transformation"} for s in record.get("stars", [])),
+              f"{what}: {BRANCHES[r]} star keys")
+        check(record.get("body", False) == body, f"{what}: {BRANCHES[r]} body {record.get('body')} against the text")
+        if record.get("body"):
+            bodies.append(BRANCHES[r])
+    check(len(bodies) == 1, f"{what}: one palace of 身, not {bodies}")
+    return chart, bodies
+
+
+# 1950-04-27 17:12, a woman: 庚寅年三月十一 酉时. 身 counts from 寅 forward to
+# the third month (辰), then forward to the tenth hour (酉): 丑; 命 from 辰
+# back ten hours: 未, so 身 stands in 迁移 丑. The board's slots have no room
+# for the mark there; the JSON says it all the same.
+chart, bodies = check_every_star(["--birth", "1950-04-27 17:12", "--sex", "F"])
+check(bodies == ["丑"], f"1950-04-27 17:12 F: 身 in {bodies}, not 丑")
+check(chart["palaces"][1]["slots"][55]["text"] == "迁移", "1950-04-27 17:12 F: 丑 is 迁移")
+# A hundred births drawn at random over the calendar's years, each palace's
+# every star and its 身 as the text says.
+import random
+rng = random.Random(27)
+for _ in range(100):
+    y, m, d = rng.randint(1903, 2049), rng.randint(1, 12), rng.randint(1, 28)
+    check_every_star(["--birth", f"{y:04d}-{m:02d}-{d:02d} {rng.randint(0, 23):02d}:{rng.randint(0, 59):02d}",
+                      "--sex", rng.choice("MF")])
+
 if failures:
     print(f"{len(failures)} checks failed")
     sys.exit(1)

@@ -1,0 +1,249 @@
+// Every star on the board: the chart's text names each palace's stars and
+// its 身; the screen board at its own size and the printed page (drawn on the
+// recording canvas) show every one of them in that palace's cell.
+#include "ChartPage.h"
+#include "DBStarFrm.h"
+#include "KvrDrawBoard.h"
+#include "RecordingCanvas.h"
+#include "ScriptedDialogs.h"
+
+#include <QDate>
+#include <QMap>
+#include <QtTest>
+#include <algorithm>
+#include <random>
+
+namespace {
+
+constexpr QStringView kBranches = u"子丑寅卯辰巳午未申酉戌亥";
+
+// A birth as the day count of the charts (days from 1899-12-30).
+double Serial(const QDate &day, int hour, int minute)
+{
+    return double(QDate(1899, 12, 30).daysTo(day)) + (hour * 60 + minute) / 1440.0;
+}
+
+// A star as the board records it for a click: 截正 and 截傍 as 截空, 旬正 and
+// 旬傍 as 旬空.
+QString LookupName(const QString &star)
+{
+    if (star == QStringLiteral("截正") || star == QStringLiteral("截傍"))
+        return QStringLiteral("截空");
+    if (star == QStringLiteral("旬正") || star == QStringLiteral("旬傍"))
+        return QStringLiteral("旬空");
+    return star;
+}
+
+// What the text of a chart says of a palace: its stars and 身.
+struct TextPalace {
+    QStringList stars;
+    bool body = false;
+};
+
+// The palace lines of the text ("命宫·身宫 乙酉（大限 2-11）：武曲(旺)化权 七杀(闲) …"),
+// by the palace's number 1..12 (子..亥).
+QMap<int, TextPalace> PalacesOfText(const QString &text)
+{
+    QMap<int, TextPalace> out;
+    for (const QString &line : text.split(u'\n')) {
+        if (!line.contains(QStringLiteral("（大限 ")))
+            continue;
+        const qsizetype colon = line.indexOf(u'：');
+        const QStringList head = line.left(colon).split(u' ');
+        TextPalace palace;
+        palace.body = head.at(0).endsWith(QStringLiteral("·身宫"));
+        // A palace with no star reads "无主星".
+        const QString list = line.mid(colon + 1);
+        for (QString word :
+             list == QStringLiteral("无主星") ? QStringList() : list.split(u' ', Qt::SkipEmptyParts)) {
+            const qsizetype bracket = word.indexOf(u'(');
+            word = bracket >= 0 ? word.left(bracket) : word;
+            const qsizetype mark = word.indexOf(u'化', 1);
+            palace.stars << (mark > 0 ? word.left(mark) : word);
+        }
+        out.insert(int(kBranches.indexOf(head.at(1).at(1))) + 1, palace);
+    }
+    return out;
+}
+
+// The texts a drawing on the recording canvas left in each palace's cell:
+// a vertical text (one character a call, each a character's height below
+// the last) as one word, a horizontal one as it was written.
+QMap<int, QStringList> WordsByPalace(const RecordingCanvas &canvas, const TKeloDraw &draw)
+{
+    QList<RecordingCanvas::Call> texts = canvas.callsOf(QStringLiteral("textOut"));
+    std::stable_sort(texts.begin(), texts.end(),
+                     [](const auto &a, const auto &b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+    QMap<int, QStringList> out;
+    auto palaceAt = [&](int x, int y) {
+        for (int k = 1; k <= 12; ++k) {
+            const int left = draw.OriginX + kvrboard::kCellColumn[k] * draw.CellWidth;
+            const int top = draw.OriginY + kvrboard::kCellRow[k] * draw.CellHeight;
+            if (x >= left && x < left + draw.CellWidth && y >= top && y < top + draw.CellHeight)
+                return k;
+        }
+        return 0;
+    };
+    for (qsizetype i = 0; i < texts.size();) {
+        QString word = texts[i].text;
+        qsizetype j = i + 1;
+        while (j < texts.size() && texts[j].x == texts[i].x && texts[j].fontHeight == texts[i].fontHeight
+               && texts[j].text.size() == 1 && texts[j - 1].text.size() == 1
+               && texts[j].y == texts[j - 1].y + std::abs(texts[i].fontHeight))
+            word += texts[j++].text;
+        out[palaceAt(texts[i].x, texts[i].y)] << word;
+        i = j;
+    }
+    return out;
+}
+
+}  // namespace
+
+class TestChartStars : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void everyStarOfTheTextIsOnTheBoardAndThePage();
+    void theBodyMarkOfACrowdedPalace_data();
+    void theBodyMarkOfACrowdedPalace();
+
+private:
+    // The stars and 身 of the chart on the page that the screen board (its
+    // clickable names) and a printed page leave out, as "丑 天喜 (print)".
+    QStringList Missing(double birth, bool male);
+
+    ChartPage *page = nullptr;
+    TfrmDBStar *explanation = nullptr;
+    ScriptedDialogs dialogs;
+};
+
+void TestChartStars::init()
+{
+    explanation = new TfrmDBStar;
+    QVERIFY(explanation->OpenStarTable(QStringLiteral(KELO_STAR_DB)));
+    page = new ChartPage(dialogs, *explanation);
+    page->ShowTutorial = false;
+}
+
+void TestChartStars::cleanup()
+{
+    delete page;
+    delete explanation;
+}
+
+QStringList TestChartStars::Missing(double birth, bool male)
+{
+    QStringList missing;
+    page->ShowChart(birth, male, QStringLiteral("甲"));
+    const QMap<int, TextPalace> text = PalacesOfText(page->ChartAsText());
+    if (text.size() != 12)
+        return {QStringLiteral("the text has %1 palace lines").arg(text.size())};
+
+    // The screen board at 100 %: every name it draws is clickable there.
+    const TKeloDraw &draw = page->KeloDraw;
+    auto clickable = [&](int k, const QString &name) {
+        for (int i = 0; i < draw.HitCount; ++i) {
+            const HitRegion &r = draw.HitRegions[i];
+            if (r.Name == name && draw.SpotAt((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2).palace == k)
+                return true;
+        }
+        return false;
+    };
+    for (auto [k, palace] : text.asKeyValueRange()) {
+        for (const QString &star : palace.stars)
+            if (!clickable(k, LookupName(star)))
+                missing << QStringLiteral("%1 %2 (screen)").arg(kBranches.at(k - 1)).arg(star);
+        if (palace.body != clickable(k, QStringLiteral("身")))
+            missing << QStringLiteral("%1 身 (screen)").arg(kBranches.at(k - 1));
+    }
+
+    // A printed page at 600 dpi.
+    RecordingCanvas canvas(600, 96, QRect(0, 0, 6600, 5100));
+    page->Printing.DrawChart(canvas, QSize(6600, 5100), ChartSubject{birth, male, QStringLiteral("甲"), {}});
+    const QMap<int, QStringList> words = WordsByPalace(canvas, page->KeloDraw);
+    for (auto [k, palace] : text.asKeyValueRange()) {
+        for (const QString &star : palace.stars)
+            if (!words.value(k).contains(star))
+                missing << QStringLiteral("%1 %2 (print)").arg(kBranches.at(k - 1)).arg(star);
+        if (palace.body != words.value(k).contains(QStringLiteral("身")))
+            missing << QStringLiteral("%1 身 (print)").arg(kBranches.at(k - 1));
+    }
+    return missing;
+}
+
+// Three hundred births drawn at random over the years the charts cover: no
+// star the text names is missing from its palace, on the screen at 100 % or
+// on paper.
+void TestChartStars::everyStarOfTheTextIsOnTheBoardAndThePage()
+{
+    std::mt19937 random(27);
+    const QDate first(1903, 1, 1), last(2049, 12, 31);
+    QStringList missing;
+    int stars = 0;
+    for (int n = 0; n < 300; ++n) {
+        const QDate day = first.addDays(std::uniform_int_distribution<qint64>(0, first.daysTo(last))(random));
+        const int minute = std::uniform_int_distribution<int>(0, 1439)(random);
+        const bool male = random() % 2 == 0;
+        const double birth = Serial(day, minute / 60, minute % 60);
+        for (const QString &star : Missing(birth, male))
+            missing << QStringLiteral("%1 %2: %3")
+                           .arg(day.toString(Qt::ISODate))
+                           .arg(minute / 60 * 100 + minute % 60)
+                           .arg(star);
+        for (const TextPalace &p : PalacesOfText(page->ChartAsText()))
+            stars += int(p.stars.size());
+    }
+    QVERIFY(stars > 300 * 50);  // some sixty stars a chart
+    QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("%1 missing, first: %2")
+                                               .arg(missing.size())
+                                               .arg(missing.mid(0, 8).join(QStringLiteral("; ")))));
+}
+
+// 1950-04-27 17:12, a woman: 庚寅年三月十一, 酉 hour. 身 counts from 寅 on
+// to the third month (辰) and on again to the tenth hour (酉): 丑, the
+// palace 迁移 (命 counts back from 辰: 未). Its palace is crowded: the block
+// has no room for the mark, the board shows it all the same. The others are
+// births found where the block lost 身 too.
+void TestChartStars::theBodyMarkOfACrowdedPalace_data()
+{
+    QTest::addColumn<double>("birth");
+    QTest::addColumn<bool>("male");
+    QTest::addColumn<int>("bodyPalace");
+    QTest::newRow("1950-04-27 17:12 F") << Serial(QDate(1950, 4, 27), 17, 12) << false << 2;
+}
+
+void TestChartStars::theBodyMarkOfACrowdedPalace()
+{
+    QFETCH(double, birth);
+    QFETCH(bool, male);
+    QFETCH(int, bodyPalace);
+    // The block of the engine leaves the mark out.
+    char palaces[STAR_PALACE_BLOCK_SIZE], header[STAR_HEADER_BLOCK_SIZE] = {},
+                                          pillars[STAR_PILLAR_BLOCK_SIZE], luck[STAR_LUCK_BLOCK_SIZE];
+    Dll_Pan(birth, male ? 1 : 0, 1, palaces, header, pillars, luck);
+    for (int r = 0; r < 12; ++r)
+        QCOMPARE(palaces[STAR_PALACE_RECORD_SIZE * r + STAR_SLOT_SIZE * STAR_SLOT_BODY], '\0');
+
+    page->ShowChart(birth, male, QStringLiteral("甲"));
+    QVERIFY(page->ChartAsText().contains(QStringLiteral("迁移·身宫 ")) || bodyPalace != 2);
+    for (const int zoom : {100, 50, 200}) {
+        page->SetZoom(zoom);
+        int marks = 0, inPalace = 0;
+        for (int i = 0; i < page->KeloDraw.HitCount; ++i) {
+            const HitRegion &r = page->KeloDraw.HitRegions[i];
+            if (r.Name != QStringLiteral("身"))
+                continue;
+            ++marks;
+            inPalace +=
+                page->KeloDraw.SpotAt((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2).palace == bodyPalace;
+        }
+        QCOMPARE(marks, 1);
+        QCOMPARE(inPalace, 1);
+    }
+    page->SetZoom(100);
+    QCOMPARE(Missing(birth, male), QStringList());
+}
+
+QTEST_MAIN(TestChartStars)
+#include "tst_chart_stars.moc"
