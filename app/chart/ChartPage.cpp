@@ -454,10 +454,11 @@ QImage ChartPage::ExportedPicture() const
         return board;
     // A strip below the board, as high as the wrapped line and the layers'
     // names need.
-    auto useFont = [](QtCanvas &canvas) {
+    // 12 pixels at 100 % and below, as large as the board above.
+    auto useFont = [this](QtCanvas &canvas) {
         canvas.setFontCharset(kGb2312Charset);
         canvas.setFontName(kSongTi);
-        canvas.setFontHeight(-12);
+        canvas.setFontHeight(-std::max(12, 12 * m_zoom / 100));
     };
     QImage measureOn(1, 1, QImage::Format_RGB32);
     QStringList lines;

@@ -384,6 +384,7 @@ void ChartPrint::DrawChart(Canvas &canvas, QSize page, const ChartSubject &recor
     draw.SetOrigin(origin.x(), origin.y());
     draw.Draw();
     canvas.setFontColor(Qt::black);
+    canvas.setBrushColor(Qt::white);
     for (int i = 0; i < noteLines.size(); ++i)
         canvas.textOut(draw.OriginX, draw.OriginY + draw.ChartHeight + lineHeight / 2 + i * lineHeight,
                        noteLines[i]);
@@ -409,6 +410,7 @@ int DrawLayerCaptions(Canvas &canvas, int x, int y, int width, const LayerCaptio
         } else if (i > 0) {
             if (draw) {
                 canvas.setFontColor(Qt::black);
+                canvas.setBrushColor(Qt::white);
                 canvas.textOut(atX, atY, separator);
             }
             atX += lead;
@@ -417,7 +419,10 @@ int DrawLayerCaptions(Canvas &canvas, int x, int y, int width, const LayerCaptio
             const QColor colour = TKeloDraw::OverlayColor(kind);
             canvas.setBrushColor(colour);
             canvas.fillRect(QRect(atX, atY + (height - square) / 2, square, square));
+            // The name on the paper, not on its colour (a text's box is
+            // filled with the brush first).
             canvas.setFontColor(colour);
+            canvas.setBrushColor(Qt::white);
             canvas.textOut(atX + square + square / 2, atY, text);
         }
         atX += itemWidth;

@@ -115,6 +115,7 @@ void TKeloDraw::Draw()
         return;
     if (RecordHits)
         HitCount = 0;
+    m_noteMiddle = false;
     const int32_t P = PenWidth, W = CellWidth, H = CellHeight;
 
     canvas->setPenModeCopy();
@@ -151,6 +152,8 @@ void TKeloDraw::Draw()
     // Header lines 0..4, right to left from the middle block's right edge,
     // each ending above the 命主 lines that run under them.
     const int32_t C = CharHeight;
+    m_middleTexts.clear();
+    m_noteMiddle = true;
     Point pt = PalacePoint(0, 2 * W - 2 * C - 3 * P, 8 * P);
     const int32_t bottom = PalacePoint(0, 0, 2 * H - 3 * C - 5 * P).y;
     for (int line = 0; line <= STAR_HEADER_LUCK_START; ++line) {
@@ -161,6 +164,7 @@ void TKeloDraw::Draw()
     int32_t pillarX = 0;
     DrawPillars(pillarX);
     DrawLuck(pillarX);
+    m_noteMiddle = false;
     // The red figure from the natal 命宫, or from a layer's when asked; the
     // flights of a palace over everything.
     DrawLifeTriangle(FigurePalace >= 1 && FigurePalace <= STAR_PALACE_COUNT ? FigurePalace : lifePalace);

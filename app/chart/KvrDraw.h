@@ -168,6 +168,15 @@ private:
     // FlightPalace.
     void DrawFlightMarks(int k);
     void DrawFlights();
+    // Where the texts of the middle block lie (header lines, pillars, luck,
+    // masters), noted while they are drawn: the flights' heads and labels
+    // keep off them.
+    std::vector<QRect> m_middleTexts;
+    bool m_noteMiddle = false;
+    void NoteText(int32_t x, int32_t y, int32_t width, int32_t height);
+    // The part of palace k's cell that touches the middle block: a stretch
+    // of one side, or the corner point of a corner palace.
+    QRect InnerEdge(int k) const;
     bool HasFlights() const { return Flights.version == STAR_FLIGHTS_VERSION; }
     // The kind (0..3) of a flight of palace `from` that transforms the star
     // named star, or -1.
