@@ -409,6 +409,7 @@ QString ChartPage::ChartAsText() const
     input.luck = TextBlock + STAR_HEADER_BLOCK_SIZE + STAR_PILLAR_BLOCK_SIZE;
     input.rows = rows;
     input.options = plan.options;
+    input.cast = plan.instant;
     input.birth = InstantMinuteText(Birthday).toStdString();
     StarHoroscope h{};
     h.version = STAR_HOROSCOPE_VERSION;
@@ -519,6 +520,7 @@ void ChartPage::DrawPlan(const CastPlan &plan)
         canvas.setFontName(kSongTi);
         canvas.setFontHeight(-charHeight);
         KeloDraw.SetChartData(PalaceBlock, HeaderBlock(), PillarBlock(), LuckBlock());
+        KeloDraw.SetCastDate(plan.instant, plan.options);
         KeloDraw.SetOrigin(1, 1);
     };
     if (!KeloDraw.Overlays.empty() || m_zoom != 100) {

@@ -362,6 +362,7 @@ void ChartPrint::DrawChart(Canvas &canvas, QSize page, const ChartSubject &recor
         Dll_PalaceRows(plan.instant, m_page.Sex ? 1 : 0, &plan.options, draw.AllStars.data()) == 1;
     draw.SetCanvas(&canvas);
     draw.SetChartData(m_page.PalaceBlock, m_page.HeaderBlock(), m_page.PillarBlock(), m_page.LuckBlock());
+    draw.SetCastDate(plan.instant, plan.options);
     // The geometry again with this chart's data: the rows of overlay tags
     // follow its stars.
     draw.SetOrigin(draw.OriginX, draw.OriginY);

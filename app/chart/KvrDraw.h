@@ -105,6 +105,11 @@ public:
     static QString OverlayPrefix(OverlayKind kind);
     // Copies the four blocks (8640, 248, 396 and 84 bytes).
     void SetChartData(const void *palaces, const void *header, const void *pillars, const void *luck);
+    // The 农历 and 公历 lines of the chart cast at `cast` with `options`,
+    // drawn in place of the header block's: the chart's lunar date, and the
+    // civil date's beside the civil date when they differ (a birth from 23:00
+    // under the next-day 子 rule). SetChartData drops them.
+    void SetCastDate(double cast, const StarOptions &options);
     // Draws the whole chart. A luck cell 0 that is not a decimal number stops
     // the drawing with a KeloError; what was drawn before stays.
     void Draw();
@@ -190,6 +195,8 @@ private:
     std::array<QRect, STAR_PALACE_COUNT + 1> m_stemBoxes{};
     // The palace whose cell holds (x, y) inside its grid lines, or 0.
     int32_t PalaceAt(int32_t x, int32_t y) const;
+    // Header lines drawn in place of the block's, where not empty.
+    std::array<QString, STAR_HEADER_LINES> m_headerLines{};
     // The star columns of a palace: how many, the name of column s, where it
     // stands and how high its text is.
     int StarCount(int k) const;

@@ -125,6 +125,7 @@ void PrintText(const CastChart &cast, const Command &command, const std::string 
     }
     input.birth = birth;
     input.options = time.Options(command.request);
+    input.cast = time.cast;
     input.castLines = CastLines(command.request, time);
     const auto toUtf8 = [](std::string_view gbk) { return Utf8(gbk.data(), static_cast<int>(gbk.size())); };
     std::fputs(chart_text::ChartText(input, command.markdown, toUtf8).c_str(), stdout);

@@ -185,6 +185,46 @@ check(chart["transformations"]["table"] == "custom", "custom table name")
 check(chart["flights"] == json.loads(run("--birth", "1966-08-15 06:30", "--sex", "M", "--transformations",
                                          "zhongzhou", "--json"))["flights"], "custom table as 中州派's")
 
+
+# The lunar date of a birth at 23:30 on 1984-02-01. The lunar year 甲子 began
+# on 1984-02-02 (正月初一); 腊月 of 癸亥 began on 1984-01-03 and had thirty
+# days, so 02-01 is 一九八三年腊月三十. Under the next-day rule the chart is
+# cast for 02-02: 正月初一 of 1984, the civil day's own date beside it; under
+# the same-day rule it is the civil day's date alone.
+args = ["--birth", "1984-02-01 23:30", "--sex", "M"]
+for markdown in (False, True):
+    item = (lambda s: "- " + s) if markdown else (lambda s: s)
+    lines = run(*args, "--text", *(["--markdown"] if markdown else [])).splitlines()
+    check(item("农历：一九八四年正月初一") in lines, f"1984-02-01 23:30 next day: lunar line {lines[:8]}")
+    check(item("公历：一九八四年二月一日（农历一九八三年腊月三十）") in lines, f"1984-02-01 23:30: solar line {lines[:8]}")
+lines = run(*args, "--zi-hour", "same-day", "--text").splitlines()
+check("农历：一九八三年腊月三十" in lines, f"1984-02-01 23:30 same day: lunar line {lines[:8]}")
+check("公历：一九八四年二月一日" in lines, f"1984-02-01 23:30 same day: solar line {lines[:8]}")
+# 1984-03-15 is 二月十三: at 23:30 the chart is 二月十四's.
+lines = run("--birth", "1984-03-15 23:30", "--sex", "F", "--text").splitlines()
+check("农历：一九八四年二月十四" in lines, f"1984-03-15 23:30: lunar line {lines[:8]}")
+check("公历：一九八四年三月十五日（农历一九八四年二月十三）" in lines, f"1984-03-15 23:30: solar line {lines[:8]}")
+
+# The cycles and the 长生 stage under each palace line. The man born
+# 1984-03-15 08:30 (甲子 year, 火六局, 命宫 亥; yang man: forward): 博士 from
+# 禄存 in 寅 gives 亥 大耗; 将前 from 将星 in 子 (申子辰) gives 亥 亡神; 岁前
+# from 岁建 in 子 gives 亥 病符; 长生 of fire in 寅 gives 亥 绝.
+lines = run("--birth", "1984-03-15 08:30", "--sex", "M", "--text").splitlines()
+at = next((i for i, l in enumerate(lines) if l.startswith("命宫 乙亥")), None)
+check(at is not None and lines[at + 1] == "　博士：大耗　将前：亡神　岁前：病符　长生：绝",
+      f"1984-03-15 08:30 M: cycles of 命宫 {lines[at + 1] if at is not None else None}")
+for markdown in (False, True):
+    args = ["--birth", "1990-01-27 10:00", "--sex", "F"]
+    chart = json.loads(run(*args, "--json"))
+    lines = run(*args, "--text", *(["--markdown"] if markdown else [])).splitlines()
+    for record in chart["palaces"]:
+        slots = record["slots"]
+        under = ("  - " if markdown else "　") + "　".join(
+            f"{label}：{slots[k]['text']}" for label, k in [("博士", 50), ("将前", 51), ("岁前", 52), ("长生", 53)])
+        at = next((i for i, l in enumerate(lines) if f" {slots[54]['text']}（大限 " in l), None)
+        check(at is not None and lines[at + 1] == under, f"1990 F {record['branch']}: cycles line {under}")
+
+
 def check_every_star(args):
     """The JSON's full star list of each palace and its 身 against the text."""
     chart = json.loads(run(*args, "--json"))

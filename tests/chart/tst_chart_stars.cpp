@@ -107,6 +107,8 @@ private slots:
     void everyStarOfTheTextIsOnTheBoardAndThePage();
     void theBodyMarkOfACrowdedPalace_data();
     void theBodyMarkOfACrowdedPalace();
+    void theLunarLineNamesOneDate_data();
+    void theLunarLineNamesOneDate();
 
 private:
     // The stars and 身 of the chart on the page that the screen board (its
@@ -243,6 +245,79 @@ void TestChartStars::theBodyMarkOfACrowdedPalace()
     }
     page->SetZoom(100);
     QCOMPARE(Missing(birth, male), QStringList());
+}
+
+// The lunar date of a birth at 23:30. Lunar 甲子 began on 1984-02-02
+// (正月初一); 腊月 of 癸亥 began on 1984-01-03 with thirty days, so 02-01 is
+// 一九八三年腊月三十. 1984-03-15 is 二月十三 (1984-02-02 plus 42 days, 正月
+// having 30: 二月 began 03-03). Under the next-day rule the chart is cast for
+// the day after, and the 农历 line names that day's date, the civil day's
+// beside the 公历 line; under the same-day rule the civil day's alone. On
+// the screen board, on the printed page and in the text.
+void TestChartStars::theLunarLineNamesOneDate_data()
+{
+    QTest::addColumn<double>("birth");
+    QTest::addColumn<int>("ziHour");
+    QTest::addColumn<QString>("lunar");
+    QTest::addColumn<QString>("solar");
+    QTest::addColumn<QString>("civilLunar");
+    QTest::newRow("1984-02-01 23:30 next day")
+        << Serial(QDate(1984, 2, 1), 23, 30) << int(STAR_ZI_HOUR_NEXT_DAY)
+        << QStringLiteral("一九八四年正月初一") << QStringLiteral("一九八四年二月一日")
+        << QStringLiteral("一九八三年腊月三十");
+    QTest::newRow("1984-02-01 23:30 same day")
+        << Serial(QDate(1984, 2, 1), 23, 30) << int(STAR_ZI_HOUR_SAME_DAY)
+        << QStringLiteral("一九八三年腊月三十") << QStringLiteral("一九八四年二月一日") << QString();
+    QTest::newRow("1984-03-15 23:30 next day")
+        << Serial(QDate(1984, 3, 15), 23, 30) << int(STAR_ZI_HOUR_NEXT_DAY)
+        << QStringLiteral("一九八四年二月十四") << QStringLiteral("一九八四年三月十五日")
+        << QStringLiteral("一九八四年二月十三");
+    QTest::newRow("1984-03-15 22:30")
+        << Serial(QDate(1984, 3, 15), 22, 30) << int(STAR_ZI_HOUR_NEXT_DAY)
+        << QStringLiteral("一九八四年二月十三") << QStringLiteral("一九八四年三月十五日") << QString();
+}
+
+void TestChartStars::theLunarLineNamesOneDate()
+{
+    QFETCH(double, birth);
+    QFETCH(int, ziHour);
+    QFETCH(QString, lunar);
+    QFETCH(QString, solar);
+    QFETCH(QString, civilLunar);
+    CastSettings cast;
+    cast.ziHour = ziHour;
+    page->ShowChart(birth, true, QStringLiteral("甲"), cast);
+
+    const QStringList text = page->ChartAsText().split(u'\n');
+    QVERIFY2(text.contains(QStringLiteral("农历：") + lunar), qPrintable(text.mid(0, 8).join(u'|')));
+    const QString solarLine =
+        QStringLiteral("公历：") + solar
+        + (civilLunar.isEmpty() ? QString() : QStringLiteral("（农历%1）").arg(civilLunar));
+    QVERIFY2(text.contains(solarLine), qPrintable(text.mid(0, 8).join(u'|')));
+
+    // The board's lines read down the middle block, "¨" after the label; the
+    // civil day's date stands short, as the column is narrow.
+    const QString shortCivil =
+        civilLunar.isEmpty() ? QString()
+                             : QStringLiteral("（%1）").arg(civilLunar.mid(civilLunar.indexOf(u'年') + 1));
+    auto check = [&](const QStringList &words, const QString &where) {
+        QVERIFY2(words.contains(QStringLiteral("农历¨") + lunar), qPrintable(where + words.join(u'|')));
+        QVERIFY2(words.contains(QStringLiteral("公历¨") + solar + shortCivil),
+                 qPrintable(where + words.join(u'|')));
+    };
+    RecordingCanvas screen;
+    TKeloDraw &draw = page->KeloDraw;
+    draw.SetCanvas(&screen);
+    screen.setFontCharset(kGb2312Charset);
+    screen.setFontName(kSongTi);
+    screen.setFontHeight(-14);
+    draw.SetOrigin(1, 1);
+    draw.Draw();
+    draw.canvas = nullptr;
+    check(WordsByPalace(screen, draw).value(0), QStringLiteral("screen: "));
+    RecordingCanvas paper(600, 96, QRect(0, 0, 6600, 5100));
+    page->Printing.DrawChart(paper, QSize(6600, 5100), ChartSubject{birth, true, QStringLiteral("甲"), cast});
+    check(WordsByPalace(paper, page->KeloDraw).value(0), QStringLiteral("print: "));
 }
 
 QTEST_MAIN(TestChartStars)
