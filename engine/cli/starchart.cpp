@@ -135,7 +135,7 @@ void PrintChart(const CastChart &cast, const CastRequest &request, const CastTim
 {
     for (const std::string &line : CastLines(request, time))
         std::printf("%s\n", line.c_str());
-    PrintBoard(cast.chart);
+    PrintBoard(cast.chart, time.cast, time.Options(request));
     if (!request.at.empty())
         PrintHoroscope(cast.horoscope, request.at);
 }

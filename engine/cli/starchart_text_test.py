@@ -200,6 +200,9 @@ for markdown in (False, True):
 lines = run(*args, "--zi-hour", "same-day", "--text").splitlines()
 check("农历：一九八三年腊月三十" in lines, f"1984-02-01 23:30 same day: lunar line {lines[:8]}")
 check("公历：一九八四年二月一日" in lines, f"1984-02-01 23:30 same day: solar line {lines[:8]}")
+board = run(*args)
+check("农历¨一九八四年正月初一" in board, "1984-02-01 23:30: the board's lunar line")
+check("公历¨一九八四年二月一日（农历一九八三年腊月三十）" in board, "1984-02-01 23:30: the board's solar line")
 # 1984-03-15 is 二月十三: at 23:30 the chart is 二月十四's.
 lines = run("--birth", "1984-03-15 23:30", "--sex", "F", "--text").splitlines()
 check("农历：一九八四年二月十四" in lines, f"1984-03-15 23:30: lunar line {lines[:8]}")
@@ -248,7 +251,35 @@ def check_every_star(args):
         if record.get("body"):
             bodies.append(BRANCHES[r])
     check(len(bodies) == 1, f"{what}: one palace of 身, not {bodies}")
+    # The text board: each palace cell lists the same stars, 身 by its name.
+    for branch, (title, tokens) in board_cells(run(*args)).items():
+        record = chart["palaces"][BRANCHES.index(branch)]
+        listed = [s["name"] + s["brightness"] + s["transformation"] for s in record["stars"]]
+        check(tokens == listed, f"{what}: board {branch} {tokens} against {listed}")
+        check(title.endswith("·身") == record.get("body", False), f"{what}: board {branch} title {title}")
     return chart, bodies
+
+
+def board_cells(board):
+    """The palace cells of the text board by branch: the title and the star tokens."""
+    blocks, block = [], []
+    for line in board.splitlines():
+        if line.startswith("+"):
+            if block:
+                blocks.append(block)
+            block = []
+        elif line.startswith("|"):
+            block.append(line.strip("|").split("|"))
+    cells = {}
+    for row, block in enumerate(blocks[:4]):
+        columns = range(4) if row in (0, 3) else (0, len(block[0]) - 1)
+        for c in columns:
+            lines = [parts[c] for parts in block]
+            title = lines[0].split()[0]
+            branch = lines[0].split()[-1][-1]
+            tokens = [t for l in lines[2:-1] for t in l.split()]
+            cells[branch] = (title, tokens)
+    return cells
 
 
 # 1950-04-27 17:12, a woman: 庚寅年三月十一 酉时. 身 counts from 寅 forward to
