@@ -11,6 +11,7 @@
 #include <QMap>
 #include <QtTest>
 #include <algorithm>
+#include <cstring>
 #include <random>
 
 namespace {
@@ -105,6 +106,7 @@ private slots:
     void init();
     void cleanup();
     void everyStarOfTheTextIsOnTheBoardAndThePage();
+    void onlyCrowdedPalacesChange();
     void theBodyMarkOfACrowdedPalace_data();
     void theBodyMarkOfACrowdedPalace();
     void theLunarLineNamesOneDate_data();
@@ -200,6 +202,75 @@ void TestChartStars::everyStarOfTheTextIsOnTheBoardAndThePage()
     QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("%1 missing, first: %2")
                                                .arg(missing.size())
                                                .arg(missing.mid(0, 8).join(QStringLiteral("; ")))));
+}
+
+// Drawing every star changes the board only in a palace whose stars or 身 the
+// engine's ten lines could not hold: every other palace's cell is drawn
+// call for call as from the block, on the screen board of 300 births.
+void TestChartStars::onlyCrowdedPalacesChange()
+{
+    std::mt19937 random(6);
+    int crowded = 0, same = 0;
+    for (int n = 0; n < 300; ++n) {
+        const double birth = 1200 + std::uniform_int_distribution<int>(0, 53000)(random)
+                             + std::uniform_int_distribution<int>(0, 1439)(random) / 1440.0;
+        const bool male = n % 2 == 0;
+        char palaces[STAR_PALACE_BLOCK_SIZE], header[STAR_HEADER_BLOCK_SIZE] = {},
+                                              pillars[STAR_PILLAR_BLOCK_SIZE], luck[STAR_LUCK_BLOCK_SIZE];
+        Dll_Pan(birth, male ? 1 : 0, 1, palaces, header, pillars, luck);
+        TKeloDraw draw;
+        QCOMPARE(Dll_PalaceRows(birth, male ? 1 : 0, nullptr, draw.AllStars.data()), 1);
+        auto drawn = [&](bool all) {
+            RecordingCanvas canvas;
+            draw.SetCanvas(&canvas);
+            canvas.setFontCharset(kGb2312Charset);
+            canvas.setFontName(kSongTi);
+            canvas.setFontHeight(-14);
+            draw.SetChartData(palaces, header, pillars, luck);
+            draw.UseAllStars = all;
+            draw.SetOrigin(1, 1);
+            draw.Draw();
+            draw.canvas = nullptr;
+            // Each palace's texts: what, where, in which colours and size.
+            QMap<int, QStringList> cells;
+            for (const auto &c : canvas.callsOf(QStringLiteral("textOut")))
+                for (int k = 1; k <= 12; ++k) {
+                    const QRect cell(1 + kvrboard::kCellColumn[k] * draw.CellWidth,
+                                     1 + kvrboard::kCellRow[k] * draw.CellHeight, draw.CellWidth,
+                                     draw.CellHeight);
+                    if (cell.contains(c.x, c.y))
+                        cells[k] << QStringLiteral("%1 %2,%3 %4 %5 %6")
+                                        .arg(c.text)
+                                        .arg(c.x)
+                                        .arg(c.y)
+                                        .arg(c.fontColor.name(), c.brushColor.name())
+                                        .arg(std::abs(c.fontHeight));
+                }
+            for (QStringList &texts : cells)
+                texts.sort();  // the order of drawing aside
+            return cells;
+        };
+        const QMap<int, QStringList> block = drawn(false), all = drawn(true);
+        for (int k = 1; k <= 12; ++k) {
+            const char *record = palaces + STAR_PALACE_RECORD_SIZE * (k - 1);
+            int shown = 0;
+            for (int s = 0; s < STAR_STARS_SHOWN; ++s) {
+                const char *slot = record + STAR_SLOT_SIZE * (STAR_SLOT_STAR + s);
+                shown += slot[0] != 0 && std::strncmp(slot, "\xa1\xa1", 2) != 0;  // "　" keeps a line
+            }
+            const bool body = record[STAR_SLOT_SIZE * STAR_SLOT_BODY] != 0;
+            const StarPalaceRow &row = draw.AllStars[size_t(k - 1)];
+            if (shown == row.count && body == (row.body != 0)) {
+                ++same;
+                QVERIFY2(block.value(k) == all.value(k),
+                         qPrintable(QStringLiteral("birth %1, palace %2").arg(birth).arg(k)));
+            } else {
+                ++crowded;
+                QVERIFY(block.value(k) != all.value(k));
+            }
+        }
+    }
+    QVERIFY(crowded > 0 && same > 300 * 10);
 }
 
 // 1950-04-27 17:12, a woman: 庚寅年三月十一, 酉 hour. 身 counts from 寅 on
