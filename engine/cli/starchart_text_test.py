@@ -289,6 +289,14 @@ def board_cells(board):
 chart, bodies = check_every_star(["--birth", "1950-04-27 17:12", "--sex", "F"])
 check(bodies == ["丑"], f"1950-04-27 17:12 F: 身 in {bodies}, not 丑")
 check(chart["palaces"][1]["slots"][55]["text"] == "迁移", "1950-04-27 17:12 F: 丑 is 迁移")
+# More births whose slots lost 身, worked the same way (the lunar month, then
+# the hour): 1959-05-02 19:36 三月 戌 寅; 1954-03-07 07:02 二月 辰 未;
+# 1963-02-18 06:38 正月 卯 巳; 2012-07-02 04:10 五月 寅 申.
+for birth, sex, branch in [("1959-05-02 19:36", "M", "寅"), ("1954-03-07 07:02", "F", "未"),
+                           ("1963-02-18 06:38", "M", "巳"), ("2012-07-02 04:10", "F", "申")]:
+    chart, bodies = check_every_star(["--birth", birth, "--sex", sex])
+    check(bodies == [branch], f"{birth} {sex}: 身 in {bodies}, not {branch}")
+    check(all(p["slots"][56]["text"] != "身" for p in chart["palaces"]), f"{birth} {sex}: the slots have 身")
 # A hundred births drawn at random over the calendar's years, each palace's
 # every star and its 身 as the text says.
 import random

@@ -273,17 +273,36 @@ void TestChartStars::onlyCrowdedPalacesChange()
     QVERIFY(crowded > 0 && same > 300 * 10);
 }
 
-// 1950-04-27 17:12, a woman: 庚寅年三月十一, 酉 hour. 身 counts from 寅 on
-// to the third month (辰) and on again to the tenth hour (酉): 丑, the
-// palace 迁移 (命 counts back from 辰: 未). Its palace is crowded: the block
-// has no room for the mark, the board shows it all the same. The others are
-// births found where the block lost 身 too.
+// The 身宫 counts from 寅 forward to the lunar month, then forward to the
+// hour (子 first); the 命宫 from that month's palace back to the hour. The
+// engine's block has no room for the mark in these palaces; the board shows
+// it all the same, in the palace worked out here.
+// 1950-04-27 17:12, a woman: 庚寅年三月十一, 酉 hour. 身: 辰, then on nine
+// to 丑; 命: 辰 back nine, 未, so 身 stands in 迁移 (opposite 命).
+// 1959-05-02 19:36, a man: 三月廿五 (三月 began 04-08), 戌: 身 辰 + 10 =
+// 寅; 命 辰 - 10 = 午, and 寅 is 财帛 (命 午, 兄弟 巳, 夫妻 辰, 子女 卯).
+// 1954-03-07 07:02, a woman: 二月初三 (二月 began 03-05), 辰: 身 卯 + 4 =
+// 未; 命 卯 - 4 = 亥, 未 its 财帛.
+// 1963-02-18 06:38, a man: 正月廿五 (the year began 01-25), 卯: 身 寅 + 3 =
+// 巳; 命 寅 - 3 = 亥, 巳 its 迁移.
+// 2012-07-02 04:10, a woman: 五月十四 (五月 began 06-19), 寅: 身 午 + 2 =
+// 申; 命 午 - 2 = 辰, 申 its 官禄.
 void TestChartStars::theBodyMarkOfACrowdedPalace_data()
 {
     QTest::addColumn<double>("birth");
     QTest::addColumn<bool>("male");
     QTest::addColumn<int>("bodyPalace");
-    QTest::newRow("1950-04-27 17:12 F") << Serial(QDate(1950, 4, 27), 17, 12) << false << 2;
+    QTest::addColumn<QString>("palaceName");
+    QTest::newRow("1950-04-27 17:12 F")
+        << Serial(QDate(1950, 4, 27), 17, 12) << false << 2 << QStringLiteral("迁移");
+    QTest::newRow("1959-05-02 19:36 M")
+        << Serial(QDate(1959, 5, 2), 19, 36) << true << 3 << QStringLiteral("财帛");
+    QTest::newRow("1954-03-07 07:02 F")
+        << Serial(QDate(1954, 3, 7), 7, 2) << false << 8 << QStringLiteral("财帛");
+    QTest::newRow("1963-02-18 06:38 M")
+        << Serial(QDate(1963, 2, 18), 6, 38) << true << 6 << QStringLiteral("迁移");
+    QTest::newRow("2012-07-02 04:10 F")
+        << Serial(QDate(2012, 7, 2), 4, 10) << false << 9 << QStringLiteral("官禄");
 }
 
 void TestChartStars::theBodyMarkOfACrowdedPalace()
@@ -291,6 +310,7 @@ void TestChartStars::theBodyMarkOfACrowdedPalace()
     QFETCH(double, birth);
     QFETCH(bool, male);
     QFETCH(int, bodyPalace);
+    QFETCH(QString, palaceName);
     // The block of the engine leaves the mark out.
     char palaces[STAR_PALACE_BLOCK_SIZE], header[STAR_HEADER_BLOCK_SIZE] = {},
                                           pillars[STAR_PILLAR_BLOCK_SIZE], luck[STAR_LUCK_BLOCK_SIZE];
@@ -299,7 +319,9 @@ void TestChartStars::theBodyMarkOfACrowdedPalace()
         QCOMPARE(palaces[STAR_PALACE_RECORD_SIZE * r + STAR_SLOT_SIZE * STAR_SLOT_BODY], '\0');
 
     page->ShowChart(birth, male, QStringLiteral("甲"));
-    QVERIFY(page->ChartAsText().contains(QStringLiteral("迁移·身宫 ")) || bodyPalace != 2);
+    const QString line =
+        page->ChartAsText().section(palaceName + QStringLiteral("·身宫 "), 1, 1).section(u'（', 0, 0);
+    QCOMPARE(line.right(1), QString(kBranches.at(bodyPalace - 1)));
     for (const int zoom : {100, 50, 200}) {
         page->SetZoom(zoom);
         int marks = 0, inPalace = 0;
