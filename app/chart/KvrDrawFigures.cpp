@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 using namespace kvrboard;
 
@@ -42,11 +43,11 @@ void TKeloDraw::DrawFlights()
     // Each of the four transformations of FlightPalace's stem flies to the
     // palace where its star stands: an arrow in the transformation's colour
     // across the middle block to the edge of the target, labelled near its
-    // middle, white on its colour. The head and the
-    // label keep off the middle block's texts and off each other: the head
-    // slides along the target's edge, the label along its arrow, and beside
-    // it when the arrow runs over texts all the way. A flight into its own
-    // palace (自化) is marked beside its star instead.
+    // middle, white on its colour. Heads and labels keep off the middle
+    // block's texts and off each other: the head slides along the target's
+    // edge, the label along its arrow, and beside it when the arrow runs over
+    // texts all the way. A flight into its own palace (自化) is marked beside
+    // its star instead.
     const int32_t C = CharHeight, P = PenWidth;
     const Point middle = PalacePoint(0, 0, 0);
     const QRect block(middle.x, middle.y, 2 * CellWidth, 2 * CellHeight);
