@@ -409,6 +409,7 @@ QString ChartPage::ChartAsText() const
     input.luck = TextBlock + STAR_HEADER_BLOCK_SIZE + STAR_PILLAR_BLOCK_SIZE;
     input.rows = rows;
     input.options = plan.options;
+    input.cast = plan.instant;
     input.birth = InstantMinuteText(Birthday).toStdString();
     StarHoroscope h{};
     h.version = STAR_HOROSCOPE_VERSION;
@@ -454,10 +455,11 @@ QImage ChartPage::ExportedPicture() const
         return board;
     // A strip below the board, as high as the wrapped line and the layers'
     // names need.
-    auto useFont = [](QtCanvas &canvas) {
+    // 12 pixels at 100 % and below, as large as the board above.
+    auto useFont = [this](QtCanvas &canvas) {
         canvas.setFontCharset(kGb2312Charset);
         canvas.setFontName(kSongTi);
-        canvas.setFontHeight(-12);
+        canvas.setFontHeight(-std::max(12, 12 * m_zoom / 100));
     };
     QImage measureOn(1, 1, QImage::Format_RGB32);
     QStringList lines;
@@ -495,11 +497,10 @@ void ChartPage::DrawPlan(const CastPlan &plan)
     else
         CastBlocks(plan, Sex, PalaceBlock, HeaderBlock(), PillarBlock(), LuckBlock());
 
-    // Above 100 % every star of a palace is drawn, 身 with it; at 100 % and
-    // below, the ten lines a palace of the board holds.
+    // Every star of a palace is drawn, 身 with it, at every size: a crowded
+    // palace closes its columns up to hold them all.
     KeloDraw.UseAllStars =
-        m_zoom > 100
-        && Dll_PalaceRows(plan.instant, Sex ? 1 : 0, &plan.options, KeloDraw.AllStars.data()) == 1;
+        Dll_PalaceRows(plan.instant, Sex ? 1 : 0, &plan.options, KeloDraw.AllStars.data()) == 1;
     barReading->Prepare(plan.instant, Sex, plan.options);
 
     // The board's size: the natal board's at 100 %, else as the zoom and
@@ -519,6 +520,7 @@ void ChartPage::DrawPlan(const CastPlan &plan)
         canvas.setFontName(kSongTi);
         canvas.setFontHeight(-charHeight);
         KeloDraw.SetChartData(PalaceBlock, HeaderBlock(), PillarBlock(), LuckBlock());
+        KeloDraw.SetCastDate(plan.instant, plan.options);
         KeloDraw.SetOrigin(1, 1);
     };
     if (!KeloDraw.Overlays.empty() || m_zoom != 100) {

@@ -268,6 +268,13 @@ bool ChartPrint::WritePdfPages(const QString &fileName, const QPrinter &settings
 
 void ChartPrint::DrawChart(QPainter &painter, const ChartSubject &record)
 {
+    const QPaintDevice &page = *painter.device();
+    QtCanvas canvas(painter, page.logicalDpiY());
+    DrawChart(canvas, QSize(page.width(), page.height()), record);
+}
+
+void ChartPrint::DrawChart(Canvas &canvas, QSize page, const ChartSubject &record)
+{
     // The overlays shown go onto the page only with the chart they were
     // cast for; another member's chart is printed alone.
     const bool sameChart =
@@ -315,14 +322,18 @@ void ChartPrint::DrawChart(QPainter &painter, const ChartSubject &record)
         m_page.KeloDraw.Flights = StarFlights{};
         m_page.KeloDraw.ShowSelfMarks = m_page.KeloDraw.ShowInwardMarks = false;
     }
-    // A printed page is the board of ten lines a palace, whatever the
-    // screen's size.
+    // The printed chart's every star, as on the screen; the screen's rows
+    // come back after.
     struct RestoreAllStars {
-        bool &flag;
+        TKeloDraw &draw;
         bool kept;
-        ~RestoreAllStars() { flag = kept; }
-    } allStars{m_page.KeloDraw.UseAllStars, m_page.KeloDraw.UseAllStars};
-    m_page.KeloDraw.UseAllStars = false;
+        std::array<StarPalaceRow, STAR_PALACE_COUNT> rows;
+        ~RestoreAllStars()
+        {
+            draw.UseAllStars = kept;
+            draw.AllStars = rows;
+        }
+    } allStars{m_page.KeloDraw, m_page.KeloDraw.UseAllStars, m_page.KeloDraw.AllStars};
     m_page.Name = record.Name;
     m_page.PutNameIntoTextBlock(m_page.Name);
 
@@ -333,8 +344,6 @@ void ChartPrint::DrawChart(QPainter &painter, const ChartSubject &record)
         ~ReleaseCanvas() { draw.canvas = nullptr; }
     } release{draw};
 
-    const QPaintDevice &page = *painter.device();
-    QtCanvas canvas(painter, page.logicalDpiY());
     canvas.setFontCharset(kGb2312Charset);
     canvas.setFontSize(11);
     canvas.setFontName(kSongTi);
@@ -349,8 +358,11 @@ void ChartPrint::DrawChart(QPainter &painter, const ChartSubject &record)
         CastBlocks(plan, m_page.Sex, m_page.PalaceBlock, m_page.HeaderBlock(), m_page.PillarBlock(),
                    m_page.LuckBlock());
 
+    draw.UseAllStars =
+        Dll_PalaceRows(plan.instant, m_page.Sex ? 1 : 0, &plan.options, draw.AllStars.data()) == 1;
     draw.SetCanvas(&canvas);
     draw.SetChartData(m_page.PalaceBlock, m_page.HeaderBlock(), m_page.PillarBlock(), m_page.LuckBlock());
+    draw.SetCastDate(plan.instant, plan.options);
     // The geometry again with this chart's data: the rows of overlay tags
     // follow its stars.
     draw.SetOrigin(draw.OriginX, draw.OriginY);
@@ -373,6 +385,7 @@ void ChartPrint::DrawChart(QPainter &painter, const ChartSubject &record)
     draw.SetOrigin(origin.x(), origin.y());
     draw.Draw();
     canvas.setFontColor(Qt::black);
+    canvas.setBrushColor(Qt::white);
     for (int i = 0; i < noteLines.size(); ++i)
         canvas.textOut(draw.OriginX, draw.OriginY + draw.ChartHeight + lineHeight / 2 + i * lineHeight,
                        noteLines[i]);
@@ -398,6 +411,7 @@ int DrawLayerCaptions(Canvas &canvas, int x, int y, int width, const LayerCaptio
         } else if (i > 0) {
             if (draw) {
                 canvas.setFontColor(Qt::black);
+                canvas.setBrushColor(Qt::white);
                 canvas.textOut(atX, atY, separator);
             }
             atX += lead;
@@ -406,7 +420,10 @@ int DrawLayerCaptions(Canvas &canvas, int x, int y, int width, const LayerCaptio
             const QColor colour = TKeloDraw::OverlayColor(kind);
             canvas.setBrushColor(colour);
             canvas.fillRect(QRect(atX, atY + (height - square) / 2, square, square));
+            // The name on the paper, not on its colour (a text's box is
+            // filled with the brush first).
             canvas.setFontColor(colour);
+            canvas.setBrushColor(Qt::white);
             canvas.textOut(atX + square + square / 2, atY, text);
         }
         atX += itemWidth;

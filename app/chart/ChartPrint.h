@@ -96,6 +96,8 @@ public:
     // when record is the chart on screen; the screen's chart is left as it
     // was.
     void DrawChart(QPainter &painter, const ChartSubject &record);
+    // The same on any canvas, for a page of that size in its pixels.
+    void DrawChart(Canvas &canvas, QSize page, const ChartSubject &record);
 
     // Messages.
     static const QString kNothingToPrint;

@@ -3,6 +3,8 @@
 // has each part drawn in turn.
 #include "KvrDraw.h"
 
+#include "ChartText.h"
+
 #include "Gbk.h"
 #include "KvrDrawBoard.h"
 
@@ -107,6 +109,22 @@ void TKeloDraw::SetChartData(const void *palaces, const void *header, const void
     std::memcpy(HeaderLines, header, sizeof HeaderLines);
     std::memcpy(PillarTable, pillars, sizeof PillarTable);
     std::memcpy(LuckTable, luck, sizeof LuckTable);
+    m_headerLines = {};
+}
+
+void TKeloDraw::SetCastDate(double cast, const StarOptions &options)
+{
+    // The block's lines with "¨" after the label, as the text has "：".
+    const QString separator = QStringLiteral("¨");
+    auto line = [&](int l) {
+        return GbkCellText(HeaderLines[l], STAR_HEADER_LINE_SIZE)
+            .replace(separator, QStringLiteral("："))
+            .toStdString();
+    };
+    std::string lunar = line(STAR_HEADER_LUNAR), solar = line(STAR_HEADER_SOLAR);
+    chart_text::CoherentDateLines(cast, options, true, lunar, solar);
+    m_headerLines[STAR_HEADER_LUNAR] = QString::fromStdString(lunar).replace(QStringLiteral("："), separator);
+    m_headerLines[STAR_HEADER_SOLAR] = QString::fromStdString(solar).replace(QStringLiteral("："), separator);
 }
 
 void TKeloDraw::Draw()
@@ -115,6 +133,7 @@ void TKeloDraw::Draw()
         return;
     if (RecordHits)
         HitCount = 0;
+    m_noteMiddle = false;
     const int32_t P = PenWidth, W = CellWidth, H = CellHeight;
 
     canvas->setPenModeCopy();
@@ -151,16 +170,21 @@ void TKeloDraw::Draw()
     // Header lines 0..4, right to left from the middle block's right edge,
     // each ending above the 命主 lines that run under them.
     const int32_t C = CharHeight;
+    m_middleTexts.clear();
+    m_noteMiddle = true;
     Point pt = PalacePoint(0, 2 * W - 2 * C - 3 * P, 8 * P);
     const int32_t bottom = PalacePoint(0, 0, 2 * H - 3 * C - 5 * P).y;
     for (int line = 0; line <= STAR_HEADER_LUCK_START; ++line) {
-        DrawHeaderLine(pt.x, pt.y, bottom, GbkCellText(HeaderLines[line], STAR_HEADER_LINE_SIZE));
+        DrawHeaderLine(pt.x, pt.y, bottom,
+                       m_headerLines[line].isEmpty() ? GbkCellText(HeaderLines[line], STAR_HEADER_LINE_SIZE)
+                                                     : m_headerLines[line]);
         pt.x -= C + P;
     }
 
     int32_t pillarX = 0;
     DrawPillars(pillarX);
     DrawLuck(pillarX);
+    m_noteMiddle = false;
     // The red figure from the natal 命宫, or from a layer's when asked; the
     // flights of a palace over everything.
     DrawLifeTriangle(FigurePalace >= 1 && FigurePalace <= STAR_PALACE_COUNT ? FigurePalace : lifePalace);

@@ -71,8 +71,9 @@ public:
     std::vector<OverlayLayer> Overlays;
     int32_t NatalCellHeight = 0;
     // Every star of each palace (Dll_PalaceRows), drawn instead of the ten
-    // lines of the palace block when UseAllStars is on (the board above 100 %):
-    // a crowded palace's columns close up to hold them all, 身 with them.
+    // lines of the palace block when UseAllStars is on (the page and its
+    // printouts, at every size): a crowded palace's columns close up to hold
+    // them all, 身 with them.
     bool UseAllStars = false;
     std::array<StarPalaceRow, STAR_PALACE_COUNT> AllStars{};
 
@@ -104,6 +105,11 @@ public:
     static QString OverlayPrefix(OverlayKind kind);
     // Copies the four blocks (8640, 248, 396 and 84 bytes).
     void SetChartData(const void *palaces, const void *header, const void *pillars, const void *luck);
+    // The 农历 and 公历 lines of the chart cast at `cast` with `options`,
+    // drawn in place of the header block's: the chart's lunar date, and the
+    // civil date's beside the civil date when they differ (a birth from 23:00
+    // under the next-day 子 rule). SetChartData drops them.
+    void SetCastDate(double cast, const StarOptions &options);
     // Draws the whole chart. A luck cell 0 that is not a decimal number stops
     // the drawing with a KeloError; what was drawn before stays.
     void Draw();
@@ -167,6 +173,15 @@ private:
     // FlightPalace.
     void DrawFlightMarks(int k);
     void DrawFlights();
+    // Where the texts of the middle block lie (header lines, pillars, luck,
+    // masters), noted while they are drawn: the flights' heads and labels
+    // keep off them.
+    std::vector<QRect> m_middleTexts;
+    bool m_noteMiddle = false;
+    void NoteText(int32_t x, int32_t y, int32_t width, int32_t height);
+    // The part of palace k's cell that touches the middle block: a stretch
+    // of one side, or the corner point of a corner palace.
+    QRect InnerEdge(int k) const;
     bool HasFlights() const { return Flights.version == STAR_FLIGHTS_VERSION; }
     // The kind (0..3) of a flight of palace `from` that transforms the star
     // named star, or -1.
@@ -180,6 +195,8 @@ private:
     std::array<QRect, STAR_PALACE_COUNT + 1> m_stemBoxes{};
     // The palace whose cell holds (x, y) inside its grid lines, or 0.
     int32_t PalaceAt(int32_t x, int32_t y) const;
+    // Header lines drawn in place of the block's, where not empty.
+    std::array<QString, STAR_HEADER_LINES> m_headerLines{};
     // The star columns of a palace: how many, the name of column s, where it
     // stands and how high its text is.
     int StarCount(int k) const;

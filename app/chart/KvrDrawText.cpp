@@ -66,6 +66,8 @@ void TKeloDraw::DrawVertical(int32_t x, int32_t y, const QString &text, const QC
     for (qsizetype i = 0; i < text.size(); ++i, ++n) {
         qsizetype len = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
         canvas->textOut(x, y + n * CharHeight, text.mid(i, len));
+        if (m_noteMiddle)
+            NoteText(x, y + n * CharHeight, canvas->textWidth(text.mid(i, len)), CharHeight);
         i += len - 1;
     }
 }
@@ -94,8 +96,10 @@ void TKeloDraw::DrawHeaderLine(int32_t x, int32_t y, int32_t bottom, const QStri
     canvas->setFontHeight(-h);
     canvas->setFontColor(kBlack);
     canvas->setBrushColor(kWhite);
-    for (int32_t i = 0; i < fit; ++i)
+    for (int32_t i = 0; i < fit; ++i) {
         canvas->textOut(x + (C - h) / 2, y + i * h, chars.at(i));
+        NoteText(x + (C - h) / 2, y + i * h, canvas->textWidth(chars.at(i)), h);
+    }
     canvas->restoreFont();
 }
 
@@ -109,4 +113,12 @@ void TKeloDraw::DrawHorizontal(int32_t x, int32_t y, bool centre, const QColor &
     if (centre)
         x -= canvas->textWidth(text) / 2;
     canvas->textOut(x, y, text);
+    if (m_noteMiddle)
+        NoteText(x, y, canvas->textWidth(text), canvas->textHeight(text));
+}
+
+void TKeloDraw::NoteText(int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    if (m_noteMiddle)
+        m_middleTexts.emplace_back(x, y, width, height);
 }

@@ -1,5 +1,6 @@
 #include "ChartText.h"
 
+#include <cmath>
 #include <cstring>
 #include <iterator>
 
@@ -114,8 +115,11 @@ void WriteHeader(const Reader &r, Writer &w)
     w.Line(w.Markdown() ? MarkdownLiteral(name) : name);
     if (!r.in_.birth.empty())
         w.Line("出生：" + r.in_.birth);
+    std::string lunar = r.Header(STAR_HEADER_LUNAR), solar = r.Header(STAR_HEADER_SOLAR);
+    if (r.in_.cast != 0)
+        CoherentDateLines(r.in_.cast, r.in_.options, false, lunar, solar);
     for (int line = STAR_HEADER_BUREAU; line <= STAR_HEADER_LUCK_START; ++line)
-        w.Line(r.Header(line));
+        w.Line(line == STAR_HEADER_LUNAR ? lunar : line == STAR_HEADER_SOLAR ? solar : r.Header(line));
 }
 
 // The spirit stars of a pillar, rows 6..10.
@@ -202,6 +206,13 @@ void WritePalaces(const Reader &r, Writer &w)
             const std::string list = Join(stars, " ");
             w.Line(title + " " + r.Slot(record, STAR_SLOT_STEM_BRANCH) + "（大限 " + std::to_string(age) + "-"
                    + std::to_string(age + 9) + "）：" + (list.empty() ? "无主星" : list));
+            // Under it, as the board has them in the cell's lower corners: the
+            // stars of the 博士, 将前 and 岁前 cycles and the 长生 stage.
+            const std::string cycles = "博士：" + r.Slot(record, STAR_SLOT_BOSHI) + "　将前："
+                                       + r.Slot(record, STAR_SLOT_JIANGQIAN) + "　岁前："
+                                       + r.Slot(record, STAR_SLOT_SUIQIAN) + "　长生："
+                                       + r.Slot(record, STAR_SLOT_CHANGSHENG);
+            w.Raw(w.Markdown() ? "  - " + cycles : "　" + cycles);
         }
     }
 }
@@ -285,6 +296,56 @@ void WriteCast(const Reader &r, Writer &w, const GbkToUtf8 &toUtf8)
 }
 
 }  // namespace
+
+ChartLunarDates LunarDatesOf(double cast, const StarOptions &options)
+{
+    // The day turns at 23:00 under the next-day rule, as the chart's does.
+    const long long second = std::llround(cast * 86400.0);
+    auto dayOf = [](long long s) { return s >= 0 ? s / 86400 : -((-s + 86399) / 86400); };
+    const long long civilDay = dayOf(second);
+    const long long chartDay = options.ziHour == STAR_ZI_HOUR_SAME_DAY ? civilDay : dayOf(second + 3600);
+    ChartLunarDates out;
+    Dll_SolarToLunar(static_cast<double>(civilDay), &out.civil);
+    Dll_SolarToLunar(static_cast<double>(chartDay), &out.chart);
+    return out;
+}
+
+std::string LunarDateText(const LunarDate &date, bool withYear)
+{
+    static const char *const kDigits[10] = {"零", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
+    static const char *const kMonths[13] = {"",   "正", "二", "三", "四", "五", "六",
+                                            "七", "八", "九", "十", "冬", "腊"};
+    static const char *const kTens[4] = {"初", "十", "廿", "三"};
+    std::string out;
+    if (withYear) {
+        for (const char c : std::to_string(date.year))
+            out += kDigits[c - '0'];
+        out += "年";
+    }
+    const int month = date.month < 0 ? -date.month : date.month;
+    if (month < 1 || month > 12 || date.day < 1 || date.day > 30)
+        return out;
+    out += std::string(date.month < 0 ? "闰" : "") + kMonths[month] + "月";
+    // 初一 .. 初十, 十一 .. 十九, 二十, 廿一 .. 廿九, 三十.
+    if (date.day == 10)
+        return out + "初十";
+    if (date.day == 20)
+        return out + "二十";
+    if (date.day == 30)
+        return out + "三十";
+    return out + kTens[date.day / 10] + kDigits[date.day % 10];
+}
+
+void CoherentDateLines(double cast, const StarOptions &options, bool shortCivil, std::string &lunarOut,
+                       std::string &solarOut)
+{
+    const ChartLunarDates dates = LunarDatesOf(cast, options);
+    if (!dates.Differ() || dates.chart.year == 0 || dates.civil.year == 0)
+        return;  // the header's lines say it already (or the date is outside the calendar)
+    lunarOut = "农历：" + LunarDateText(dates.chart, true);
+    solarOut += shortCivil ? "（" + LunarDateText(dates.civil, false) + "）"
+                           : "（农历" + LunarDateText(dates.civil, true) + "）";
+}
 
 std::string TransformationsName(const StarOptions &options, const GbkToUtf8 &toUtf8)
 {

@@ -49,7 +49,37 @@ struct ChartTextInput {
                         {}};
     // Further lines on how it was cast (UTF-8): the correction, the zone.
     std::vector<std::string> castLines;
+    // The time the chart was cast for (a day count), or 0: the 农历 line
+    // then names the chart's lunar date and the 公历 line that of its civil
+    // date beside it when they differ (LunarDatesOf); with 0 both lines are
+    // the header's.
+    double cast = 0;
 };
+
+// The lunar date a chart is cast for and that of its civil date. They part
+// for a birth from 23:00 under the next-day 子 rule: its chart is cast for
+// the day after, whose lunar year, month and day its palaces follow.
+struct ChartLunarDates {
+    LunarDate chart{}, civil{};
+    bool Differ() const
+    {
+        return chart.year != civil.year || chart.month != civil.month || chart.day != civil.day;
+    }
+};
+ChartLunarDates LunarDatesOf(double cast, const StarOptions &options);
+
+// A lunar date as the header writes it, UTF-8: "一九八四年正月初一",
+// "二〇二〇年闰四月十五"; without the year "正月初一".
+std::string LunarDateText(const LunarDate &date, bool withYear);
+
+// The 农历 and 公历 lines of the chart cast at `cast` (UTF-8, with "：" after
+// the label), lunarOut and solarOut holding the header's on entry: the
+// chart's lunar date, and the civil date with, when they differ, its own
+// lunar date: "公历：一九八四年二月一日（农历一九八三年腊月三十）"
+// (shortCivil: "（腊月三十）", for the board's narrow lines). Outside the
+// calendar the lines stay as they were.
+void CoherentDateLines(double cast, const StarOptions &options, bool shortCivil, std::string &lunarOut,
+                       std::string &solarOut);
 
 // The chart as UTF-8 text, lines ending in '\n': plain, or Markdown.
 std::string ChartText(const ChartTextInput &input, bool markdown, const GbkToUtf8 &toUtf8);

@@ -1,7 +1,10 @@
 #include "CliBoard.h"
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
+
+#include "ChartText.h"
 
 namespace starchart {
 
@@ -15,22 +18,23 @@ constexpr int kStarsPerLine = 3;
 std::vector<std::string> PalaceLines(const Chart &chart, int r)
 {
     std::vector<std::string> lines;
+    // Every star of the palace row and its 身, which a crowded palace's
+    // slots have no room for.
+    const StarPalaceRow &row = chart.rows[r];
     std::string title = chart.Slot(r, STAR_SLOT_PALACE_NAME);
-    const std::string body = chart.Slot(r, STAR_SLOT_BODY);
-    if (!body.empty())
-        title += "·" + body;
+    if (row.body)
+        title += "·身";
     lines.push_back(Pad(title, 12) + chart.Slot(r, STAR_SLOT_STEM_BRANCH));
     const int age = chart.Code(r, STAR_SLOT_PALACE_NAME);
     lines.push_back(Pad("大限 " + std::to_string(age) + "-" + std::to_string(age + 9), 12)
                     + chart.Slot(r, STAR_SLOT_CHANGSHENG));
     std::string line;
     int onLine = 0;
-    for (int k = 0; k < STAR_STARS_SHOWN; ++k) {
-        const std::string star = chart.Slot(r, STAR_SLOT_STAR + k);
-        if (star.empty() || star == "　")
-            continue;
-        std::string token =
-            star + chart.Slot(r, STAR_SLOT_BRIGHTNESS + k) + chart.Slot(r, STAR_SLOT_TRANSFORM + k);
+    for (int k = 0; k < row.count; ++k) {
+        char gbk[8] = {};
+        const std::string brightness =
+            row.brightness[k] != 0 && Dll_BrightnessName(row.brightness[k], gbk) ? Utf8(gbk, sizeof gbk) : "";
+        std::string token = ItemText(row.star[k]) + brightness + ItemText(row.transformation[k]);
         if (onLine == kStarsPerLine) {
             lines.push_back(line);
             line.clear();
@@ -48,12 +52,22 @@ std::vector<std::string> PalaceLines(const Chart &chart, int r)
     return lines;
 }
 
-std::vector<std::string> MiddleLines(const Chart &chart)
+std::vector<std::string> MiddleLines(const Chart &chart, double cast, const StarOptions &options)
 {
     std::vector<std::string> lines;
     lines.push_back(Pad(chart.Header(0), 28) + chart.Header(1));
-    for (int l = 2; l <= 4; ++l)
-        lines.push_back(chart.Header(l));
+    // The 农历 line names the chart's lunar date, the civil day's beside the
+    // 公历 line when they differ ("¨" after the label, as in the header).
+    auto labelled = [](std::string line, const char *from, const char *to) {
+        const size_t at = line.find(from);
+        return at == std::string::npos ? line : line.replace(at, std::strlen(from), to);
+    };
+    std::string lunar = labelled(chart.Header(STAR_HEADER_LUNAR), "¨", "："),
+                solar = labelled(chart.Header(STAR_HEADER_SOLAR), "¨", "：");
+    chart_text::CoherentDateLines(cast, options, false, lunar, solar);
+    lines.push_back(labelled(lunar, "：", "¨"));
+    lines.push_back(labelled(solar, "：", "¨"));
+    lines.push_back(chart.Header(STAR_HEADER_LUCK_START));
     lines.push_back(Pad("", 6) + "年柱      月柱      日柱      时柱");
     static const char *const kRowNames[STAR_PILLAR_ROWS] = {"十神", "天干", "地支", "纳音", "藏神", "藏干",
                                                             "神煞", "",     "",     "",     ""};
@@ -81,7 +95,7 @@ std::vector<std::string> MiddleLines(const Chart &chart)
 
 }  // namespace
 
-void PrintBoard(const Chart &chart)
+void PrintBoard(const Chart &chart, double cast, const StarOptions &options)
 {
     // Palace records by board position: 巳午未申 on top, 辰 酉 and 卯 戌 at
     // the sides, 寅丑子亥 at the bottom; -1 is the middle block.
@@ -89,7 +103,7 @@ void PrintBoard(const Chart &chart)
     std::vector<std::string> cells[12];
     for (int r = 0; r < 12; ++r)
         cells[r] = PalaceLines(chart, r);
-    const std::vector<std::string> middle = MiddleLines(chart);
+    const std::vector<std::string> middle = MiddleLines(chart, cast, options);
     const int middleColumns = 2 * kCellColumns + 1;
 
     const std::string rule = [] {

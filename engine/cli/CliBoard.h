@@ -9,7 +9,8 @@
 
 namespace starchart {
 
-void PrintBoard(const Chart &chart);
+// The board of the chart cast at `cast` (a day count) with `options`.
+void PrintBoard(const Chart &chart, double cast, const StarOptions &options);
 
 void PrintHoroscope(const StarHoroscope &h, const std::string &date);
 

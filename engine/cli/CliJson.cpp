@@ -82,6 +82,22 @@ std::string LayerJson(const StarHoroscopeLayer &layer, bool withStem,
     return out + "}";
 }
 
+// Every star of a palace row, in the order of the row: {"name",
+// "brightness", "transformation"}, empty texts where there is none.
+std::string PalaceStarsJson(const StarPalaceRow &row)
+{
+    std::string out = "[";
+    for (int i = 0; i < row.count; ++i) {
+        char gbk[8] = {};
+        const std::string brightness =
+            row.brightness[i] != 0 && Dll_BrightnessName(row.brightness[i], gbk) ? Utf8(gbk, sizeof gbk) : "";
+        out += std::string(i ? ", " : "") + "{\"name\": " + JsonString(ItemText(row.star[i]))
+               + ", \"brightness\": " + JsonString(brightness)
+               + ", \"transformation\": " + JsonString(ItemText(row.transformation[i])) + "}";
+    }
+    return out + "]";
+}
+
 }  // namespace
 
 std::string UtcOffsetText(double minutes)
@@ -127,7 +143,10 @@ std::string ChartJson(const Chart &chart, const ChartFacts &facts, const CastReq
             if (s + 1 < STAR_SLOTS_PER_PALACE)
                 out += ", ";
         }
-        out += "]}";
+        out += "],\n      \"stars\": " + PalaceStarsJson(chart.rows[r]);
+        if (chart.rows[r].body)
+            out += ", \"body\": true";
+        out += "}";
         out += r + 1 < STAR_PALACE_COUNT ? ",\n" : "\n";
     }
     out += "  ],\n  \"header\": " + JsonTexts(STAR_HEADER_LINES, [&](int l) { return chart.Header(l); });

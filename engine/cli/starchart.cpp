@@ -125,6 +125,7 @@ void PrintText(const CastChart &cast, const Command &command, const std::string 
     }
     input.birth = birth;
     input.options = time.Options(command.request);
+    input.cast = time.cast;
     input.castLines = CastLines(command.request, time);
     const auto toUtf8 = [](std::string_view gbk) { return Utf8(gbk.data(), static_cast<int>(gbk.size())); };
     std::fputs(chart_text::ChartText(input, command.markdown, toUtf8).c_str(), stdout);
@@ -134,7 +135,7 @@ void PrintChart(const CastChart &cast, const CastRequest &request, const CastTim
 {
     for (const std::string &line : CastLines(request, time))
         std::printf("%s\n", line.c_str());
-    PrintBoard(cast.chart);
+    PrintBoard(cast.chart, time.cast, time.Options(request));
     if (!request.at.empty())
         PrintHoroscope(cast.horoscope, request.at);
 }

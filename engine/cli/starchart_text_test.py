@@ -185,6 +185,127 @@ check(chart["transformations"]["table"] == "custom", "custom table name")
 check(chart["flights"] == json.loads(run("--birth", "1966-08-15 06:30", "--sex", "M", "--transformations",
                                          "zhongzhou", "--json"))["flights"], "custom table as 中州派's")
 
+
+# The lunar date of a birth at 23:30 on 1984-02-01. The lunar year 甲子 began
+# on 1984-02-02 (正月初一); 腊月 of 癸亥 began on 1984-01-03 and had thirty
+# days, so 02-01 is 一九八三年腊月三十. Under the next-day rule the chart is
+# cast for 02-02: 正月初一 of 1984, the civil day's own date beside it; under
+# the same-day rule it is the civil day's date alone.
+args = ["--birth", "1984-02-01 23:30", "--sex", "M"]
+for markdown in (False, True):
+    item = (lambda s: "- " + s) if markdown else (lambda s: s)
+    lines = run(*args, "--text", *(["--markdown"] if markdown else [])).splitlines()
+    check(item("农历：一九八四年正月初一") in lines, f"1984-02-01 23:30 next day: lunar line {lines[:8]}")
+    check(item("公历：一九八四年二月一日（农历一九八三年腊月三十）") in lines, f"1984-02-01 23:30: solar line {lines[:8]}")
+lines = run(*args, "--zi-hour", "same-day", "--text").splitlines()
+check("农历：一九八三年腊月三十" in lines, f"1984-02-01 23:30 same day: lunar line {lines[:8]}")
+check("公历：一九八四年二月一日" in lines, f"1984-02-01 23:30 same day: solar line {lines[:8]}")
+board = run(*args)
+check("农历¨一九八四年正月初一" in board, "1984-02-01 23:30: the board's lunar line")
+check("公历¨一九八四年二月一日（农历一九八三年腊月三十）" in board, "1984-02-01 23:30: the board's solar line")
+# 1984-03-15 is 二月十三: at 23:30 the chart is 二月十四's.
+lines = run("--birth", "1984-03-15 23:30", "--sex", "F", "--text").splitlines()
+check("农历：一九八四年二月十四" in lines, f"1984-03-15 23:30: lunar line {lines[:8]}")
+check("公历：一九八四年三月十五日（农历一九八四年二月十三）" in lines, f"1984-03-15 23:30: solar line {lines[:8]}")
+
+# The cycles and the 长生 stage under each palace line. The man born
+# 1984-03-15 08:30 (甲子 year, 火六局, 命宫 亥; yang man: forward): 博士 from
+# 禄存 in 寅 gives 亥 大耗; 将前 from 将星 in 子 (申子辰) gives 亥 亡神; 岁前
+# from 岁建 in 子 gives 亥 病符; 长生 of fire in 寅 gives 亥 绝.
+lines = run("--birth", "1984-03-15 08:30", "--sex", "M", "--text").splitlines()
+at = next((i for i, l in enumerate(lines) if l.startswith("命宫 乙亥")), None)
+check(at is not None and lines[at + 1] == "　博士：大耗　将前：亡神　岁前：病符　长生：绝",
+      f"1984-03-15 08:30 M: cycles of 命宫 {lines[at + 1] if at is not None else None}")
+for markdown in (False, True):
+    args = ["--birth", "1990-01-27 10:00", "--sex", "F"]
+    chart = json.loads(run(*args, "--json"))
+    lines = run(*args, "--text", *(["--markdown"] if markdown else [])).splitlines()
+    for record in chart["palaces"]:
+        slots = record["slots"]
+        under = ("  - " if markdown else "　") + "　".join(
+            f"{label}：{slots[k]['text']}" for label, k in [("博士", 50), ("将前", 51), ("岁前", 52), ("长生", 53)])
+        at = next((i for i, l in enumerate(lines) if f" {slots[54]['text']}（大限 " in l), None)
+        check(at is not None and lines[at + 1] == under, f"1990 F {record['branch']}: cycles line {under}")
+
+
+def check_every_star(args):
+    """The JSON's full star list of each palace and its 身 against the text."""
+    chart = json.loads(run(*args, "--json"))
+    lines = run(*args, "--text").splitlines()
+    what = " ".join(args)
+    palace_lines = {}
+    for l in lines:
+        if "（大限 " in l:
+            head, _, stars = l.partition("：")
+            title, stem_branch = head.split(" ")[:2]
+            palace_lines[stem_branch[1]] = (title.endswith("·身宫"), stars.split(" ") if stars else [])
+    check(len(palace_lines) == 12, f"{what}: twelve palace lines")
+    bodies = []
+    for r, record in enumerate(chart["palaces"]):
+        body, words = palace_lines.get(BRANCHES[r], (False, []))
+        listed = [star_word(s["name"], s["brightness"], s["transformation"]) for s in record.get("stars", [])]
+        check(listed == words, f"{what}: {BRANCHES[r]} stars {listed} against the text's {words}")
+        check(all(set(s) == {"name", "brightness", "transformation"} for s in record.get("stars", [])),
+              f"{what}: {BRANCHES[r]} star keys")
+        check(record.get("body", False) == body, f"{what}: {BRANCHES[r]} body {record.get('body')} against the text")
+        if record.get("body"):
+            bodies.append(BRANCHES[r])
+    check(len(bodies) == 1, f"{what}: one palace of 身, not {bodies}")
+    # The text board: each palace cell lists the same stars, 身 by its name.
+    for branch, (title, tokens) in board_cells(run(*args)).items():
+        record = chart["palaces"][BRANCHES.index(branch)]
+        listed = [s["name"] + s["brightness"] + s["transformation"] for s in record["stars"]]
+        check(tokens == listed, f"{what}: board {branch} {tokens} against {listed}")
+        check(title.endswith("·身") == record.get("body", False), f"{what}: board {branch} title {title}")
+    return chart, bodies
+
+
+def board_cells(board):
+    """The palace cells of the text board by branch: the title and the star tokens."""
+    blocks, block = [], []
+    for line in board.splitlines():
+        if line.startswith("+"):
+            if block:
+                blocks.append(block)
+            block = []
+        elif line.startswith("|"):
+            block.append(line.strip("|").split("|"))
+    cells = {}
+    for row, block in enumerate(blocks[:4]):
+        columns = range(4) if row in (0, 3) else (0, len(block[0]) - 1)
+        for c in columns:
+            lines = [parts[c] for parts in block]
+            title = lines[0].split()[0]
+            branch = lines[0].split()[-1][-1]
+            tokens = [t for l in lines[2:-1] for t in l.split()]
+            cells[branch] = (title, tokens)
+    return cells
+
+
+# 1950-04-27 17:12, a woman: 庚寅年三月十一 酉时. 身 counts from 寅 forward to
+# the third month (辰), then forward to the tenth hour (酉): 丑; 命 from 辰
+# back ten hours: 未, so 身 stands in 迁移 丑. The board's slots have no room
+# for the mark there; the JSON says it all the same.
+chart, bodies = check_every_star(["--birth", "1950-04-27 17:12", "--sex", "F"])
+check(bodies == ["丑"], f"1950-04-27 17:12 F: 身 in {bodies}, not 丑")
+check(chart["palaces"][1]["slots"][55]["text"] == "迁移", "1950-04-27 17:12 F: 丑 is 迁移")
+# More births whose slots lost 身, worked the same way (the lunar month, then
+# the hour): 1959-05-02 19:36 三月 戌 寅; 1954-03-07 07:02 二月 辰 未;
+# 1963-02-18 06:38 正月 卯 巳; 2012-07-02 04:10 五月 寅 申.
+for birth, sex, branch in [("1959-05-02 19:36", "M", "寅"), ("1954-03-07 07:02", "F", "未"),
+                           ("1963-02-18 06:38", "M", "巳"), ("2012-07-02 04:10", "F", "申")]:
+    chart, bodies = check_every_star(["--birth", birth, "--sex", sex])
+    check(bodies == [branch], f"{birth} {sex}: 身 in {bodies}, not {branch}")
+    check(all(p["slots"][56]["text"] != "身" for p in chart["palaces"]), f"{birth} {sex}: the slots have 身")
+# A hundred births drawn at random over the calendar's years, each palace's
+# every star and its 身 as the text says.
+import random
+rng = random.Random(27)
+for _ in range(100):
+    y, m, d = rng.randint(1903, 2049), rng.randint(1, 12), rng.randint(1, 28)
+    check_every_star(["--birth", f"{y:04d}-{m:02d}-{d:02d} {rng.randint(0, 23):02d}:{rng.randint(0, 59):02d}",
+                      "--sex", rng.choice("MF")])
+
 if failures:
     print(f"{len(failures)} checks failed")
     sys.exit(1)

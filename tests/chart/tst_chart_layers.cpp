@@ -16,6 +16,7 @@
 #include <QClipboard>
 #include <QDateEdit>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QToolButton>
 #include <QtTest>
 
@@ -200,6 +201,70 @@ private slots:
                     seen = strip.pixel(x, y) == colour;
             QVERIFY2(seen, qPrintable(QStringLiteral("no pixel of layer %1's colour").arg(int(kind))));
         }
+    }
+
+    // The layers' names under the board read on every picture and printed
+    // page: in each layer's colour stands its square and its name, letters on
+    // the paper (a bar of the colour once hid every character).
+    void theCaptionIsLegibleOnEveryPicture()
+    {
+        bar().ChooseDate(Day(2026, 6, 1), OverlayKind::Month);
+        const QList<OverlayKind> kinds = KindsOnTheBoard(*page);
+        QVERIFY(kinds.size() >= 3);
+        // Each layer's square (its colour's leftmost pixels), and right of it,
+        // where its name begins, ink and paper both: the strokes of the
+        // letters on white, not a bar of the colour.
+        auto check = [&](const QImage &strip, const QString &what) {
+            for (OverlayKind kind : kinds) {
+                const QRgb colour = TKeloDraw::OverlayColor(kind).rgb();
+                int x0 = -1, y0 = -1;
+                for (int x = 0; x < strip.width() && x0 < 0; ++x)
+                    for (int y = 0; y < strip.height() && x0 < 0; ++y)
+                        if (strip.pixel(x, y) == colour)
+                            x0 = x, y0 = y;
+                QVERIFY2(x0 >= 0, qPrintable(what + QStringLiteral(": no pixel of layer %1").arg(int(kind))));
+                int side = 0;
+                while (y0 + side < strip.height() && strip.pixel(x0, y0 + side) == colour)
+                    ++side;
+                const QRect name(x0 + side * 3 / 2, y0 - side / 4, side * 6, side * 3 / 2);
+                int ink = 0, paper = 0;
+                for (int y = name.top(); y <= name.bottom(); ++y)
+                    for (int x = name.left(); x <= name.right(); ++x) {
+                        const QRgb p = strip.pixel(x, y);
+                        paper += p == qRgb(255, 255, 255);
+                        ink += qGray(p) < 200;
+                    }
+                const int area = name.width() * name.height();
+                QVERIFY2(
+                    ink > area / 20 && paper > area * 2 / 5,
+                    qPrintable(what
+                               + QStringLiteral(": layer %1, square of %2, %3 ink and %4 paper pixels of %5")
+                                     .arg(int(kind))
+                                     .arg(side)
+                                     .arg(ink)
+                                     .arg(paper)
+                                     .arg(area)));
+            }
+        };
+        for (const int zoom : {50, 100, 200}) {
+            page->SetZoom(zoom);
+            const QImage board = page->PictureOrBlank();
+            const QImage exported = page->ExportedPicture().convertToFormat(QImage::Format_RGB32);
+            check(exported.copy(0, board.height(), exported.width(), exported.height() - board.height()),
+                  QStringLiteral("picture at %1 %").arg(zoom));
+        }
+        page->SetZoom(100);
+        // A landscape A4 page at 300 dpi.
+        QImage paper(3508, 2480, QImage::Format_RGB32);
+        paper.setDotsPerMeterX(11811);
+        paper.setDotsPerMeterY(11811);
+        paper.fill(Qt::white);
+        {
+            QPainter painter(&paper);
+            page->Printing.DrawChart(painter, ChartSubject{kBirth, true, QStringLiteral("甲"), {}});
+        }
+        const int below = page->KeloDraw.OriginY + page->KeloDraw.ChartHeight + 2 * page->KeloDraw.PenWidth;
+        check(paper.copy(0, below, paper.width(), paper.height() - below), QStringLiteral("printed page"));
     }
 };
 

@@ -50,7 +50,7 @@ private slots:
     void overlaysOfADecadeAndAYear();
     void theBoardScales();
     void theBoardIsInItsSixColours();
-    void aboveFullSizeEveryStarIsShown();
+    void everyStarIsShownAtEverySize();
     void birthCloseToAChangeOffersTheOtherChart();
     void hintAfterEveryChartUntilTicked();
     void hintWindow();
@@ -381,10 +381,10 @@ void TestChartPage::theBoardIsInItsSixColours()
     QCOMPARE(saved.pixel(0, 0) | 0xff000000u, qRgb(255, 255, 255));
 }
 
-// A crowded body palace holds more than the ten lines of the board at 100 %,
-// which then shows no 身; above 100 % every star of the palace and 身 are
-// drawn, each clickable.
-void TestChartPage::aboveFullSizeEveryStarIsShown()
+// A crowded body palace holds more than the ten lines of the engine's
+// block, which then has no 身; at 100 % as above it every star of the
+// palace and 身 are drawn, each clickable.
+void TestChartPage::everyStarIsShownAtEverySize()
 {
     page->ShowTutorial = false;
     // The first birth (at 08:30, every day from 1990) whose board loses 身.
@@ -413,7 +413,7 @@ void TestChartPage::aboveFullSizeEveryStarIsShown()
         return n;
     };
     page->ShowChart(birth, true, QStringLiteral("甲"));
-    QCOMPARE(named(QStringLiteral("身")), 0);
+    QCOMPARE(named(QStringLiteral("身")), 1);
     page->SetZoom(150);
     QCOMPARE(named(QStringLiteral("身")), 1);
     // Every star of every row is drawn, and so clickable.

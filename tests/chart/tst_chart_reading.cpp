@@ -27,6 +27,7 @@
 #include <QToolButton>
 #include <QtTest>
 #include <cmath>
+#include <random>
 
 namespace {
 
@@ -170,6 +171,8 @@ private slots:
     void threeWayOfEveryPalace();
     void theLifePalacesLine();
     void flightsOfTheLifePalace();
+    void flightsEndOnTheirPalaceAndKeepOffTheTexts_data();
+    void flightsEndOnTheirPalaceAndKeepOffTheTexts();
     void selfAndInwardMarks_data();
     void selfAndInwardMarks();
     void clicksChooseAPalaceAndDrawItsFlights();
@@ -318,6 +321,127 @@ void TestChartReading::flightsOfTheLifePalace()
              FindRegion(draw, QStringLiteral("紫微"))->Left);
     QCOMPARE(TKeloDraw::FlightColor(0), kGreen);
     QCOMPARE(TKeloDraw::FlightColor(3), kRed);
+}
+
+// Every flight of every palace of sixty charts, on the screen (14 pixels,
+// pen 1) and on a page at 600 dpi (11 points, pen 6): the arrow (its lines
+// in its colour, the last two its head) has its point on the edge its
+// palace shares with the middle block (the corner of a corner palace), and
+// neither its head nor its label covers a text of the board (the header's
+// dates, the pillars, the 纳音, "命主", another label).
+void TestChartReading::flightsEndOnTheirPalaceAndKeepOffTheTexts_data()
+{
+    QTest::addColumn<int>("fontPpi");
+    QTest::newRow("screen") << 96;
+    QTest::newRow("600 dpi") << 600;
+}
+
+void TestChartReading::flightsEndOnTheirPalaceAndKeepOffTheTexts()
+{
+    QFETCH(int, fontPpi);
+    std::mt19937 random(3);
+    QStringList faults;
+    int arrows = 0;
+    for (int n = 0; n < 60; ++n) {
+        const double birth = n == 0 ? kBirth
+                                    : 1200 + std::uniform_int_distribution<int>(0, 53000)(random)
+                                          + std::uniform_int_distribution<int>(0, 1439)(random) / 1440.0;
+        static ChartBlocks b;
+        Dll_Pan(birth, n % 2, 1, b.palaces, b.header(), b.pillars(), b.luck());
+        StarFlights flights{};
+        flights.version = STAR_FLIGHTS_VERSION;
+        QCOMPARE(Dll_Flights(birth, n % 2, nullptr, &flights), 1);
+        for (int from = 1; from <= 12; ++from) {
+            RecordingCanvas canvas(fontPpi, 96, QRect(0, 0, 8000, 6000));
+            TKeloDraw draw;
+            draw.SetCanvas(&canvas);
+            canvas.setFontCharset(kGb2312Charset);
+            canvas.setFontName(kSongTi);
+            if (fontPpi == 96)
+                canvas.setFontHeight(-14);
+            else
+                canvas.setFontSize(11);
+            draw.SetChartData(b.palaces, b.header(), b.pillars(), b.luck());
+            draw.Flights = flights;
+            draw.FlightPalace = from;
+            draw.SetOrigin(1, 1);
+            draw.Draw();
+            const int W = draw.CellWidth, H = draw.CellHeight, P = draw.PenWidth;
+            const QRect block(1 + W, 1 + H, 2 * W, 2 * H);
+            // Every text drawn, as the recording canvas measures it.
+            QList<QRect> texts, labels;
+            for (const auto &c : canvas.callsOf(QStringLiteral("textOut"))) {
+                const int C = std::abs(c.fontHeight);
+                int width = 0;
+                for (const QChar ch : c.text)
+                    width += ch.unicode() < 128 ? C / 2 : C;
+                const QRect r(c.x, c.y, width, C);
+                bool label = false;
+                for (int t = 0; t < 4; ++t)
+                    label = label
+                            || (c.brushColor == TKeloDraw::FlightColor(t) && c.fontColor == kWhite
+                                && block.contains(r));
+                (label ? labels : texts) << r;
+            }
+            // The lines of each flight: its shaft, then the two sides of its head.
+            QMap<int, QList<QLine>> lines;
+            QPoint at;
+            for (const auto &c : canvas.calls) {
+                if (c.op == QLatin1String("moveTo"))
+                    at = QPoint(c.x, c.y);
+                for (int t = 0; t < 4; ++t)
+                    if (c.op == QLatin1String("lineTo") && c.penWidth == 2 * P
+                        && c.penColor == TKeloDraw::FlightColor(t))
+                        lines[t] << QLine(at, QPoint(c.x, c.y));
+            }
+            const QString where =
+                QStringLiteral("birth %1 from %2").arg(birth, 0, 'f', 4).arg(kBranches[from - 1]);
+            for (int t = 0; t < 4; ++t) {
+                const int to = flights.palace[from - 1].toPalace[t];
+                if (to < 1 || to == from)
+                    continue;
+                ++arrows;
+                if (lines[t].size() < 3) {
+                    faults << where + QStringLiteral(": %1 lines of flight %2").arg(lines[t].size()).arg(t);
+                    continue;
+                }
+                const qsizetype n = lines[t].size();
+                const QPoint tip = lines[t][n - 3].p2();
+                const QRect cell(1 + kColumn[to] * W, 1 + kRow[to] * H, W, H);
+                const QRect shared = cell.adjusted(-P, -P, P, P) & block.adjusted(-P, -P, P, P);
+                const bool onEdge =
+                    shared.contains(tip)
+                    && (std::abs(tip.x() - block.left()) <= P || std::abs(tip.x() - (block.right() + 1)) <= P
+                        || std::abs(tip.y() - block.top()) <= P
+                        || std::abs(tip.y() - (block.bottom() + 1)) <= P);
+                if (!onEdge)
+                    faults << where
+                                  + QStringLiteral(": flight %1 to %2 ends at (%3, %4)")
+                                        .arg(t)
+                                        .arg(kBranches[to - 1])
+                                        .arg(tip.x())
+                                        .arg(tip.y());
+                QRect head(tip, QSize(1, 1));
+                for (qsizetype side = n - 2; side < n; ++side)
+                    head |= QRect(lines[t][side].p2(), QSize(1, 1));
+                for (const QRect &text : texts)
+                    if (head.intersects(text))
+                        faults << where + QStringLiteral(": head of flight %1 on a text").arg(t);
+            }
+            for (qsizetype i = 0; i < labels.size(); ++i) {
+                for (const QRect &text : texts)
+                    if (labels[i].intersects(text))
+                        faults << where + QStringLiteral(": a label on a text");
+                for (qsizetype j = i + 1; j < labels.size(); ++j)
+                    if (labels[i].intersects(labels[j]))
+                        faults << where + QStringLiteral(": two labels on each other");
+            }
+        }
+    }
+    QVERIFY(arrows > 60 * 12 * 2);
+    QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 faults, first: %2")
+                                              .arg(faults.size())
+                                              .arg(faults.mid(0, 6).join(QStringLiteral("; ")))));
 }
 
 // 自化: a palace's own stem transforming a star of its own; 向心: the
