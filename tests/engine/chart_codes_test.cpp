@@ -11,15 +11,7 @@
 namespace {
 
 using star::pan_test::Blocks;
-
-std::string Name(int code)
-{
-    if (code == 0)
-        return {};
-    char gbk[8] = {};
-    Dll_ItemName(code, gbk);
-    return star::pan_test::Utf8(gbk, sizeof gbk);
-}
+using star::pan_test::Name;
 
 // The code of a stem or branch named by text, 0 for none.
 int CodeNamed(const std::string &text, int first, int count)

@@ -11,16 +11,7 @@
 namespace {
 
 using star::pan_test::Blocks;
-
-// The name of a code; nothing for 0 (whose table entry is a full-width space).
-std::string Name(int code)
-{
-    if (code == 0)
-        return {};
-    char gbk[8] = {};
-    Dll_ItemName(code, gbk);
-    return star::pan_test::Utf8(gbk, sizeof gbk);
-}
+using star::pan_test::Name;
 
 // Every chart holds each of the fourteen main stars and the fourteen
 // auxiliary stars exactly once and 身 in one palace; where Dll_Pan shows a

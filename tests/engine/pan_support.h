@@ -41,6 +41,17 @@ inline std::string Gbk(const std::string &utf8)
     return out;
 }
 
+// The name of an item code; nothing for 0 (whose table entry is a
+// full-width space).
+inline std::string Name(int code)
+{
+    if (code == 0)
+        return {};
+    char gbk[8] = {};
+    Dll_ItemName(code, gbk);
+    return Utf8(gbk, sizeof gbk);
+}
+
 inline int32_t Code(const char *slot)
 {
     const auto *b = reinterpret_cast<const unsigned char *>(slot + STAR_SLOT_CODE_OFFSET);
