@@ -381,6 +381,7 @@ void TfrmMain::connectTree()
             if (!DBTreeView1Changing())
                 return;
             DBTreeView1->setCurrentIndex(DBTreeView1->indexAt(pos));
+            guarded([&] { DBTreeView1Click(); });
         }
         pmTree->popup(DBTreeView1->viewport()->mapToGlobal(pos));
     });
@@ -411,6 +412,7 @@ void TfrmMain::connectList()
         else
             DBGridEh1->clearSelection();
         --m_syncing;
+        treeFollowsList();
     });
     connect(m_listModel, &QAbstractItemModel::modelReset, this, [this, &grid] {
         ++m_syncing;
@@ -429,6 +431,8 @@ void TfrmMain::connectList()
                 --m_syncing;
                 if (!moved)
                     DBGridEh1->selectRow(grid.RecNo());
+                else
+                    treeFollowsList();
             });
 }
 
@@ -508,6 +512,28 @@ void TfrmMain::treeCursorFromView()
         return;
     ++m_syncing;
     m_records.tblTree.Locate(UsersField::ID, id);
+    --m_syncing;
+}
+
+void TfrmMain::treeFollowsList()
+{
+    // A tree showing a group keeps it; one showing a member shows the member
+    // the list moved to (a row clicked, a search), so that the tree, the
+    // list and the pages name the same member.
+    UsersCursor &tree = m_records.tblTree;
+    const UsersCursor &grid = m_records.tblGrid;
+    if (m_syncing || !grid.Active() || grid.RecordCount() < 1 || grid.state() == UsersCursor::State::Insert
+        || currentTreeType() != TypeMember)
+        return;
+    const RecordId id = grid.CurrentID();
+    if (id == tree.CurrentID() || !m_treeModel->indexOfId(id).isValid())
+        return;
+    ++m_syncing;
+    if (tree.Locate(UsersField::ID, id)) {
+        const QModelIndex i = m_treeModel->indexOfId(id);
+        DBTreeView1->setCurrentIndex(i);
+        DBTreeView1->scrollTo(i);
+    }
     --m_syncing;
 }
 

@@ -229,6 +229,8 @@ private:
     // The tree's selection and tblTree follow each other.
     void selectTreeCursor();
     void treeCursorFromView();
+    // The tree on a member follows the member the list moves to.
+    void treeFollowsList();
     void rememberExpandedNodes();
     void restoreExpandedNodes();
     void setPageBySystem(QWidget *page);
