@@ -200,6 +200,10 @@ void TfrmMain::applySetting(const SettingKey &key, const SettingsValues &v)
         break;
     case Setting::ShowSearch: ShowSearch = v.ShowSearch; break;
     case Setting::ShowTutorial: tsMing->ShowTutorial = v.ShowTutorial; break;
+    case Setting::RecentFiles:
+        m_recentFiles = v.RecentFiles.split(u'\n', Qt::SkipEmptyParts).mid(0, kRecentFiles);
+        fillRecentMenu();
+        break;
     case Setting::NewTrueSolarTime:
     case Setting::NewZiHour:
     case Setting::NewLeapMonth:
@@ -253,6 +257,7 @@ void TfrmMain::SaveSettings()
     v.NewZiHour = int(m_newMemberFacts.ZiHour);
     v.NewLeapMonth = int(m_newMemberFacts.LeapMonth);
     v.NewTransformations = m_newMemberFacts.Transformations;
+    v.RecentFiles = m_recentFiles.join(u'\n');
     QSettings settings = ProgramFiles::Settings();
     ::SaveSettings(settings, v);
 }
@@ -325,6 +330,8 @@ void TfrmMain::connectCommands()
     on(miSave, &TfrmMain::miSaveClick);
     on(miCancel, &TfrmMain::miCancelClick);
     on(actPrint, &TfrmMain::actPrintExecute);
+    on(actAbout, &TfrmMain::actAboutExecute);
+    connect(actExit, &QAction::triggered, this, &QWidget::close);
     for (const auto &[action, out] :
          {std::pair{actGroupPrint, GroupChartsOut::Printer}, std::pair{actGroupPdf, GroupChartsOut::Pdf},
           std::pair{actGroupPng, GroupChartsOut::Png}, std::pair{actGroupText, GroupChartsOut::Text}}) {
@@ -421,6 +428,9 @@ void TfrmMain::connectList()
             DBGridEh1->selectRow(row);
         --m_syncing;
     });
+    // A double click or Enter on a member opens its chart.
+    connect(DBGridEh1, &MemberGrid::memberOpened, this,
+            [this] { guarded([&] { requestPage(PageControl1->indexOf(tsMing)); }); });
     // ...and a row picked in the list moves tblGrid.
     connect(DBGridEh1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this, &grid](const QModelIndex &current) {

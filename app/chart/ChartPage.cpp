@@ -557,10 +557,10 @@ void ChartPage::DrawPlan(const CastPlan &plan)
 
 void ChartPage::ShowHint()
 {
+    // Shown once: after the first chart, never again.
+    ShowTutorial = false;
     TfrmShowTutorial hint(window(), m_tutorial);
     m_dialogs.execModal(hint);
-    if (hint.cbNoShow->isChecked())
-        ShowTutorial = false;
 }
 
 void ChartPage::imgDiskMouseDown(Qt::MouseButton, int x, int y)
