@@ -200,6 +200,10 @@ void TfrmMain::applySetting(const SettingKey &key, const SettingsValues &v)
         break;
     case Setting::ShowSearch: ShowSearch = v.ShowSearch; break;
     case Setting::ShowTutorial: tsMing->ShowTutorial = v.ShowTutorial; break;
+    case Setting::RecentFiles:
+        m_recentFiles = v.RecentFiles.split(u'\n', Qt::SkipEmptyParts).mid(0, kRecentFiles);
+        fillRecentMenu();
+        break;
     case Setting::NewTrueSolarTime:
     case Setting::NewZiHour:
     case Setting::NewLeapMonth:
@@ -253,6 +257,7 @@ void TfrmMain::SaveSettings()
     v.NewZiHour = int(m_newMemberFacts.ZiHour);
     v.NewLeapMonth = int(m_newMemberFacts.LeapMonth);
     v.NewTransformations = m_newMemberFacts.Transformations;
+    v.RecentFiles = m_recentFiles.join(u'\n');
     QSettings settings = ProgramFiles::Settings();
     ::SaveSettings(settings, v);
 }
@@ -325,6 +330,8 @@ void TfrmMain::connectCommands()
     on(miSave, &TfrmMain::miSaveClick);
     on(miCancel, &TfrmMain::miCancelClick);
     on(actPrint, &TfrmMain::actPrintExecute);
+    on(actAbout, &TfrmMain::actAboutExecute);
+    connect(actExit, &QAction::triggered, this, &QWidget::close);
     for (const auto &[action, out] :
          {std::pair{actGroupPrint, GroupChartsOut::Printer}, std::pair{actGroupPdf, GroupChartsOut::Pdf},
           std::pair{actGroupPng, GroupChartsOut::Png}, std::pair{actGroupText, GroupChartsOut::Text}}) {
@@ -381,6 +388,7 @@ void TfrmMain::connectTree()
             if (!DBTreeView1Changing())
                 return;
             DBTreeView1->setCurrentIndex(DBTreeView1->indexAt(pos));
+            guarded([&] { DBTreeView1Click(); });
         }
         pmTree->popup(DBTreeView1->viewport()->mapToGlobal(pos));
     });
@@ -411,6 +419,7 @@ void TfrmMain::connectList()
         else
             DBGridEh1->clearSelection();
         --m_syncing;
+        treeFollowsList();
     });
     connect(m_listModel, &QAbstractItemModel::modelReset, this, [this, &grid] {
         ++m_syncing;
@@ -419,6 +428,9 @@ void TfrmMain::connectList()
             DBGridEh1->selectRow(row);
         --m_syncing;
     });
+    // A double click or Enter on a member opens its chart.
+    connect(DBGridEh1, &MemberGrid::memberOpened, this,
+            [this] { guarded([&] { requestPage(PageControl1->indexOf(tsMing)); }); });
     // ...and a row picked in the list moves tblGrid.
     connect(DBGridEh1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this, &grid](const QModelIndex &current) {
@@ -429,6 +441,8 @@ void TfrmMain::connectList()
                 --m_syncing;
                 if (!moved)
                     DBGridEh1->selectRow(grid.RecNo());
+                else
+                    treeFollowsList();
             });
 }
 
@@ -508,6 +522,28 @@ void TfrmMain::treeCursorFromView()
         return;
     ++m_syncing;
     m_records.tblTree.Locate(UsersField::ID, id);
+    --m_syncing;
+}
+
+void TfrmMain::treeFollowsList()
+{
+    // A tree showing a group keeps it; one showing a member shows the member
+    // the list moved to (a row clicked, a search), so that the tree, the
+    // list and the pages name the same member.
+    UsersCursor &tree = m_records.tblTree;
+    const UsersCursor &grid = m_records.tblGrid;
+    if (m_syncing || !grid.Active() || grid.RecordCount() < 1 || grid.state() == UsersCursor::State::Insert
+        || currentTreeType() != TypeMember)
+        return;
+    const RecordId id = grid.CurrentID();
+    if (id == tree.CurrentID() || !m_treeModel->indexOfId(id).isValid())
+        return;
+    ++m_syncing;
+    if (tree.Locate(UsersField::ID, id)) {
+        const QModelIndex i = m_treeModel->indexOfId(id);
+        DBTreeView1->setCurrentIndex(i);
+        DBTreeView1->scrollTo(i);
+    }
     --m_syncing;
 }
 

@@ -89,6 +89,8 @@ public:
     // "数据库打开失败。", and on the next line what went wrong when the user
     // was not already told.
     static QString OpenFailedText(const StoreError &error);
+    // How many files 最近打开的文件 keeps.
+    static constexpr int kRecentFiles = 8;
     // How long the status bar names an exported picture's file.
     static constexpr int kExportNoticeMs = 15000;
     void CloseDatabase() { m_records.CloseDatabase(); }
@@ -171,6 +173,14 @@ public:
     // Another program changed the open file (FileChangeWatch): says so and
     // offers to open it again.
     void fileChangedOnDisk();
+    // 最近打开的文件: the files opened last, newest first (kept in the
+    // settings); one chosen is opened after the save question, one gone is
+    // told and leaves the list.
+    QStringList RecentFiles() const { return m_recentFiles; }
+    void OpenRecentFile(const QString &file);
+    // 关于: the program's name, version and what it is.
+    void actAboutExecute();
+    static QString AboutText();
 
     // Runs a command on the error path (ErrorPath.h).
     template <typename Work>
@@ -192,10 +202,11 @@ public:
     MemberGrid *DBGridEh1 = nullptr;
     QLabel *StatusPanel = nullptr;
     QMenu *pmTree = nullptr;
+    QMenu *miRecent = nullptr;
     QMenu *pmSave = nullptr;
     QToolButton *tbSave = nullptr;
 
-    QAction *FileNewDB, *FileOpenDB, *actGifExport, *N31, *actPrint;
+    QAction *FileNewDB, *FileOpenDB, *actGifExport, *N31, *actPrint, *actExit, *actAbout;
     QAction *actCut, *actCopy, *actPaste, *actSelectAll;
     QAction *actViewTree, *actViewTools;
     QAction *actNewGroup, *actNewMember, *miExpand, *miCollapse, *miFullExpand, *miFullCollapse;
@@ -229,12 +240,16 @@ private:
     // The tree's selection and tblTree follow each other.
     void selectTreeCursor();
     void treeCursorFromView();
+    // The tree on a member follows the member the list moves to.
+    void treeFollowsList();
     void rememberExpandedNodes();
     void restoreExpandedNodes();
     void setPageBySystem(QWidget *page);
     // The open file in the status bar, marked when it is read-only.
     void ShowFileName();
     void editCommand(const char *method);
+    void rememberRecentFile(const QString &file);
+    void fillRecentMenu();
     int currentTreeType() const;
 
     Dialogs &m_dialogs;
@@ -254,6 +269,7 @@ private:
     int m_pageGuard = 0;  // a page change made by the program itself
     int m_lastPage = 0;
     QList<RecordId> m_expandedBeforeReset;
+    QStringList m_recentFiles;
 };
 
 #include "ErrorPath.h"

@@ -41,6 +41,8 @@ void TfrmMain::buildActions()
     make(actGifExport, "actGifExport", QStringLiteral("导出图片(&E)"), QKeySequence(Qt::CTRL | Qt::Key_E));
     make(N31, "N31", QStringLiteral("打印设置(&U)..."));
     make(actPrint, "actPrint", QStringLiteral("打印(&P)..."), QKeySequence(Qt::CTRL | Qt::Key_P));
+    make(actExit, "actExit", QStringLiteral("退出(&X)"), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    make(actAbout, "actAbout", QStringLiteral("关于 Kelo(&A)..."));
     make(actGroupPrint, "actGroupPrint", QStringLiteral("打印列表中的命盘..."));
     make(actGroupPdf, "actGroupPdf", QStringLiteral("列表中的命盘导出为 PDF..."));
     make(actGroupPng, "actGroupPng", QStringLiteral("列表中的命盘导出为 PNG 图片..."));
@@ -104,6 +106,11 @@ void TfrmMain::buildMenus()
     QMenu *group = file->addMenu(QStringLiteral("列表中的命盘(&G)"));
     group->setObjectName(QStringLiteral("miGroupCharts"));
     group->addActions({actGroupPrint, actGroupPdf, actGroupPng, actGroupText});
+    file->addSeparator();
+    miRecent = file->addMenu(QStringLiteral("最近打开的文件(&R)"));
+    miRecent->setObjectName(QStringLiteral("miRecent"));
+    file->addSeparator();
+    file->addAction(actExit);
     QMenu *edit = menu("miEdit", QStringLiteral("编辑(&E)"));
     edit->addActions({actCut, actCopy, actPaste});
     QMenu *view = menu("miView", QStringLiteral("查看(&V)"));
@@ -120,6 +127,8 @@ void TfrmMain::buildMenus()
     rights->addAction(miDisplayPrivacy);
     QMenu *help = menu("miHelp", QStringLiteral("帮助(&H)"));
     help->addActions({miJiaocheng, W1});
+    help->addSeparator();
+    help->addAction(actAbout);
 
     pmTree = new QMenu(this);
     pmTree->setObjectName(QStringLiteral("pmTree"));

@@ -10,8 +10,11 @@
 #include "GroupTreeModel.h"
 #include "GroupTreeView.h"
 
+#include <QAction>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
 
 namespace {
 
@@ -58,6 +61,7 @@ bool TfrmMain::OpenDatabase(const QString &fileName)
     }
     // The cursors were reopened (or closed); the tree rebuilt itself.
     if (ok) {
+        rememberRecentFile(m_records.tdbMain.FileName());
         // The root is current and opened one level.
         const QModelIndex root = m_treeModel->indexOfId(m_records.tblTree.CurrentID());
         if (root.isValid())
@@ -161,3 +165,52 @@ void TfrmMain::fileChangedOnDisk()
         miCancelClick();
     OpenChosenFile(file);
 }
+
+// ---------------------------------------------------------------------------
+// 最近打开的文件
+
+void TfrmMain::rememberRecentFile(const QString &file)
+{
+    const QString path = QFileInfo(file).absoluteFilePath();
+    m_recentFiles.removeAll(path);
+    m_recentFiles.prepend(path);
+    while (m_recentFiles.size() > kRecentFiles)
+        m_recentFiles.removeLast();
+    fillRecentMenu();
+}
+
+void TfrmMain::fillRecentMenu()
+{
+    miRecent->clear();
+    for (int i = 0; i < m_recentFiles.size(); ++i) {
+        const QString file = m_recentFiles[i];
+        QAction *a =
+            miRecent->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QDir::toNativeSeparators(file)));
+        connect(a, &QAction::triggered, this, [this, file] { guarded([&] { OpenRecentFile(file); }); });
+    }
+    miRecent->setEnabled(!m_recentFiles.isEmpty());
+}
+
+void TfrmMain::OpenRecentFile(const QString &file)
+{
+    if (!QFileInfo::exists(file)) {
+        m_dialogs.message(QStringLiteral("文件“%1”已不存在。").arg(QDir::toNativeSeparators(file)));
+        m_recentFiles.removeAll(file);
+        fillRecentMenu();
+        return;
+    }
+    if (!ConfirmPendingEdit())
+        return;
+    OpenChosenFile(file);
+}
+
+// ---------------------------------------------------------------------------
+// 关于
+
+QString TfrmMain::AboutText()
+{
+    return QStringLiteral("Kelo %1\n\n紫微斗数与四柱八字排盘，并管理命例资料库。")
+        .arg(QStringLiteral(KELO_VERSION));
+}
+
+void TfrmMain::actAboutExecute() { m_dialogs.notice(QStringLiteral("关于 Kelo"), AboutText()); }

@@ -25,15 +25,35 @@ void GroupTreeView::mousePressEvent(QMouseEvent *event)
 {
     m_pressed = false;
     m_menuRefused = false;
-    const QModelIndex target = indexAt(event->position().toPoint());
-    if (target.isValid() && target != currentIndex() && changing && !changing()) {
+    const QPoint at = event->position().toPoint();
+    const QModelIndex target = indexAt(at);
+    if (!target.isValid() || target == currentIndex()) {
+        m_pressed = event->button() == Qt::LeftButton;
+        QTreeView::mousePressEvent(event);
+        return;
+    }
+    // Another node: the owner is asked first (the save question).
+    const RecordId id = GroupTreeModel::idOf(target);
+    if (changing && !changing()) {
         // The user kept the selection: the pop-up menu this right click
         // brings next is not shown, and the save question is not asked again.
         m_menuRefused = event->button() == Qt::RightButton;
         return;
     }
-    m_pressed = event->button() == Qt::LeftButton;
-    QTreeView::mousePressEvent(event);
+    // The question's window took the button's release, so the node is
+    // chosen on the press. A save may have rebuilt the tree: the node is
+    // found again by its record.
+    const auto *groups = qobject_cast<const GroupTreeModel *>(model());
+    const QModelIndex node = groups ? groups->indexOfId(id) : target;
+    if (!node.isValid())
+        return;
+    if (indexAt(at) == node)
+        QTreeView::mousePressEvent(event);
+    else
+        setCurrentIndex(node);
+    // A click on a node's branch sign opens or closes it, choosing nothing.
+    if (currentIndex() == node)
+        emit treeClicked();
 }
 
 bool GroupTreeView::viewportEvent(QEvent *event)

@@ -18,8 +18,10 @@ public:
     std::function<bool()> changing;
 
 signals:
-    // A node chosen by a click, or by the keys (arrows, Home/End, PgUp/PgDn,
-    // a label's first letters), once the selection has moved.
+    // A node chosen by a click (on the press, for any button, when it moves
+    // the selection; else on the left button's release), or by the keys
+    // (arrows, Home/End, PgUp/PgDn, a label's first letters), once the
+    // selection has moved.
     void treeClicked();
     void treeDoubleClicked();
     // Enter on a node (not while its label is being edited).

@@ -3,6 +3,8 @@
 #include "MemberListModel.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <algorithm>
 
 MemberGrid::MemberGrid(MemberListModel *model, QWidget *parent) : QTableView(parent)
@@ -65,4 +67,20 @@ void MemberGrid::fitColumns()
         horizontalHeader()->resizeSection(i, w);
         used += w;
     }
+}
+
+void MemberGrid::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QTableView::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid())
+        emit memberOpened();
+}
+
+void MemberGrid::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentIndex().isValid()) {
+        emit memberOpened();
+        return;
+    }
+    QTableView::keyPressEvent(event);
 }

@@ -20,6 +20,12 @@ public:
     // The row-number column: 12 pixels, or wider as the rows grow past 9.
     void fitRowNumbers();
 
+signals:
+    // A double click on a row, or Enter: the member's chart is wanted.
+    void memberOpened();
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 };

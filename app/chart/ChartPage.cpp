@@ -69,7 +69,8 @@ ChartPage::ChartPage(Dialogs &dialogs, TfrmDBStar &explanation, QWidget *parent)
                     {QKeySequence::ZoomOut, &ChartPage::ZoomOut},
                     {QKeySequence(Qt::CTRL | Qt::Key_0), nullptr},
                     {QKeySequence(Qt::CTRL | Qt::Key_9), &ChartPage::ZoomToFit}};
-    // ← → step the finest layer shown, ↑ ↓ the year.
+    // ← → step the finest layer shown, ↑ ↓ the year; with Alt from
+    // anywhere on the page, the date box and the boxes below the board too.
     const struct {
         QKeySequence keys;
         bool year;
@@ -77,7 +78,11 @@ ChartPage::ChartPage(Dialogs &dialogs, TfrmDBStar &explanation, QWidget *parent)
     } stepKeys[] = {{QKeySequence(Qt::Key_Left), false, -1},
                     {QKeySequence(Qt::Key_Right), false, 1},
                     {QKeySequence(Qt::Key_Up), true, -1},
-                    {QKeySequence(Qt::Key_Down), true, 1}};
+                    {QKeySequence(Qt::Key_Down), true, 1},
+                    {QKeySequence(Qt::ALT | Qt::Key_Left), false, -1},
+                    {QKeySequence(Qt::ALT | Qt::Key_Right), false, 1},
+                    {QKeySequence(Qt::ALT | Qt::Key_Up), true, -1},
+                    {QKeySequence(Qt::ALT | Qt::Key_Down), true, 1}};
     for (const auto &k : stepKeys) {
         auto *shortcut = new QShortcut(k.keys, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
         connect(shortcut, &QShortcut::activated, this, [this, year = k.year, by = k.by] {
@@ -142,6 +147,15 @@ ChartPage::ChartPage(Dialogs &dialogs, TfrmDBStar &explanation, QWidget *parent)
         if (barReading->Clear())
             RedrawBoard();
     });
+    // With the board in focus, Shift with ← → chooses the palaces in turn.
+    for (const auto &[key, by] : {std::pair{Qt::Key_Left, -1}, std::pair{Qt::Key_Right, 1}}) {
+        auto *palace =
+            new QShortcut(QKeySequence(Qt::SHIFT | key), m_scroll, nullptr, nullptr, Qt::WidgetShortcut);
+        connect(palace, &QShortcut::activated, this, [this, step = by] {
+            if (m_hasChart && barReading->StepPalace(step))
+                RedrawBoard();
+        });
+    }
     // The strips stay in view below the scrolled board.
     barHoroscope = new HoroscopeBar(this);
     layout->addWidget(barHoroscope);
@@ -559,10 +573,10 @@ void ChartPage::DrawPlan(const CastPlan &plan)
 
 void ChartPage::ShowHint()
 {
+    // Shown once: after the first chart, never again.
+    ShowTutorial = false;
     TfrmShowTutorial hint(window(), m_tutorial);
     m_dialogs.execModal(hint);
-    if (hint.cbNoShow->isChecked())
-        ShowTutorial = false;
 }
 
 void ChartPage::imgDiskMouseDown(Qt::MouseButton, int x, int y)

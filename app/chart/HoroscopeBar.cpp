@@ -3,6 +3,7 @@
 #include "BirthInstant.h"
 #include "Gbk.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -77,6 +78,13 @@ HoroscopeBar::HoroscopeBar(QWidget *parent) : QWidget(parent)
         if (!window()->isHidden())
             ChooseDate(KeloDate(edtDate->date()));
     });
+    // A day picked in the box's calendar (a click, or Enter there) goes at
+    // once, as the calendar closes.
+    for (auto picked : {&QCalendarWidget::clicked, &QCalendarWidget::activated})
+        connect(edtDate->calendarWidget(), picked, this, [this](QDate date) {
+            if (date.isValid() && date >= edtDate->minimumDate() && date <= edtDate->maximumDate())
+                ChooseDate(KeloDate(date));
+        });
     top->addWidget(edtDate);
     const struct {
         QToolButton **button;
@@ -85,9 +93,9 @@ HoroscopeBar::HoroscopeBar(QWidget *parent) : QWidget(parent)
         void (HoroscopeBar::*step)(int);
         int by;
     } steps[] = {
-        {&btnPrevYear, "btnPrevYear", QStringLiteral("◀年"), QStringLiteral("上一年（↑）"),
+        {&btnPrevYear, "btnPrevYear", QStringLiteral("◀年"), QStringLiteral("上一年（↑ 或 Alt+↑）"),
          &HoroscopeBar::StepYear, -1},
-        {&btnNextYear, "btnNextYear", QStringLiteral("年▶"), QStringLiteral("下一年（↓）"),
+        {&btnNextYear, "btnNextYear", QStringLiteral("年▶"), QStringLiteral("下一年（↓ 或 Alt+↓）"),
          &HoroscopeBar::StepYear, 1},
         {&btnPrevMonth, "btnPrevMonth", QStringLiteral("◀月"), QStringLiteral("上个月"),
          &HoroscopeBar::StepMonth, -1},
@@ -102,7 +110,7 @@ HoroscopeBar::HoroscopeBar(QWidget *parent) : QWidget(parent)
         auto *b = new QToolButton(this);
         b->setObjectName(QLatin1String(st.name));
         b->setText(st.text);
-        b->setToolTip(st.tip + QStringLiteral("；←→ 按所显示的最细一层"));
+        b->setToolTip(st.tip + QStringLiteral("；← → 或 Alt+← Alt+→ 按所显示的最细一层"));
         b->setAutoRaise(true);
         const auto step = st.step;
         const int by = st.by;

@@ -41,7 +41,7 @@ ReadingBar::ReadingBar(TKeloDraw &draw, QWidget *parent) : QWidget(parent), m_dr
     lblThreeWay->setTextFormat(Qt::PlainText);
     lblThreeWay->setTextInteractionFlags(Qt::TextSelectableByMouse);
     lblThreeWay->setToolTip(QStringLiteral("所选宫位的三方四正：本宫、两个三合宫与对宫的主星，及其中的四化；"
-                                           "再点一次或按 Esc 取消"));
+                                           "再点一次或按 Esc 取消；在命盘上按 Shift+← Shift+→ 逐宫选择"));
     lblThreeWay->hide();
     rows->addWidget(lblThreeWay);
 
@@ -97,6 +97,17 @@ bool ReadingBar::Click(const TKeloDraw::Spot &spot)
         return true;
     default: return false;
     }
+}
+
+bool ReadingBar::StepPalace(int by)
+{
+    const int32_t now = m_draw.ChosenPalace;
+    const int32_t count = STAR_PALACE_COUNT;
+    m_draw.ChosenPalace =
+        now < 1 || now > count ? (by > 0 ? 1 : count) : (now - 1 + by % count + count) % count + 1;
+    if (chkFlights->isChecked())
+        m_draw.FlightPalace = m_draw.ChosenPalace;
+    return true;
 }
 
 bool ReadingBar::Clear()

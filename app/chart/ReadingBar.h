@@ -38,6 +38,10 @@ public:
     bool Click(const TKeloDraw::Spot &spot);
     // Esc: nothing chosen any more; true when something was.
     bool Clear();
+    // The next palace (by 1) or the one before (by -1) chosen, round the
+    // twelve; the first when none is chosen. True when the board is to be
+    // drawn again.
+    bool StepPalace(int by);
 
 signals:
     // A choice changed what the board shows.

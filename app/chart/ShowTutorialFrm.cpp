@@ -1,7 +1,6 @@
 #include "ShowTutorialFrm.h"
 
 #include <QAction>
-#include <QCheckBox>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QPushButton>
@@ -15,24 +14,21 @@ TfrmShowTutorial::TfrmShowTutorial(QWidget *parent, QAction *tutorial) : QDialog
 {
     setObjectName(QStringLiteral("frmShowTutorial"));
     setWindowTitle(QStringLiteral("提示"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(253, 115);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                   | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(253, 90);
 
-    Label1 = new QLabel(QStringLiteral("点击星耀、宫名，可以查看解释。"), this);
+    Label1 = new QLabel(QStringLiteral("点击星曜、宫名，可以查看解释。"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->move(16, 16);
     Label1->adjustSize();
 
-    cbNoShow = new QCheckBox(QStringLiteral("不再提示"), this);
-    cbNoShow->setObjectName(QStringLiteral("cbNoShow"));
-    cbNoShow->move(16, 40);
-    cbNoShow->adjustSize();
-    cbNoShow->setChecked(false);
-
+    // Enter closes the hint: 确定 is the default, and the tutorial's button
+    // (which opens the web site) never takes Enter.
     btnJiaocheng = new QPushButton(this);
     btnJiaocheng->setObjectName(QStringLiteral("btnJiaocheng"));
-    btnJiaocheng->setGeometry(80, 80, 75, 25);
-    btnJiaocheng->setDefault(true);
+    btnJiaocheng->setGeometry(80, 52, 75, 25);
+    btnJiaocheng->setAutoDefault(false);
     if (tutorial) {
         btnJiaocheng->setText(tutorial->text());
         connect(btnJiaocheng, &QPushButton::clicked, tutorial, &QAction::trigger);
@@ -44,6 +40,8 @@ TfrmShowTutorial::TfrmShowTutorial(QWidget *parent, QAction *tutorial) : QDialog
 
     Button2 = new QPushButton(QStringLiteral("确定"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
-    Button2->setGeometry(168, 80, 75, 25);
+    Button2->setGeometry(168, 52, 75, 25);
+    Button2->setDefault(true);
+    Button2->setFocus();
     connect(Button2, &QPushButton::clicked, this, &QDialog::accept);
 }

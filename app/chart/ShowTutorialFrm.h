@@ -1,12 +1,11 @@
 #pragma once
-// TfrmShowTutorial: the hint shown after a chart, telling that star and
-// palace names can be clicked, with a box to stop showing it and a button
-// for the tutorial on the web site. Made for each showing.
+// TfrmShowTutorial: the hint shown after the first chart, telling that star
+// and palace names can be clicked, with a button for the tutorial on the web
+// site and 确定, the default.
 
 #include <QDialog>
 
 class QAction;
-class QCheckBox;
 class QLabel;
 class QPushButton;
 
@@ -18,7 +17,6 @@ public:
     explicit TfrmShowTutorial(QWidget *parent = nullptr, QAction *tutorial = nullptr);
 
     QLabel *Label1;
-    QCheckBox *cbNoShow;
     QPushButton *btnJiaocheng;
     QPushButton *Button2;
 };

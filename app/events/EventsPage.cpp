@@ -120,6 +120,8 @@ EventsPage::EventsPage(RecordStore &store, UsersCursor &grid, Dialogs &dialogs, 
     kindRow->addWidget(cbSubKind, 1);
     memNote = new QPlainTextEdit(box);
     memNote->setObjectName(QStringLiteral("memNote"));
+    // Tab goes on to the next control, as in the details page's notes.
+    memNote->setTabChangesFocus(true);
     memNote->setFixedHeight(memNote->fontMetrics().lineSpacing() * 3 + 12);
     form->addRow(QStringLiteral("日期"), edtDate);
     form->addRow(QStringLiteral("类别"), kindRow);

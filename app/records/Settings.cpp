@@ -5,7 +5,7 @@
 
 namespace {
 
-const std::array<SettingKey, 11> kKeys{{
+const std::array<SettingKey, 12> kKeys{{
     {Setting::DisplayPrivacy, "DisplayPrivacy", &SettingsValues::DisplayPrivacy, false, false},
     {Setting::DBFileName, "DBFileName", &SettingsValues::DBFileName, QString(), true},
     {Setting::DisplayTree, "DisplayTree", &SettingsValues::DisplayTree, true, false},
@@ -18,6 +18,7 @@ const std::array<SettingKey, 11> kKeys{{
     {Setting::NewZiHour, "NewZiHour", &SettingsValues::NewZiHour, 0, true},
     {Setting::NewLeapMonth, "NewLeapMonth", &SettingsValues::NewLeapMonth, 0, true},
     {Setting::NewTransformations, "NewTransformations", &SettingsValues::NewTransformations, QString(), true},
+    {Setting::RecentFiles, "RecentFiles", &SettingsValues::RecentFiles, QString(), true},
 }};
 
 // The registry keeps each value with its type: a Boolean or an integer

@@ -19,12 +19,13 @@ struct SettingsValues {
     int TreeWidth;        // width of the tree in pixels
     bool DisplayTools;    // the main tool bar is shown
     bool ShowSearch;      // the search hint is shown
-    bool ShowTutorial;    // the hint after a chart is shown
+    bool ShowTutorial;    // the hint after the first chart is still to come
     // The casting choices a new member starts with (BirthFacts.h).
     bool NewTrueSolarTime;       // cast by true solar time
     int NewZiHour;               // ZiHourRule
     int NewLeapMonth;            // LeapMonthRule
     QString NewTransformations;  // a school's key or a whole table; empty for the system's own
+    QString RecentFiles;         // the files opened last, newest first, one a line
 
     // Every value at its default (a first run).
     static SettingsValues Defaults();
@@ -44,7 +45,8 @@ enum class Setting {
     NewTrueSolarTime,
     NewZiHour,
     NewLeapMonth,
-    NewTransformations
+    NewTransformations,
+    RecentFiles
 };
 
 struct SettingKey {

@@ -198,31 +198,20 @@ private slots:
         QCOMPARE(f.drawn->count(), 0);
     }
 
-    void hintAfterEveryChartUntilTickedAndInLaterRuns()
+    // The hint comes after the first chart only, in this run and the next.
+    void hintAfterTheFirstChartOnlyAndNotInLaterRuns()
     {
         const QString hint = QStringLiteral("frmShowTutorial");
         {
             Fixture f(true);
             f.showChartOf(f.zhang);
             QCOMPARE(f.h.modals, QStringList{hint});
-            // The same record drawn again shows the hint again.
-            f.h.clickNode(f.zhang);
-            QCOMPARE(f.panCalls, 2);
-            QCOMPARE(f.h.modals, (QStringList{hint, hint}));
-            // Ticking "不再提示" stops it.
-            f.h.answerModal = [](QDialog &d) {
-                if (auto *t = qobject_cast<TfrmShowTutorial *>(&d)) {
-                    QCOMPARE(t->cbNoShow->text(), QStringLiteral("不再提示"));
-                    QVERIFY(!t->cbNoShow->isChecked());
-                    t->cbNoShow->setChecked(true);
-                }
-            };
-            f.h.clickNode(f.li);
-            QCOMPARE(f.h.modals.size(), 3);
             QVERIFY(!f.page().ShowTutorial);
+            // Another chart, and the same record drawn again: no hint.
+            f.h.clickNode(f.li);
             f.h.clickNode(f.zhang);
-            QCOMPARE(f.panCalls, 4);
-            QCOMPARE(f.h.modals.size(), 3);
+            QCOMPARE(f.panCalls, 3);
+            QCOMPARE(f.h.modals, QStringList{hint});
             f.h.close();
         }
         QCOMPARE(KeloSettings().value("ShowTutorial").toInt(), 0);
@@ -528,7 +517,9 @@ private slots:
         QCOMPARE(items, (QStringList{QStringLiteral("新建数据库(&N)..."), QStringLiteral("打开数据库(&O)..."),
                                      QStringLiteral("-"), QStringLiteral("导出图片(&E)"), QStringLiteral("-"),
                                      QStringLiteral("打印设置(&U)..."), QStringLiteral("打印(&P)..."),
-                                     QStringLiteral("列表中的命盘(&G)")}));
+                                     QStringLiteral("列表中的命盘(&G)"), QStringLiteral("-"),
+                                     QStringLiteral("最近打开的文件(&R)"), QStringLiteral("-"),
+                                     QStringLiteral("退出(&X)")}));
         // The charts of the list at once, beside the commands of one chart.
         QStringList group;
         for (QAction *a : file->findChild<QMenu *>(QStringLiteral("miGroupCharts"))->actions())

@@ -442,6 +442,24 @@ private slots:
         QCOMPARE(h.dialogs.texts("error"),
                  QStringList{refused.arg("多事2").arg(MemberEventsMax).arg(MemberEventsMax)});
         QCOMPARE(h.store().EventCountOf(ids[1]), qint64(MemberEventsMax));
+    // Tab in 备注 goes on to the next control (Shift+Tab back) and types
+    // no tab into the note.
+    void tabLeavesTheNote()
+    {
+        Fixture f;
+        f.showEvents(f.zhang);
+        f.w().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.w()));
+        QTest::mouseClick(f.page().btnNew, Qt::LeftButton);
+        f.page().memNote->setFocus();
+        typeText(f.page().memNote, QStringLiteral("见面"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(!f.page().memNote->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(f.page().memNote->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(!f.page().memNote->hasFocus());
+        QCOMPARE(f.page().memNote->toPlainText(), QStringLiteral("见面"));
     }
 
     // A file another window writes, opened read-only: the events are listed

@@ -9,6 +9,7 @@
 #include "AppHarness.h"
 #include "BirthEntry.h"
 #include "ErrorPath.h"
+#include "EventsPage.h"
 #include "InfoPageFrm.h"
 #include "TrueSolarGroup.h"
 #include "UserInput.h"
@@ -16,12 +17,15 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
 
 namespace {
 
 const QString SaveQuestion = QStringLiteral("保存您增加或修改的内容吗？");
+const QString EventQuestion = QStringLiteral("保存您增加或修改的事件吗？");
 
 void replaceText(QLineEdit *edit, const QString &text)
 {
@@ -207,6 +211,132 @@ private slots:
         QCOMPARE(f.grid().Current().ID, RecordId(target));
         QCOMPARE(f.page().edtName->text(), QStringLiteral("王五"));
         QCOMPARE(RecordId(GroupTreeModel::idOf(f.h.tree().currentIndex())), RecordId(target));
+    }
+
+    // With an edit pending on the details or the events page, a click on
+    // another member in the tree asks the save question; then the tree, the
+    // list, the details and the events show one member: the one clicked
+    // after 是 (the edit stored) or 否 (dropped), the one edited after 取消
+    // (the edit still pending).
+    void treeAndPagesShowOneMemberAfterTheQuestion_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<Dialogs::Answer>("answer");
+        QTest::addColumn<bool>("sameGroup");
+        for (const char *page : {"资料", "事件"})
+            for (const auto &[name, answer] :
+                 {std::pair{"是", Dialogs::Answer::Yes}, std::pair{"否", Dialogs::Answer::No},
+                  std::pair{"取消", Dialogs::Answer::Cancel}})
+                for (const bool same : {true, false})
+                    QTest::addRow("%s, %s, %s", page, name, same ? "same group" : "another group")
+                        << QString::fromUtf8(page) << answer << same;
+    }
+    void treeAndPagesShowOneMemberAfterTheQuestion()
+    {
+        QFETCH(QString, page);
+        QFETCH(Dialogs::Answer, answer);
+        QFETCH(bool, sameGroup);
+        Fixture f;
+        EventsPage &events = *f.w().tsEvents;
+        f.h.clickNode(f.zhang);
+        const bool details = page == QStringLiteral("资料");
+        if (details) {
+            f.h.clickPage(1);
+            f.page().edtTel->setFocus();
+            QTest::keyClicks(f.page().edtTel, QStringLiteral("123"));
+            QVERIFY(f.grid().Editing());
+        } else {
+            f.h.clickPage(f.w().PageControl1->indexOf(f.w().tsEvents));
+            QTest::mouseClick(events.btnNew, Qt::LeftButton);
+            QTest::keyClicks(events.edtDate, QStringLiteral("2016-02-29"));
+            QVERIFY(events.Editing());
+        }
+        QWidget *const pageShown = f.w().PageControl1->currentWidget();
+        f.h.dialogs.clear();
+        f.h.dialogs.answer(answer);
+        const int target = sameGroup ? f.li : f.wang;
+        f.h.clickNode(target);
+
+        QCOMPARE(f.h.dialogs.texts("question"), QStringList{details ? SaveQuestion : EventQuestion});
+        QCOMPARE(f.h.dialogs.unanswered, 0);
+        const bool cancelled = answer == Dialogs::Answer::Cancel;
+        const RecordId shown = cancelled ? f.zhang : target;
+        const QString name = f.h.store().ReadRecord(shown).Name;
+        QCOMPARE(f.h.currentTreeId(), shown);
+        QCOMPARE(f.h.records().tblTree.CurrentID(), shown);
+        QCOMPARE(f.grid().CurrentID(), shown);
+        const QModelIndex row = f.w().DBGridEh1->currentIndex();
+        QVERIFY(row.isValid());
+        QCOMPARE(f.grid().RecordAt(row.row()).ID, shown);
+        QCOMPARE(f.page().edtName->text(), name);
+        QCOMPARE(f.w().PageControl1->currentWidget(), pageShown);
+        if (details) {
+            QCOMPARE(f.grid().Editing(), cancelled);
+            QCOMPARE(f.h.store().ReadRecord(f.zhang).Tel,
+                     answer == Dialogs::Answer::Yes ? QStringLiteral("123") : QString());
+        } else {
+            QCOMPARE(events.Editing(), cancelled);
+            QCOMPARE(int(f.h.store().EventsOf(f.zhang).size()), answer == Dialogs::Answer::Yes ? 1 : 0);
+        }
+        // The events page reads its member as it is shown.
+        if (details && !cancelled)
+            f.h.clickPage(f.w().PageControl1->indexOf(f.w().tsEvents));
+        if (!details || !cancelled) {
+            QCOMPARE(events.Member(), shown);
+            QVERIFY2(events.lblMember->text().startsWith(name + QLatin1Char(' ')),
+                     qPrintable(events.lblMember->text()));
+        }
+    }
+
+    // The list moved by the user (a row clicked, the arrow keys, the search
+    // box) while the tree shows a member: the tree follows to the member
+    // the list and the pages show.
+    void treeFollowsTheMemberChosenInTheList_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("row clicked") << "click";
+        QTest::newRow("arrow key") << "key";
+        QTest::newRow("search box") << "search";
+    }
+    void treeFollowsTheMemberChosenInTheList()
+    {
+        QFETCH(QString, how);
+        Fixture f;
+        f.h.clickNode(f.zhang);
+        f.h.clickPage(0);
+        QCOMPARE(f.w().PageControl1->currentWidget(), f.w().tsList);
+        QCOMPARE(f.h.listNames(), QStringList({QStringLiteral("李四"), QStringLiteral("张三")}));
+        MemberGrid &list = *f.w().DBGridEh1;
+        if (how == "click") {
+            QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
+                              list.visualRect(list.model()->index(0, 1)).center());
+        } else if (how == "key") {
+            list.setFocus();
+            QTest::keyClick(&list, Qt::Key_Up);
+        } else {
+            f.w().edtSearch->setFocus();
+            QTest::keyClicks(f.w().edtSearch, "l");
+        }
+        QCOMPARE(f.grid().CurrentID(), f.li);
+        QCOMPARE(f.h.currentTreeId(), f.li);
+        QCOMPARE(f.h.records().tblTree.CurrentID(), f.li);
+        f.h.clickPage(1);
+        QCOMPARE(f.page().edtName->text(), QStringLiteral("李四"));
+        f.h.clickPage(f.w().PageControl1->indexOf(f.w().tsEvents));
+        QCOMPARE(f.w().tsEvents->Member(), RecordId(f.li));
+        QVERIFY(f.h.dialogs.calls.isEmpty());
+    }
+
+    // A tree on a group keeps it when a member is picked in its list.
+    void treeOnAGroupKeepsItWhenTheListMoves()
+    {
+        Fixture f;
+        f.h.clickNode(2);
+        MemberGrid &list = *f.w().DBGridEh1;
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
+                          list.visualRect(list.model()->index(1, 1)).center());
+        QCOMPARE(f.grid().CurrentID(), f.zhang);
+        QCOMPARE(f.h.currentTreeId(), 2);
     }
 
     void closingWithoutAnEditAsksNothing()

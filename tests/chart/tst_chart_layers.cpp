@@ -11,12 +11,19 @@
 #include "ChartPage.h"
 #include "DBStarFrm.h"
 #include "HoroscopeBar.h"
+#include "ReadingBar.h"
 #include "ScriptedDialogs.h"
 
+#include <QCalendarWidget>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDateEdit>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTableView>
 #include <QToolButton>
 #include <QtTest>
 
@@ -73,6 +80,34 @@ private slots:
         QVERIFY(captions[0].second.startsWith(QStringLiteral("大限 ")));
     }
 
+    // A day clicked in the date box's calendar goes to its layers at once,
+    // without Enter.
+    void aDatePickedInTheCalendarGoesAtOnce()
+    {
+        QDateEdit *box = bar().edtDate;
+        box->setDate(QDate(2026, 1, 20));
+        const double before = bar().ChosenDate();
+        // The box's arrow opens its calendar.
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 6, box->height() / 2));
+        QCalendarWidget *calendar = box->calendarWidget();
+        QTRY_VERIFY(calendar->isVisible());
+        auto *view = calendar->findChild<QTableView *>(QStringLiteral("qt_calendar_calendarview"));
+        QVERIFY(view);
+        // The 15th, in the month shown (the days of the months beside it
+        // there are below 15 or above it, never the 15th).
+        QModelIndex cell;
+        for (int r = 0; r < view->model()->rowCount() && !cell.isValid(); ++r)
+            for (int c = 0; c < view->model()->columnCount(); ++c)
+                if (view->model()->index(r, c).data().toString() == QLatin1String("15"))
+                    cell = view->model()->index(r, c);
+        QVERIFY(cell.isValid());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+        QCOMPARE(box->date(), QDate(2026, 1, 15));
+        QVERIFY(bar().ChosenDate() != before);
+        QCOMPARE(bar().ChosenDate(), Day(2026, 1, 15));
+        QCOMPARE(KindsOnTheBoard(*page).size(), 4);
+    }
+
     // A year typed over the date box's year, then Enter, as a user does. The
     // page is then taken apart with the box in focus (cleanup): its focus
     // leaving as the window goes drew on a page half gone, and crashed.
@@ -115,6 +150,81 @@ private slots:
         QCOMPARE(bar().ChosenDate(), Day(2026, 2, 16));
         QTest::keyClick(page.get(), Qt::Key_Down);
         QCOMPARE(page->ShownLayerCaptions()[1].second, QStringLiteral("流年 2026 丙午"));
+    }
+
+    // Once the board is clicked, the arrow keys sent where the focus is
+    // step the layers (← → the finest, ↑ ↓ the year) and scroll nothing;
+    // Shift with ← → chooses a palace, one after the other, round the
+    // twelve.
+    void keysOnTheBoard()
+    {
+        page->resize(760, 420);  // smaller than the board: it scrolls
+        bar().ChooseDate(Day(2026, 2, 16));
+        auto *scroll = page->findChild<QScrollArea *>(QStringLiteral("scrChart"));
+        QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        bar().btnToday->setFocus();
+        // The middle of the board: no palace, no name.
+        QTest::mouseClick(page->imgDisk, Qt::LeftButton, {}, QPoint(360, 250));
+        QCOMPARE(page->KeloDraw.ChosenPalace, 0);
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY(focus && (focus == page.get() || page->isAncestorOf(focus)));
+        const int v = scroll->verticalScrollBar()->value(), h = scroll->horizontalScrollBar()->value();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QCOMPARE(bar().ChosenDate(), Day(2026, 2, 17));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+        QCOMPARE(bar().ChosenDate(), Day(2026, 2, 16));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(page->ShownLayerCaptions()[1].second, QStringLiteral("流年 2026 丙午"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QCOMPARE(page->ShownLayerCaptions()[1].second, QStringLiteral("流年 2025 乙巳"));
+        QCOMPARE(scroll->verticalScrollBar()->value(), v);
+        QCOMPARE(scroll->horizontalScrollBar()->value(), h);
+
+        // The palaces in turn, each with its line of 三方四正, back to the
+        // first after the twelfth; Esc chooses none. The layers stay.
+        const double date = bar().ChosenDate();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right, Qt::ShiftModifier);
+        const int first = page->KeloDraw.ChosenPalace;
+        QVERIFY(first >= 1 && first <= 12);
+        QVERIFY(!page->barReading->lblThreeWay->text().isEmpty());
+        QSet<int> seen{first};
+        for (int i = 0; i < 11; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right, Qt::ShiftModifier);
+            seen << page->KeloDraw.ChosenPalace;
+        }
+        QCOMPARE(seen.size(), 12);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right, Qt::ShiftModifier);
+        QCOMPARE(page->KeloDraw.ChosenPalace, first);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left, Qt::ShiftModifier);
+        QCOMPARE(page->KeloDraw.ChosenPalace, first == 1 ? 12 : first - 1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(page->KeloDraw.ChosenPalace, 0);
+        QCOMPARE(bar().ChosenDate(), date);
+    }
+
+    // The steps reach from anywhere on the page, the date box included:
+    // Alt with ← → ↑ ↓, named in the buttons' tooltips.
+    void stepsFromAnywhereOnThePage()
+    {
+        bar().ChooseDate(Day(2026, 2, 16));
+        for (QWidget *from : {static_cast<QWidget *>(bar().edtDate), static_cast<QWidget *>(bar().btnNatal),
+                              static_cast<QWidget *>(page->barReading->chkFigure)}) {
+            bar().ChooseDate(Day(2026, 2, 16));
+            from->setFocus();
+            QCOMPARE(QApplication::focusWidget(), from);
+            QTest::keyClick(from, Qt::Key_Right, Qt::AltModifier);
+            QCOMPARE(bar().ChosenDate(), Day(2026, 2, 17));
+            QTest::keyClick(from, Qt::Key_Left, Qt::AltModifier);
+            QCOMPARE(bar().ChosenDate(), Day(2026, 2, 16));
+            QTest::keyClick(from, Qt::Key_Down, Qt::AltModifier);
+            QCOMPARE(page->ShownLayerCaptions()[1].second, QStringLiteral("流年 2026 丙午"));
+            QTest::keyClick(from, Qt::Key_Up, Qt::AltModifier);
+            QCOMPARE(page->ShownLayerCaptions()[1].second, QStringLiteral("流年 2025 乙巳"));
+        }
+        QVERIFY(bar().btnPrevYear->toolTip().contains(QStringLiteral("Alt+↑")));
+        QVERIFY(bar().btnNextYear->toolTip().contains(QStringLiteral("Alt+↓")));
+        QVERIFY(bar().btnPrevDay->toolTip().contains(QStringLiteral("Alt+←")));
+        QVERIFY(bar().btnNextDay->toolTip().contains(QStringLiteral("Alt+→")));
     }
 
     // A click on a legend entry takes its layer off the board and back.

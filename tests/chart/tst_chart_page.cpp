@@ -52,7 +52,7 @@ private slots:
     void theBoardIsInItsSixColours();
     void everyStarIsShownAtEverySize();
     void birthCloseToAChangeOffersTheOtherChart();
-    void hintAfterEveryChartUntilTicked();
+    void hintAfterTheFirstChartOnly();
     void hintWindow();
     void clickWithAnyButtonOpensTheExplanation_data();
     void clickWithAnyButtonOpensTheExplanation();
@@ -484,18 +484,15 @@ void TestChartPage::pictureIsMadeOnceAndKept()
     QCOMPARE(qAlpha(shown.pixel(1, 1)), 255);
 }
 
-void TestChartPage::hintAfterEveryChartUntilTicked()
+void TestChartPage::hintAfterTheFirstChartOnly()
 {
     QVERIFY(page->ShowTutorial);
     page->ShowChart(kBirth, true, QStringLiteral("甲"));
-    page->ShowChart(kBirth, true, QStringLiteral("甲"));  // the same record redrawn
-    QCOMPARE(modals, QStringList({"frmShowTutorial", "frmShowTutorial"}));
-    QVERIFY(page->ShowTutorial);
-    answer = [](QDialog &d) { static_cast<TfrmShowTutorial &>(d).cbNoShow->setChecked(true); };
-    page->ShowChart(kBirth, true, QStringLiteral("甲"));
+    QCOMPARE(modals, QStringList{"frmShowTutorial"});
     QVERIFY(!page->ShowTutorial);
-    page->ShowChart(kBirth, true, QStringLiteral("甲"));
-    QCOMPARE(modals.size(), 3);
+    page->ShowChart(kBirth, true, QStringLiteral("甲"));  // the same record redrawn
+    page->ShowChart(kBirth + 1000, false, QStringLiteral("乙"));
+    QCOMPARE(modals, QStringList{"frmShowTutorial"});
 }
 
 void TestChartPage::hintWindow()
@@ -504,24 +501,31 @@ void TestChartPage::hintWindow()
     QSignalSpy triggered(&tutorial, &QAction::triggered);
     TfrmShowTutorial hint(nullptr, &tutorial);
     QCOMPARE(hint.windowTitle(), QStringLiteral("提示"));
-    QCOMPARE(hint.size(), QSize(253, 115));
-    QCOMPARE(hint.Label1->text(), QStringLiteral("点击星耀、宫名，可以查看解释。"));
-    QCOMPARE(hint.Label1->pos(), QPoint(16, 16));
-    QCOMPARE(hint.cbNoShow->text(), QStringLiteral("不再提示"));
-    QCOMPARE(hint.cbNoShow->pos(), QPoint(16, 40));
-    QVERIFY(!hint.cbNoShow->isChecked());
-    QCOMPARE(hint.btnJiaocheng->geometry(), QRect(80, 80, 75, 25));
+    QCOMPARE(hint.Label1->text(), QStringLiteral("点击星曜、宫名，可以查看解释。"));
     QCOMPARE(hint.btnJiaocheng->text(), QStringLiteral("斗数教程"));
-    QVERIFY(hint.btnJiaocheng->isDefault());
-    QCOMPARE(hint.Button2->geometry(), QRect(168, 80, 75, 25));
     QCOMPARE(hint.Button2->text(), QStringLiteral("确定"));
+    QVERIFY(hint.Button2->isDefault());
+    QVERIFY(!hint.btnJiaocheng->isDefault());
+    // Every control inside the window.
+    for (QWidget *w : {static_cast<QWidget *>(hint.Label1), static_cast<QWidget *>(hint.btnJiaocheng),
+                       static_cast<QWidget *>(hint.Button2)})
+        QVERIFY(hint.rect().contains(w->geometry()));
     hint.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&hint));
     QTest::mouseClick(hint.btnJiaocheng, Qt::LeftButton);
     QCOMPARE(triggered.count(), 1);
     QVERIFY(hint.isVisible());  // the tutorial leaves the hint open
-    QTest::mouseClick(hint.Button2, Qt::LeftButton);
-    QVERIFY(!hint.isVisible());
-    QCOMPARE(hint.result(), int(QDialog::Accepted));
+    // Enter, wherever the focus is, is 确定: the hint closes, the web site
+    // is not opened again.
+    for (QWidget *focus : {static_cast<QWidget *>(hint.btnJiaocheng), static_cast<QWidget *>(hint.Button2)}) {
+        hint.show();
+        hint.activateWindow();
+        focus->setFocus();
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : focus, Qt::Key_Return);
+        QVERIFY(!hint.isVisible());
+        QCOMPARE(hint.result(), int(QDialog::Accepted));
+        QCOMPARE(triggered.count(), 1);
+    }
 }
 
 void TestChartPage::clickWithAnyButtonOpensTheExplanation_data()

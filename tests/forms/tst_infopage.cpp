@@ -11,6 +11,7 @@
 #include "MemberSearch.h"
 #include "RecordSession.h"
 #include "ScriptedDialogs.h"
+#include "TrueSolarGroup.h"
 #include "UserInput.h"
 
 #include <QApplication>
@@ -154,15 +155,14 @@ private slots:
 
     void controlsInTabOrderWithTheirLabels()
     {
-        const QStringList names = {"edtName",    "edtNickname", "cbSex",      "edtCorporation", "edtJob",
-                                   "dtpCome",    "edtFee",      "cbDateType", "cbYear",         "cbMonth",
-                                   "cbDay",      "cbHour",      "cbMinute",   "cbLeap",         "cbPrivacy",
-                                   "edtZip",     "cbProvince",  "cbCity",     "memAddr",        "edtTel",
-                                   "edtHandTel", "edtFax",      "edtQQ",      "edtMSN",         "edtEmail1",
-                                   "edtEmail2",  "memMemo"};
+        const QStringList names = {
+            "edtName",    "edtNickname", "cbSex",      "edtCorporation", "edtJob",    "dtpCome", "edtFee",
+            "cbDateType", "cbYear",      "cbMonth",    "cbLeap",         "cbDay",     "cbHour",  "cbMinute",
+            "cbPrivacy",  "edtZip",      "cbProvince", "cbCity",         "memAddr",   "edtTel",  "edtHandTel",
+            "edtFax",     "edtQQ",       "edtMSN",     "edtEmail1",      "edtEmail2", "memMemo"};
         const QStringList labels = {
             "姓名:",     "网名:", "性别:", "单位:", "职务:", "来访日期:", "收费:",     "生日:",      "年:",
-            "月:",       "日:",   "时:",   "分:",   "",      "保密:",     "邮政编码:", "省/自治区:", "城市:",
+            "月:",       "",      "日:",   "时:",   "分:",   "保密:",     "邮政编码:", "省/自治区:", "城市:",
             "街道地址:", "电话:", "手机:", "传真:", "QQ:",   "MSN:",      "Email1:",   "Email2:",    "附注:"};
         const QList<QWidget *> order = page->TabOrder();
         QCOMPARE(order.size(), 27);
@@ -187,18 +187,32 @@ private slots:
         QCOMPARE(page->cbProvince->itemText(31), QStringLiteral("台湾"));
         QVERIFY(page->memMemo->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn);
 
-        // Tab walks the controls in that order.
+        // Tab walks the page as it reads: the birth's row from 年 to 时辰不详
+        // (闰月 between 月 and 日, where it stands), 保密, the true solar
+        // time group below it, then the right column and the notes.
         QApplication::setActiveWindow(page.get());
         QVERIFY(QTest::qWaitForWindowActive(page.get()));
+        QList<QWidget *> walk;
+        for (QWidget *w : order) {
+            walk << w;
+            if (w == page->cbMinute)
+                walk << page->cbHourUnknown;
+            if (w == page->cbPrivacy)
+                for (QWidget *g : page->grpTrueSolar->TabOrder())
+                    if (g->isVisibleTo(page.get()) && g->isEnabled())
+                        walk << g;
+        }
         // One press a control, the date picker "来访日期" too; Shift+Tab
         // walks back.
         page->edtName->setFocus();
-        for (int i = 1; i < order.size(); ++i) {
+        for (int i = 1; i < walk.size(); ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QWidget *focus = QApplication::focusWidget();
-            QVERIFY2(focus == order[i] || order[i]->isAncestorOf(focus),
-                     qPrintable(names[i] + " " + (focus ? focus->objectName() : QString())));
+            QVERIFY2(focus == walk[i] || walk[i]->isAncestorOf(focus),
+                     qPrintable(QString::number(i) + " " + walk[i]->objectName() + " "
+                                + (focus ? focus->objectName() : QString())));
         }
+        QVERIFY(walk.indexOf(page->cbLeap) == walk.indexOf(page->cbMonth) + 1);
         page->edtFee->setFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
         QVERIFY(page->dtpCome->hasFocus());

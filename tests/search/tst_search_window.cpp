@@ -101,6 +101,34 @@ private slots:
         QCOMPARE(f.h.dialogs.unanswered, 0);
     }
 
+    // A member of the results opens its chart by a double click or by Enter,
+    // and the list still holds the results after.
+    void aResultOpensItsChart()
+    {
+        Fixture f(m_file);
+        TfrmMain &w = *f.h.window;
+        w.tsMing->ShowTutorial = false;
+        f.find(QStringLiteral("命宫=寅"));
+        const QStringList shown = f.h.listNames();
+        QCOMPARE(shown.size(), 4);
+        MemberGrid &list = *w.DBGridEh1;
+        const QPoint first = list.visualRect(list.model()->index(0, 1)).center();
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, first);
+        QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, first);
+        QCOMPARE(w.PageControl1->currentWidget(), w.tsMing);
+        QCOMPARE(w.tsMing->Name, shown.at(0));
+
+        f.h.clickPage(0);
+        QVERIFY(f.search().showingResults());
+        list.setFocus();
+        QTest::keyClick(&list, Qt::Key_Down);
+        QTest::keyClick(&list, Qt::Key_Return);
+        QCOMPARE(w.PageControl1->currentWidget(), w.tsMing);
+        QCOMPARE(w.tsMing->Name, shown.at(1));
+        QCOMPARE(f.h.listNames(), shown);
+        QCOMPARE(f.h.dialogs.unanswered, 0);
+    }
+
     // The charts of a search result go out as the list shows them: the
     // text file holds the four members found and no other.
     void theChartsOfAResult()

@@ -4,7 +4,8 @@
 // answered from a queue of scripted answers; with no answer queued, a
 // question is cancelled, an input and a file dialog are cancelled, and the
 // call is noted as unanswered, so a test sees a prompt it did not expect.
-// The program's own modal windows are handed to onModal, which may fill them
+// A box shown during a mouse press takes the release, as a modal window
+// does. The program's own modal windows are handed to onModal, which may fill them
 // in and press their buttons; the print dialog to onPrintDialog; the picture
 // dialog returns pictureName.
 
@@ -18,6 +19,8 @@
 
 class ScriptedDialogs : public Dialogs {
 public:
+    ScriptedDialogs();
+
     struct Call {
         QString kind;  // message, error, warning, notice, question, confirm, input, open, save
         QString caption;
@@ -88,6 +91,9 @@ public:
 
 private:
     bool next(QVariant *out);
+    // Each box is a modal window: one shown while a mouse button is held
+    // takes that button's release from the widget pressed.
+    void boxShown();
     QList<QVariant> m_answers;
 };
 

@@ -124,13 +124,15 @@ void TInfoPage::buildControls()
     memMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     grpTrueSolar = new TrueSolarGroup(this);
 
-    m_tabOrder = {edtName,    edtNickname, cbSex,      edtCorporation, edtJob,    dtpCome,  edtFee,
-                  cbDateType, cbYear,      cbMonth,    cbDay,          cbHour,    cbMinute, cbLeap,
-                  cbPrivacy,  edtZip,      cbProvince, cbCity,         memAddr,   edtTel,   edtHandTel,
+    // In the order the page shows them: the birth's row as it reads (年 月
+    // 闰月 日 时 分), the left column, then the right one, the notes last.
+    m_tabOrder = {edtName,    edtNickname, cbSex,      edtCorporation, edtJob,    dtpCome, edtFee,
+                  cbDateType, cbYear,      cbMonth,    cbLeap,         cbDay,     cbHour,  cbMinute,
+                  cbPrivacy,  edtZip,      cbProvince, cbCity,         memAddr,   edtTel,  edtHandTel,
                   edtFax,     edtQQ,       edtMSN,     edtEmail1,      edtEmail2, memMemo};
     const char *const captions[] = {
         "姓名:",     "网名:", "性别:", "单位:", "职务:", "来访日期:", "收费:",     "生日:",      "年:",
-        "月:",       "日:",   "时:",   "分:",   nullptr, "保密:",     "邮政编码:", "省/自治区:", "城市:",
+        "月:",       nullptr, "日:",   "时:",   "分:",   "保密:",     "邮政编码:", "省/自治区:", "城市:",
         "街道地址:", "电话:", "手机:", "传真:", "QQ:",   "MSN:",      "Email1:",   "Email2:",    "附注:"};
     for (int i = 0; i < m_tabOrder.size(); ++i) {
         QLabel *label = nullptr;
@@ -145,15 +147,18 @@ void TInfoPage::buildControls()
         }
         m_labels.append(label);
     }
-    for (int i = 1; i < m_tabOrder.size(); ++i)
-        setTabOrder(m_tabOrder[i - 1], m_tabOrder[i]);
-    QWidget *previous = m_tabOrder.last();
-    setTabOrder(previous, cbHourUnknown);
-    previous = cbHourUnknown;
-    for (QWidget *w : grpTrueSolar->TabOrder()) {
-        setTabOrder(previous, w);
-        previous = w;
+    // Tab reaches 时辰不详 after 分, and the true solar time group below
+    // 保密 before the right column.
+    QList<QWidget *> chain;
+    for (QWidget *w : std::as_const(m_tabOrder)) {
+        chain << w;
+        if (w == cbMinute)
+            chain << cbHourUnknown;
+        if (w == cbPrivacy)
+            chain << grpTrueSolar->TabOrder();
     }
+    for (int i = 1; i < chain.size(); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
 
     // Left: the person and the birth; right: the address and contacts; the
     // notes across the bottom.
