@@ -13,11 +13,7 @@
 namespace star::transformations_test {
 
 // The name of an item code as UTF-8 (empty for 0).
-inline std::string Name(int32_t code)
-{
-    char gbk[8] = {};
-    return code != 0 && Dll_ItemName(code, gbk) ? pan_test::Utf8(gbk, sizeof gbk) : std::string();
-}
+using pan_test::Name;
 
 // The characters of a UTF-8 text of Chinese characters (three bytes each).
 inline std::vector<std::string> Characters(const std::string &text)
