@@ -331,6 +331,8 @@ void TfrmMain::connectCommands()
     on(miCancel, &TfrmMain::miCancelClick);
     on(actPrint, &TfrmMain::actPrintExecute);
     on(actAbout, &TfrmMain::actAboutExecute);
+    on(actImport, &TfrmMain::actImportExecute);
+    on(actExport, &TfrmMain::actExportExecute);
     connect(actExit, &QAction::triggered, this, &QWidget::close);
     for (const auto &[action, out] :
          {std::pair{actGroupPrint, GroupChartsOut::Printer}, std::pair{actGroupPdf, GroupChartsOut::Pdf},

@@ -178,6 +178,11 @@ public:
     // told and leaves the list.
     QStringList RecentFiles() const { return m_recentFiles; }
     void OpenRecentFile(const QString &file);
+    // 导入…: the members (and events) of a CSV or JSON-lines file, as
+    // kelo-cli import reads them, all or none; 导出…: every member with its
+    // events into such a file, as kelo-cli export writes it.
+    void actImportExecute();
+    void actExportExecute();
     // 关于: the program's name, version and what it is.
     void actAboutExecute();
     static QString AboutText();
@@ -207,6 +212,7 @@ public:
     QToolButton *tbSave = nullptr;
 
     QAction *FileNewDB, *FileOpenDB, *actGifExport, *N31, *actPrint, *actExit, *actAbout;
+    QAction *actImport, *actExport;
     QAction *actCut, *actCopy, *actPaste, *actSelectAll;
     QAction *actViewTree, *actViewTools;
     QAction *actNewGroup, *actNewMember, *miExpand, *miCollapse, *miFullExpand, *miFullCollapse;

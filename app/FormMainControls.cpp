@@ -42,6 +42,8 @@ void TfrmMain::buildActions()
     make(N31, "N31", QStringLiteral("打印设置(&U)..."));
     make(actPrint, "actPrint", QStringLiteral("打印(&P)..."), QKeySequence(Qt::CTRL | Qt::Key_P));
     make(actExit, "actExit", QStringLiteral("退出(&X)"), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    make(actImport, "actImport", QStringLiteral("导入(&I)..."));
+    make(actExport, "actExport", QStringLiteral("导出(&X)..."));
     make(actAbout, "actAbout", QStringLiteral("关于 Kelo(&A)..."));
     make(actGroupPrint, "actGroupPrint", QStringLiteral("打印列表中的命盘..."));
     make(actGroupPdf, "actGroupPdf", QStringLiteral("列表中的命盘导出为 PDF..."));
@@ -98,6 +100,8 @@ void TfrmMain::buildMenus()
     };
     QMenu *file = menu("miFile", QStringLiteral("文件(&F)"));
     file->addActions({FileNewDB, FileOpenDB});
+    file->addSeparator();
+    file->addActions({actImport, actExport});
     file->addSeparator();
     file->addAction(actGifExport);
     file->addSeparator();

@@ -9,12 +9,15 @@
 #include "FileChangeWatch.h"
 #include "GroupTreeModel.h"
 #include "GroupTreeView.h"
+#include "MemberTransfer.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QSaveFile>
+#include <QStatusBar>
 
 namespace {
 
@@ -214,3 +217,59 @@ QString TfrmMain::AboutText()
 }
 
 void TfrmMain::actAboutExecute() { m_dialogs.notice(QStringLiteral("关于 Kelo"), AboutText()); }
+
+// ---------------------------------------------------------------------------
+// 导入… and 导出…
+
+void TfrmMain::actImportExecute()
+{
+    if (m_records.tdbMain.IsReadOnly())
+        return;
+    const QString file = m_dialogs.openFileName(QStringLiteral("成员资料(*.csv *.json *.jsonl);;所有文件(*)"),
+                                                QStringLiteral("csv"));
+    if (file.isEmpty() || !ConfirmPendingEdit())
+        return;
+    const ImportedMembers done = ImportMembers(m_records.tdbMain, ReadUtf8File(file), file);
+    if (!done.refused.isEmpty()) {
+        // The first lines refused say why; nothing was stored.
+        constexpr int kShown = 10;
+        QString text = QStringLiteral("有 %1 行被拒绝，没有导入任何成员。\n").arg(done.refused.size());
+        text += done.refused.mid(0, kShown).join(u'\n');
+        if (done.refused.size() > kShown)
+            text += QStringLiteral("\n……");
+        m_dialogs.message(text);
+        return;
+    }
+    // The tree and the list read the file again, the new groups and
+    // members with them.
+    m_records.tblTree.Refresh();
+    ApplyGridFilter();
+    QString text = QStringLiteral("导入了 %1 位成员").arg(done.members);
+    if (done.events > 0)
+        text += QStringLiteral("、%1 件事件").arg(done.events);
+    m_dialogs.message(text + QStringLiteral("。"));
+}
+
+void TfrmMain::actExportExecute()
+{
+    if (!m_records.tdbMain.IsOpen())
+        return;
+    const QString file =
+        m_dialogs.saveFileName(QStringLiteral("CSV 文件(*.csv);;JSON 行(*.json)"), QStringLiteral("csv"),
+                               QFileInfo(m_records.tdbMain.FileName()).completeBaseName());
+    // The export holds what the file holds: an edit is saved or dropped first.
+    if (file.isEmpty() || !ConfirmPendingEdit())
+        return;
+    const bool json = file.endsWith(QStringLiteral(".json"), Qt::CaseInsensitive)
+                      || file.endsWith(QStringLiteral(".jsonl"), Qt::CaseInsensitive);
+    const ExportedMembers out = ExportMembers(m_records.tdbMain, !json);
+    QSaveFile saved(file);
+    if (!saved.open(QIODevice::WriteOnly) || saved.write(out.text.toUtf8()) < 0 || !saved.commit())
+        throw KeloError(QStringLiteral("无法写入文件“%1”").arg(QDir::toNativeSeparators(file)),
+                        saved.errorString());
+    if (!out.warnings.isEmpty())
+        m_dialogs.warning(out.warnings.join(u'\n'));
+    statusBar()->showMessage(
+        QStringLiteral("已导出 %1 位成员：%2").arg(out.members).arg(QDir::toNativeSeparators(file)),
+        kExportNoticeMs);
+}

@@ -296,6 +296,7 @@ void TfrmMain::aclMainUpdate()
         a->setEnabled(!editing && writable);
     for (QAction *a : {actSaveAndPan, miSaveAndAdd, miSave, actEncrypt})
         a->setEnabled(writable);
+    actImport->setEnabled(writable && !editing);
 }
 
 // ---------------------------------------------------------------------------

@@ -26,7 +26,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <algorithm>
@@ -60,50 +59,6 @@ ChartPage::ChartPage(Dialogs &dialogs, TfrmDBStar &explanation, QWidget *parent)
     // goes below the strips.
     layout->addWidget(scroll, 100);
     scroll->viewport()->installEventFilter(this);
-    // Ctrl + wheel, Ctrl +/−, Ctrl+0 and Ctrl+9 (fit) size the board.
-    const struct {
-        QKeySequence keys;
-        void (ChartPage::*run)();
-    } zoomKeys[] = {{QKeySequence::ZoomIn, &ChartPage::ZoomIn},
-                    {QKeySequence(Qt::CTRL | Qt::Key_Equal), &ChartPage::ZoomIn},
-                    {QKeySequence::ZoomOut, &ChartPage::ZoomOut},
-                    {QKeySequence(Qt::CTRL | Qt::Key_0), nullptr},
-                    {QKeySequence(Qt::CTRL | Qt::Key_9), &ChartPage::ZoomToFit}};
-    // ← → step the finest layer shown, ↑ ↓ the year; with Alt from
-    // anywhere on the page, the date box and the boxes below the board too.
-    const struct {
-        QKeySequence keys;
-        bool year;
-        int by;
-    } stepKeys[] = {{QKeySequence(Qt::Key_Left), false, -1},
-                    {QKeySequence(Qt::Key_Right), false, 1},
-                    {QKeySequence(Qt::Key_Up), true, -1},
-                    {QKeySequence(Qt::Key_Down), true, 1},
-                    {QKeySequence(Qt::ALT | Qt::Key_Left), false, -1},
-                    {QKeySequence(Qt::ALT | Qt::Key_Right), false, 1},
-                    {QKeySequence(Qt::ALT | Qt::Key_Up), true, -1},
-                    {QKeySequence(Qt::ALT | Qt::Key_Down), true, 1}};
-    for (const auto &k : stepKeys) {
-        auto *shortcut = new QShortcut(k.keys, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this, year = k.year, by = k.by] {
-            if (!m_hasChart)
-                return;
-            if (year)
-                barHoroscope->StepYear(by);
-            else
-                barHoroscope->StepFinest(by);
-        });
-    }
-    for (const auto &k : zoomKeys) {
-        auto *shortcut = new QShortcut(k.keys, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
-        const auto run = k.run;
-        connect(shortcut, &QShortcut::activated, this, [this, run] {
-            if (run)
-                (this->*run)();
-            else
-                SetZoom(100);
-        });
-    }
     imgDisk = new ChartPicture(m_content);
     imgDisk->setObjectName(QStringLiteral("imgDisk"));
     imgDisk->setGeometry(8, 8, kPictureWidth, kPictureHeight);
@@ -141,21 +96,6 @@ ChartPage::ChartPage(Dialogs &dialogs, TfrmDBStar &explanation, QWidget *parent)
     layout->addWidget(barReading);
     barReading->hide();  // until a chart is shown
     connect(barReading, &ReadingBar::redrawWanted, this, &ChartPage::RedrawBoard);
-    auto *escape =
-        new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, this, [this] {
-        if (barReading->Clear())
-            RedrawBoard();
-    });
-    // With the board in focus, Shift with ← → chooses the palaces in turn.
-    for (const auto &[key, by] : {std::pair{Qt::Key_Left, -1}, std::pair{Qt::Key_Right, 1}}) {
-        auto *palace =
-            new QShortcut(QKeySequence(Qt::SHIFT | key), m_scroll, nullptr, nullptr, Qt::WidgetShortcut);
-        connect(palace, &QShortcut::activated, this, [this, step = by] {
-            if (m_hasChart && barReading->StepPalace(step))
-                RedrawBoard();
-        });
-    }
     // The strips stay in view below the scrolled board.
     barHoroscope = new HoroscopeBar(this);
     layout->addWidget(barHoroscope);
@@ -172,6 +112,7 @@ ChartPage::ChartPage(Dialogs &dialogs, TfrmDBStar &explanation, QWidget *parent)
     });
     connect(barHoroscope, &HoroscopeBar::copyClicked, this, [this] { Printing.CopyExecute(); });
     connect(barHoroscope, &HoroscopeBar::copyTextClicked, this, &ChartPage::CopyAsText);
+    buildKeys();
 }
 
 QImage &ChartPage::Picture()

@@ -155,6 +155,8 @@ signals:
 
 private:
     void ShowHint();
+    // The page's shortcuts (ChartPageKeys.cpp).
+    void buildKeys();
     void DrawPlan(const CastPlan &plan);
     void ShowCastLines();
 

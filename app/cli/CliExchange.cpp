@@ -8,6 +8,7 @@
 #include "JsonLines.h"
 #include "MemberExchange.h"
 #include "MemberText.h"
+#include "MemberTransfer.h"
 
 #include <QFile>
 #include <QHash>
@@ -16,10 +17,6 @@
 
 #include <algorithm>
 
-namespace {
-
-// The text of a UTF-8 file (a byte-order mark dropped); CommandError when
-// it cannot be read or is no UTF-8.
 QString ReadUtf8File(const QString &path)
 {
     QFile file(path);
@@ -38,6 +35,8 @@ QString ReadUtf8File(const QString &path)
         text.remove(0, 1);
     return text;
 }
+
+namespace {
 
 // The root of the file's tree.
 RecordId RootOf(const RecordStore &store)
@@ -95,25 +94,22 @@ private:
 
 }  // namespace
 
-ExitStatus RunExport(const CommandLine &line, CliConsole &console)
+ExportedMembers ExportMembers(const RecordStore &store, bool csv)
 {
-    const bool csv = line.has(QStringLiteral("--csv"));
-    const bool json = line.has(QStringLiteral("--json"));
-    if (csv == json)
-        BadUsage(QStringLiteral("export 需要 --csv 或 --json 之一"));
-    RecordStore store;
-    OpenRecords(store, line, RecordStore::OpenMode::ReadOnly, console);
+    ExportedMembers out;
     // The store reads what its checks forbid as the defaults; the user hears
     // which members that changes.
     for (const kvr::ForbiddenFacts &row : kvr::FindForbiddenBirthFacts(store.handle()))
         if (row.ofMember)
-            console.err(QStringLiteral("警告：成员 %1 的出生资料（BirthFacts）不合规定，按默认值导出：%2\n")
-                            .arg(row.id)
-                            .arg(row.reasons.join(u'；')));
+            out.warnings << QStringLiteral("警告：成员 %1 的出生资料（BirthFacts）不合规定，按默认值导出：%2")
+                                .arg(row.id)
+                                .arg(row.reasons.join(u'；'));
     for (const kvr::ForbiddenEvent &row : kvr::FindForbiddenEvents(store.handle()))
         if (row.ofMember)
-            console.err(QStringLiteral("警告：%1，没有导出\n").arg(ForbiddenEventText(row)));
-    QString text = csv ? CsvRecord(ExchangeColumns()) : QString();
+            out.warnings << QStringLiteral("警告：%1，没有导出").arg(ForbiddenEventText(row));
+    QString &text = out.text;
+    if (csv)
+        text = CsvRecord(ExchangeColumns());
     // The events section names each member by the number of its row.
     QString events;
     int number = 0;
@@ -139,20 +135,31 @@ ExitStatus RunExport(const CommandLine &line, CliConsole &console)
     }
     if (!events.isEmpty())
         text += QStringLiteral("\r\n") + CsvRecord(EventColumns()) + events;
-    console.out(text);
+    out.members = number;
+    return out;
+}
+
+ExitStatus RunExport(const CommandLine &line, CliConsole &console)
+{
+    const bool csv = line.has(QStringLiteral("--csv"));
+    const bool json = line.has(QStringLiteral("--json"));
+    if (csv == json)
+        BadUsage(QStringLiteral("export 需要 --csv 或 --json 之一"));
+    RecordStore store;
+    OpenRecords(store, line, RecordStore::OpenMode::ReadOnly, console);
+    const ExportedMembers out = ExportMembers(store, csv);
+    for (const QString &warning : out.warnings)
+        console.err(warning + u'\n');
+    console.out(out.text);
     return ExitStatus::Success;
 }
 
-ExitStatus RunImport(const CommandLine &line, CliConsole &console)
+ImportedMembers ImportMembers(RecordStore &store, const QString &text, const QString &dataFile)
 {
-    RecordStore store;
-    OpenRecords(store, line, RecordStore::OpenMode::ReadWrite, console);
-
-    const QString dataFile = line.operands.value(1);
+    ImportedMembers done;
     std::vector<CsvRow> rows;     // the members' header row, then theirs
     std::vector<CsvRow> section;  // the events' header row, then theirs
     try {
-        const QString text = ReadUtf8File(dataFile);
         // One JSON list of the whole file is neither form: refused, never
         // read as a CSV file of no rows.
         if (text.trimmed().startsWith(u'[') && QJsonDocument::fromJson(text.toUtf8()).isArray())
@@ -191,12 +198,12 @@ ExitStatus RunImport(const CommandLine &line, CliConsole &console)
     // the events of the section after them. A refused member keeps its
     // place (and name), so that its events are read under their own member.
     std::vector<ImportedMember> members;
-    QStringList refused;
+    QStringList &refused = done.refused;
     for (auto row = rows.begin() + 1; row != rows.end(); ++row) {
         try {
             members.push_back(header->read(*row));
         } catch (const KeloError &e) {
-            refused << QStringLiteral("第%1行：%2\n").arg(row->line).arg(e.message());
+            refused << QStringLiteral("第%1行：%2").arg(row->line).arg(e.message());
             ImportedMember placeholder;
             placeholder.record.Name = header->nameOf(*row);
             members.push_back(placeholder);
@@ -219,18 +226,15 @@ ExitStatus RunImport(const CommandLine &line, CliConsole &console)
                     if (count <= MemberEventsMax)
                         events.push_back(std::move(e));
                 } catch (const KeloError &e) {
-                    refused << QStringLiteral("第%1行：%2\n").arg(row->line).arg(e.message());
+                    refused << QStringLiteral("第%1行：%2").arg(row->line).arg(e.message());
                 }
             }
         } catch (const KeloError &e) {
-            refused << QStringLiteral("第%1行：%2\n").arg(section.front().line).arg(e.message());
+            refused << QStringLiteral("第%1行：%2").arg(section.front().line).arg(e.message());
         }
     }
-    if (!refused.isEmpty()) {
-        console.err(refused.join(QString()));
-        console.err(QStringLiteral("有 %1 行被拒绝，没有导入任何成员。\n").arg(refused.size()));
-        return ExitStatus::Refused;
-    }
+    if (!refused.isEmpty())
+        return done;
 
     RecordStore::Batch batch(store);
     GroupsByPath groups(store);
@@ -246,8 +250,24 @@ ExitStatus RunImport(const CommandLine &line, CliConsole &console)
     }
     store.AddEvents(stored);
     batch.commit();
-    console.out(QString::number(members.size()) + u'\n');
-    if (!events.empty())
-        console.out(QStringLiteral("事件 %1\n").arg(events.size()));
+    done.members = int(members.size());
+    done.events = int(events.size());
+    return done;
+}
+
+ExitStatus RunImport(const CommandLine &line, CliConsole &console)
+{
+    RecordStore store;
+    OpenRecords(store, line, RecordStore::OpenMode::ReadWrite, console);
+    const QString dataFile = line.operands.value(1);
+    const ImportedMembers done = ImportMembers(store, ReadUtf8File(dataFile), dataFile);
+    if (!done.refused.isEmpty()) {
+        console.err(done.refused.join(u'\n') + u'\n');
+        console.err(QStringLiteral("有 %1 行被拒绝，没有导入任何成员。\n").arg(done.refused.size()));
+        return ExitStatus::Refused;
+    }
+    console.out(QString::number(done.members) + u'\n');
+    if (done.events > 0)
+        console.out(QStringLiteral("事件 %1\n").arg(done.events));
     return ExitStatus::Success;
 }

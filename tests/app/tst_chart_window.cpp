@@ -515,7 +515,9 @@ private slots:
         for (QAction *a : file->actions())
             items << (a->isSeparator() ? QStringLiteral("-") : a->text());
         QCOMPARE(items, (QStringList{QStringLiteral("新建数据库(&N)..."), QStringLiteral("打开数据库(&O)..."),
-                                     QStringLiteral("-"), QStringLiteral("导出图片(&E)"), QStringLiteral("-"),
+                                     QStringLiteral("-"), QStringLiteral("导入(&I)..."),
+                                     QStringLiteral("导出(&X)..."), QStringLiteral("-"),
+                                     QStringLiteral("导出图片(&E)"), QStringLiteral("-"),
                                      QStringLiteral("打印设置(&U)..."), QStringLiteral("打印(&P)..."),
                                      QStringLiteral("列表中的命盘(&G)"), QStringLiteral("-"),
                                      QStringLiteral("最近打开的文件(&R)"), QStringLiteral("-"),

@@ -442,6 +442,8 @@ private slots:
         QCOMPARE(h.dialogs.texts("error"),
                  QStringList{refused.arg("多事2").arg(MemberEventsMax).arg(MemberEventsMax)});
         QCOMPARE(h.store().EventCountOf(ids[1]), qint64(MemberEventsMax));
+    }
+
     // Tab in 备注 goes on to the next control (Shift+Tab back) and types
     // no tab into the note.
     void tabLeavesTheNote()

@@ -1,9 +1,11 @@
 // What a new user reaches for in the first hour, in the real main window: a
 // member's chart opened from the list by a double click or Enter, and the
-// File and Help menus' 退出, 最近打开的文件 (kept between runs) and 关于.
+// File and Help menus' 导入…/导出…, 退出, 最近打开的文件 (kept between runs)
+// and 关于.
 
 #include "AppHarness.h"
 #include "InfoPageFrm.h"
+#include "LifeEvents.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -175,6 +177,96 @@ private slots:
                  QStringList{QStringLiteral("文件“%1”已不存在。").arg(QDir::toNativeSeparators(third))});
         QCOMPARE(h.store().FileName(), sample);
         QCOMPARE(recentEntries(again), QStringList({entry(1, sample), entry(2, other)}));
+    }
+
+    // 导出… writes every member with its group and events; 导入… of that
+    // file into a new file gives the same members under the same groups
+    // (made when missing), and the tree and the list show them.
+    void exportAndImportThroughTheMenu_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("CSV") << "members.csv";
+        QTest::newRow("JSON lines") << "members.json";
+    }
+    void exportAndImportThroughTheMenu()
+    {
+        QFETCH(QString, name);
+        Fixture f;
+        const RecordId club = f.h.model().addGroup(3, QStringLiteral("书法社"));
+        const int chen = f.h.addMember(int(club), QStringLiteral("陈九"));
+        LifeEvent event;
+        event.member = f.zhang;
+        event.date = EventDate::Parse(QStringLiteral("2016-02-29"));
+        event.kind = QStringLiteral("婚恋");
+        event.subKind = QStringLiteral("结婚");
+        f.h.store().AddEvent(event);
+        // Every member with its group, as written: the file's own reading.
+        auto members = [](RecordStore &store) {
+            QStringList out;
+            for (const KeyEntry &e : store.Keys().ById())
+                if (e.type == TypeMember) {
+                    const UsersRecord r = store.ReadRecord(e.id);
+                    out << QStringLiteral("%1/%2/%3/%4")
+                               .arg(store.Key(r.ParentID)->name, r.Name)
+                               .arg(r.Birthday)
+                               .arg(r.Privacy);
+                }
+            out.sort();
+            return out;
+        };
+        const QStringList before = members(f.h.store());
+        QCOMPARE(before.size(), 5);
+
+        const QString data = f.h.path(name);
+        f.h.dialogs.answerText(data);
+        f.w().actExport->trigger();
+        QVERIFY(QFileInfo(data).size() > 0);
+        QCOMPARE(f.h.dialogs.calls.last().kind, QStringLiteral("save"));
+
+        const QString fresh = f.h.path(QStringLiteral("Fresh.kvr"));
+        f.h.dialogs.answerText(fresh);
+        f.w().FileNewDB->trigger();
+        QCOMPARE(f.h.store().FileName(), fresh);
+        QVERIFY(members(f.h.store()).isEmpty());
+        f.h.dialogs.clear();
+        f.h.dialogs.answerText(data);
+        f.w().actImport->trigger();
+        QCOMPARE(f.h.dialogs.texts("message"), QStringList{QStringLiteral("导入了 5 位成员、1 件事件。")});
+        QCOMPARE(members(f.h.store()), before);
+        // The tree shows the group made for 陈九, and the list its member.
+        RecordId newClub = 0;
+        for (const KeyEntry &e : f.h.store().Keys().ById())
+            if (e.type == TypeGroup && e.name == QStringLiteral("书法社"))
+                newClub = e.id;
+        QVERIFY(newClub > 0);
+        f.h.clickNode(int(newClub));
+        QCOMPARE(f.h.listNames(), QStringList{QStringLiteral("陈九")});
+        RecordId newZhang = 0;
+        for (const KeyEntry &e : f.h.store().Keys().ById())
+            if (e.type == TypeMember && e.name == QStringLiteral("张三"))
+                newZhang = e.id;
+        QCOMPARE(int(f.h.store().EventsOf(newZhang).size()), 1);
+        Q_UNUSED(chen);
+    }
+
+    // A file with a line the check refuses: told, with the line, and
+    // nothing is stored.
+    void aRefusedImportStoresNothing()
+    {
+        Fixture f;
+        const QString data = f.h.path(QStringLiteral("bad.csv"));
+        QFile file(data);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Name,Birthday,Group\r\n孙七,1980-01-01 10:00,亲戚\r\n,1981-02-02 10:00,亲戚\r\n");
+        file.close();
+        const int records = int(f.h.store().IdsById().size());
+        f.h.dialogs.answerText(data);
+        f.w().actImport->trigger();
+        const QStringList told = f.h.dialogs.texts("message");
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().startsWith(QStringLiteral("有 1 行被拒绝，没有导入任何成员。\n第3行：")),
+                 qPrintable(told.first()));
+        QCOMPARE(int(f.h.store().IdsById().size()), records);
     }
 
     // 关于 names the program, its version and what it is.
