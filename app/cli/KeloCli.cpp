@@ -85,7 +85,7 @@ const std::vector<CommandForm> &Commands()
          {},
          RunCharts,
          0,
-         "charts FILE [--group PATH] --pdf OUT.pdf | --json OUT.json"},
+         "charts FILE [--group PATH] [--pdf OUT.pdf] [--json OUT.json]"},
     }};
     return commands;
 }
@@ -214,7 +214,7 @@ QString KeloCliUsage()
                "       kelo-cli events FILE [ID] [--json]\n"
                "       kelo-cli find FILE QUERY [--json] [--count] [SEARCH OPTIONS]\n"
                "       kelo-cli stats FILE QUERY [--by QUERY] [--csv] [SEARCH OPTIONS]\n"
-               "       kelo-cli charts FILE [--group PATH] --pdf OUT.pdf | --json OUT.json\n"
+               "       kelo-cli charts FILE [--group PATH] [--pdf OUT.pdf] [--json OUT.json]\n"
                "       kelo-cli protect FILE\n"
                "       kelo-cli unprotect FILE\n"
                "\n"
@@ -241,7 +241,8 @@ QString KeloCliUsage()
                "           全部 for every member); --csv as CSV\n"
                "charts     the charts of the members beneath a group, its subgroups' too (PATH as\n"
                "           亲戚/远房; default the whole file), one landscape page a chart into one\n"
-               "           PDF, or as JSON with each chart's text; prints how many charts\n"
+               "           PDF and/or as JSON with each chart's text (one of the two at least);\n"
+               "           prints how many charts\n"
                "protect    enciphers the file with a new password; unprotect deciphers it\n"
                "\n"
                "QUERY      conditions joined by 且 或 非 (and or not) and parentheses: 紫微@命宫,\n"
