@@ -153,6 +153,41 @@ private slots:
         QVERIFY(lines.contains(QStringLiteral("寅             4    44.4 %")));
     }
 
+    // The mark stands under the faulty character as a terminal shows the
+    // two lines: a tab to the next multiple of 8, a Chinese character two
+    // columns, an en space one.
+    void markUnderTheFault_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("fault");  // the text from the faulty character on
+        QTest::newRow("tab") << QStringLiteral("紫微@命宫\t且 化忌@夫妇") << QStringLiteral("夫妇");
+        QTest::newRow("two tabs") << QStringLiteral("紫微@命宫\t且\t化忌@夫妇") << QStringLiteral("夫妇");
+        QTest::newRow("en space") << QStringLiteral("紫微@命宫\u2002且 化忌@夫妇") << QStringLiteral("夫妇");
+        QTest::newRow("fullwidth") << QStringLiteral("紫微＠命宫　且　化忌＠夫妇") << QStringLiteral("夫妇");
+    }
+    void markUnderTheFault()
+    {
+        QFETCH(QString, query);
+        QFETCH(QString, fault);
+        // The columns a terminal takes for text from column 0.
+        const auto columns = [](const QString &text) {
+            int column = 0;
+            for (QChar c : text)
+                column = c == u'\t'
+                             ? (column / 8 + 1) * 8
+                             : column + (c.script() == QChar::Script_Han || c == u'＠' || c == u'　' ? 2 : 1);
+            return column;
+        };
+        const CliRun run = runCli({"find", m_small, query});
+        QCOMPARE(run.exitCode, 2);
+        const QStringList lines = run.err.split(u'\n');
+        QVERIFY2(lines.size() >= 3, qPrintable(run.err));
+        const QString shown = lines[1], mark = lines[2];
+        QCOMPARE(shown, QStringLiteral("  ") + query);
+        QVERIFY2(mark.endsWith(u'^'), qPrintable(mark));
+        QCOMPARE(columns(mark.chopped(1)), columns(shown.left(shown.size() - fault.size())));
+    }
+
     void refusals_data()
     {
         QTest::addColumn<QStringList>("arguments");
