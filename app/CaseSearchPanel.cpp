@@ -12,6 +12,7 @@
 #include "SearchStatsDialog.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -117,6 +118,12 @@ QStringList CaseSearchPanel::scopeNames() const
     return names;
 }
 
+bool CaseSearchPanel::groupChosen() const
+{
+    const UsersCursor &tree = m_window.records().tblTree;
+    return tree.Active() && tree.RecordCount() > 0 && tree.Current().Type == TypeGroup;
+}
+
 std::vector<RecordId> CaseSearchPanel::membersOf(int scope) const
 {
     const RecordSession &records = m_window.records();
@@ -158,6 +165,9 @@ void CaseSearchPanel::find()
     // anyone or not.
     if (!m_lastQuery.isEmpty())
         dialog.setQuery(m_lastQuery);
+    // A group chosen in the tree is where the user means to look.
+    if (!m_shown && groupChosen())
+        dialog.cbScope->setCurrentIndex(TreeGroup);
     const int accepted = m_dialogs.execModal(dialog);
     saved_queries::Store(settings, dialog.saved());
     if (accepted != QDialog::Accepted)
@@ -238,7 +248,7 @@ void CaseSearchPanel::stats()
     if (!m_window.records().tdbMain.IsOpen() || !m_window.ConfirmPendingEdit())
         return;
     const QStringList scopes = scopeNames();
-    const int scope = m_shown ? int(LastResults) : int(AllMembers);
+    const int scope = m_shown ? int(LastResults) : groupChosen() ? int(TreeGroup) : int(AllMembers);
     const QueryVocabulary vocabulary{EventIndex(m_window.records().tdbMain).kinds()};
     SearchStatsDialog dialog(
         m_dialogs, scopes, scope, QString(), vocabulary,

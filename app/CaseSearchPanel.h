@@ -56,6 +56,7 @@ private:
     // the last results.
     enum Scope { AllMembers, TreeGroup, LastResults };
     QStringList scopeNames() const;
+    bool groupChosen() const;
     std::vector<RecordId> membersOf(int scope) const;
     std::unique_ptr<chartsearch::CaseSearch> run(chartsearch::SearchRequest request, int scope);
     void showResults(const QString &query, const std::vector<RecordId> &found, qsizetype searched,

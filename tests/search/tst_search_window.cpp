@@ -201,6 +201,41 @@ private slots:
                      "搜索结果：命宫=寅 且 事件=离婚　　2 / 10，20.0 %；时辰不详、无法判定的 1 人未列入"));
     }
 
+    // With a group chosen in the tree, the search starts there: the range
+    // offered is the group.
+    void rangeStartsAtTheGroupChosen()
+    {
+        // Members 1 to 5 in 亲戚 (group 2).
+        const QString file = m_dir.filePath(QStringLiteral("grouped.kvr"));
+        QFile::remove(file);
+        QVERIFY(QFile::copy(m_file, file));
+        {
+            RecordSession records;
+            QVERIFY(records.OpenDatabase(file, QString()));
+            for (int n = 1; n <= 5; ++n) {
+                UsersRecord m = records.tdbMain.ReadRecord(member(n));
+                m.ParentID = 2;
+                records.tdbMain.UpdateRecord(m);
+            }
+        }
+        Fixture f(file);
+        f.h.clickNode(2);
+        int offered = -1;
+        f.h.answerModal = [&](QDialog &d) {
+            auto *dialog = qobject_cast<ChartSearchDialog *>(&d);
+            offered = dialog->cbScope->currentIndex();
+            dialog->edtQuery->setText(QStringLiteral("命宫=寅"));
+            QTest::mouseClick(dialog->btnFind, Qt::LeftButton);
+        };
+        f.search().actChartSearch->trigger();
+        QCOMPARE(offered, 1);
+        QCOMPARE(f.listed(), (QStringList{"成员1", "成员2", "成员3"}));
+        // With the root chosen, every member.
+        f.h.clickNode(1);
+        f.search().actChartSearch->trigger();
+        QCOMPARE(offered, 0);
+    }
+
     // The statistics of the whole file: the 2 × 2 table worked by hand, the
     // distribution of 命宫's branch, and the CSV written where the user says.
     void statisticsAndTheirCsv()
