@@ -124,6 +124,15 @@ bool CaseSearchPanel::groupChosen() const
     return tree.Active() && tree.RecordCount() > 0 && tree.Current().Type == TypeGroup;
 }
 
+QString CaseSearchPanel::scopeName(int scope) const
+{
+    if (scope == TreeGroup && groupChosen())
+        return tr("“%1”组").arg(m_window.records().tblTree.Current().Name);
+    if (scope == LastResults)
+        return tr("上次的搜索结果");
+    return tr("全部成员");
+}
+
 std::vector<RecordId> CaseSearchPanel::membersOf(int scope) const
 {
     const RecordSession &records = m_window.records();
@@ -177,27 +186,30 @@ void CaseSearchPanel::find()
     SearchRequest request;
     request.queries.push_back(ParseQuery(choice.query, vocabulary));
     request.conventions = choice.conventions;
+    const QString range = scopeName(choice.scope);
     const std::unique_ptr<CaseSearch> search = run(std::move(request), choice.scope);
     if (search)
-        showResults(choice.query, search->found(), qsizetype(search->outcomes().size()),
-                    search->count(0, Verdict::Undetermined));
+        showResults(choice.query, choice.savedName, range, search->found(),
+                    qsizetype(search->outcomes().size()), search->count(0, Verdict::Undetermined));
 }
 
-void CaseSearchPanel::findQuery(const QString &query, int scope)
+void CaseSearchPanel::findQuery(const QString &query, int scope, const QString &name)
 {
     if (!m_window.records().tdbMain.IsOpen() || !m_window.ConfirmPendingEdit())
         return;
     m_lastQuery = query;
     SearchRequest request;
     request.queries.push_back(ParseQuery(query, {EventIndex(m_window.records().tdbMain).kinds()}));
+    const QString range = scopeName(scope);
     const std::unique_ptr<CaseSearch> search = run(std::move(request), scope);
     if (search)
-        showResults(query, search->found(), qsizetype(search->outcomes().size()),
+        showResults(query, name, range, search->found(), qsizetype(search->outcomes().size()),
                     search->count(0, Verdict::Undetermined));
 }
 
-void CaseSearchPanel::showResults(const QString &query, const std::vector<RecordId> &found,
-                                  qsizetype searched, qsizetype undetermined)
+void CaseSearchPanel::showResults(const QString &query, const QString &name, const QString &range,
+                                  const std::vector<RecordId> &found, qsizetype searched,
+                                  qsizetype undetermined)
 {
     const QString undeterminedText =
         undetermined > 0 ? QStringLiteral("；时辰不详、无法判定的 %1 人未列入").arg(undetermined) : QString();
@@ -220,8 +232,10 @@ void CaseSearchPanel::showResults(const QString &query, const std::vector<Record
         grid.SetFiltered(true);
         grid.First();
     }
-    lblResult->setText(QStringLiteral("搜索结果：%1　　%2%3")
-                           .arg(query, CountAndShare(qsizetype(found.size()), searched), undeterminedText));
+    const QString asked = name.isEmpty() ? query : tr("已存的查询“%1”（%2）").arg(name, query);
+    lblResult->setText(
+        tr("搜索结果：%1　　范围：%2　　%3%4")
+            .arg(asked, range, CountAndShare(qsizetype(found.size()), searched), undeterminedText));
     pnlResult->show();
     m_shown = true;
     // The tree marks no group while the list shows no group's members.
@@ -267,8 +281,7 @@ void CaseSearchPanel::fillSavedMenu()
     }
     for (const SavedQuery &q : saved) {
         QAction *a = miSavedQueries->addAction(QStringLiteral("%1：%2").arg(q.name, q.text));
-        const QString text = q.text;
         connect(a, &QAction::triggered, this,
-                [this, text] { m_window.guarded([&] { findQuery(text, AllMembers); }); });
+                [this, q] { m_window.guarded([&] { findQuery(q.text, AllMembers, q.name); }); });
     }
 }

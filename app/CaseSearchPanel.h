@@ -1,7 +1,8 @@
 #pragma once
 // The search across cases in the main window: the menu 查找 with 按命盘查找…,
 // 命盘统计… and the saved queries, a tool button, and the results shown in
-// the list page as a filtered list under the caption 搜索结果 with the count
+// the list page as a filtered list under the caption 搜索结果 with the query
+// (the saved query's name when one was run), the range searched, the count
 // and the share of the members searched ("37 / 412，9.0 %"). A search runs
 // in steps on the user-interface thread (SearchProgress.h), so the engine is
 // called by one caller at a time. Choosing a group in the tree leaves the
@@ -34,8 +35,9 @@ public:
 
     // 按命盘查找…: the dialog, then the search and its results.
     void find();
-    // Runs a query over the members chosen and shows what it found.
-    void findQuery(const QString &query, int scope);
+    // Runs a query over the members chosen and shows what it found; name:
+    // the saved query's, when one was run by its name.
+    void findQuery(const QString &query, int scope, const QString &name = {});
     // 命盘统计…
     void stats();
     // The list went back to the tree's filter: the caption goes.
@@ -56,11 +58,13 @@ private:
     // the last results.
     enum Scope { AllMembers, TreeGroup, LastResults };
     QStringList scopeNames() const;
+    // The range as the caption names it.
+    QString scopeName(int scope) const;
     bool groupChosen() const;
     std::vector<RecordId> membersOf(int scope) const;
     std::unique_ptr<chartsearch::CaseSearch> run(chartsearch::SearchRequest request, int scope);
-    void showResults(const QString &query, const std::vector<RecordId> &found, qsizetype searched,
-                     qsizetype undetermined);
+    void showResults(const QString &query, const QString &name, const QString &range,
+                     const std::vector<RecordId> &found, qsizetype searched, qsizetype undetermined);
     void fillSavedMenu();
 
     TfrmMain &m_window;

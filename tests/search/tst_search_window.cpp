@@ -83,8 +83,10 @@ private slots:
         QCOMPARE(f.listed(), (QStringList{"成员1", "成员2", "成员3", "成员8"}));
         QVERIFY(f.search().showingResults());
         QVERIFY(!f.search().pnlResult->isHidden());
-        QCOMPARE(f.search().resultText(),
-                 QStringLiteral("搜索结果：命宫=寅　　4 / 10，40.0 %；时辰不详、无法判定的 1 人未列入"));
+        QCOMPARE(
+            f.search().resultText(),
+            QStringLiteral(
+                "搜索结果：命宫=寅　　范围：全部成员　　4 / 10，40.0 %；时辰不详、无法判定的 1 人未列入"));
         QCOMPARE(f.h.window->PageControl1->currentWidget(), f.h.window->tsList);
         QVERIFY(f.h.tree().selectionModel()->selectedIndexes().isEmpty());
         // A click in the tree goes back to its group's members.
@@ -197,12 +199,24 @@ private slots:
         actions[0]->trigger();
         QCOMPARE(f.listed(), (QStringList{"成员1", "成员3"}));
         QCOMPARE(f.search().resultText(),
-                 QStringLiteral(
-                     "搜索结果：命宫=寅 且 事件=离婚　　2 / 10，20.0 %；时辰不详、无法判定的 1 人未列入"));
+                 QStringLiteral("搜索结果：已存的查询“寅宫离婚”（命宫=寅 且 事件=离婚）　　范围：全部成员　　"
+                                "2 / 10，20.0 %；时辰不详、无法判定的 1 人未列入"));
+        // Chosen in the dialog's list and run from there, it is named too.
+        f.h.answerModal = [](QDialog &d) {
+            auto *dialog = qobject_cast<ChartSearchDialog *>(&d);
+            dialog->edtQuery->clear();
+            dialog->cbSaved->setFocus();
+            QTest::keyClick(dialog->cbSaved, Qt::Key_Down);
+            QTest::mouseClick(dialog->btnFind, Qt::LeftButton);
+        };
+        f.search().actChartSearch->trigger();
+        QVERIFY2(f.search().resultText().startsWith(QStringLiteral(
+                     "搜索结果：已存的查询“寅宫离婚”（命宫=寅 且 事件=离婚）　　范围：全部成员")),
+                 qPrintable(f.search().resultText()));
     }
 
     // With a group chosen in the tree, the search starts there: the range
-    // offered is the group.
+    // offered is the group, and the caption names it.
     void rangeStartsAtTheGroupChosen()
     {
         // Members 1 to 5 in 亲戚 (group 2).
@@ -230,6 +244,8 @@ private slots:
         f.search().actChartSearch->trigger();
         QCOMPARE(offered, 1);
         QCOMPARE(f.listed(), (QStringList{"成员1", "成员2", "成员3"}));
+        QCOMPARE(f.search().resultText(),
+                 QStringLiteral("搜索结果：命宫=寅　　范围：“亲戚”组　　3 / 5，60.0 %"));
         // With the root chosen, every member.
         f.h.clickNode(1);
         f.search().actChartSearch->trigger();
