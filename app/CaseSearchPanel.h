@@ -3,13 +3,18 @@
 // 命盘统计… and the saved queries, a tool button, and the results shown in
 // the list page as a filtered list under the caption 搜索结果 with the query
 // (the saved query's name when one was run), the range searched, the count
-// and the share of the members searched ("37 / 412，9.0 %"). A search runs
+// and the share of the members searched ("37 / 412，9.0 %"); the members the
+// query cannot decide (an unknown hour) can be listed in their turn, each
+// with the 时辰 the query holds in. A search runs
 // in steps on the user-interface thread (SearchProgress.h), so the engine is
 // called by one caller at a time. Choosing a group in the tree leaves the
 // results (TfrmMain::ApplyGridFilter).
 
+#include "ChartQuery.h"
+#include "MemberCast.h"
 #include "UsersRecord.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <memory>
@@ -20,6 +25,7 @@ class QAction;
 class QFrame;
 class QLabel;
 class QMenu;
+class QToolButton;
 class TfrmMain;
 
 namespace chartsearch {
@@ -52,6 +58,10 @@ public:
     QMenu *miSavedQueries = nullptr;
     QFrame *pnlResult = nullptr;  // the caption 搜索结果 above the list
     QLabel *lblResult = nullptr;
+    // 列出无法判定的成员, or back to those found.
+    QToolButton *btnUndetermined = nullptr;
+    // While the undetermined are listed: the 时辰 of the member chosen.
+    QLabel *lblHours = nullptr;
 
 private:
     // Where a search may look: every member, the group chosen in the tree,
@@ -63,8 +73,12 @@ private:
     bool groupChosen() const;
     std::vector<RecordId> membersOf(int scope) const;
     std::unique_ptr<chartsearch::CaseSearch> run(chartsearch::SearchRequest request, int scope);
-    void showResults(const QString &query, const QString &name, const QString &range,
-                     const std::vector<RecordId> &found, qsizetype searched, qsizetype undetermined);
+    void runAndShow(chartsearch::SearchRequest request, int scope, const QString &query, const QString &name);
+    // The list shows ids (in the list's filter) under the caption text.
+    void showList(const std::vector<RecordId> &ids, const QString &text);
+    void showFound();
+    void showUndetermined();
+    void showHours();
     void fillSavedMenu();
 
     TfrmMain &m_window;
@@ -72,4 +86,15 @@ private:
     std::vector<RecordId> m_results;  // the members the last search found
     QString m_lastQuery;              // the query asked last, offered again in the dialog
     bool m_shown = false;
+
+    // The last search, to list the members it could not decide.
+    struct LastSearch {
+        QString query, name, range;
+        std::vector<chartsearch::ChartQuery> queries;
+        ConventionChoice conventions;
+        qsizetype searched = 0;
+        std::vector<RecordId> undetermined;
+    } m_last;
+    bool m_listingUndetermined = false;
+    QHash<RecordId, uint16_t> m_hours;  // the undetermined members' 时辰, once cast
 };

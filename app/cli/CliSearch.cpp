@@ -112,7 +112,8 @@ struct SearchRun {
 };
 
 // Runs queries over the members of the file (of --group) to the end.
-SearchRun Search(const RecordStore &store, const CommandLine &line, const QStringList &texts, bool summaries)
+SearchRun Search(const RecordStore &store, const CommandLine &line, const QStringList &texts, bool summaries,
+                 bool allHours = false)
 {
     const EventIndex events(store);
     QueryVocabulary vocabulary;
@@ -122,6 +123,7 @@ SearchRun Search(const RecordStore &store, const CommandLine &line, const QStrin
         request.queries.push_back(ReadQuery(text, vocabulary));
     request.conventions = ChosenConventions(line);
     request.summaries = summaries;
+    request.allHours = allHours;
     if (const auto path = line.value(QStringLiteral("--group"))) {
         const RecordId group = GroupAtPath(store.Keys(), *path);
         if (group == 0)
@@ -150,34 +152,56 @@ ExitStatus RunFind(const CommandLine &line, CliConsole &console)
     RecordStore store;
     OpenRecords(store, line, RecordStore::OpenMode::ReadOnly, console);
     const QString query = line.operands.value(1);
-    const SearchRun run = Search(store, line, {query}, false);
+    // --undetermined lists the members the query cannot decide, each with
+    // the 时辰 it holds in, in place of those it holds for.
+    const bool listUndetermined = line.has(QStringLiteral("--undetermined"));
+    const SearchRun run = Search(store, line, {query}, false, listUndetermined);
     const CaseSearch &search = *run.search;
     const std::vector<RecordId> found = search.found();
+    const std::vector<MemberOutcome> undetermined = search.undetermined();
     const qsizetype searched = qsizetype(search.outcomes().size());
     const bool count = line.has(QStringLiteral("--count"));
     if (line.has(QStringLiteral("--json"))) {
-        std::vector<RecordId> undetermined;
-        for (const MemberOutcome &o : search.outcomes())
-            if (o.verdict[0] == Verdict::Undetermined)
-                undetermined.push_back(o.id);
+        std::vector<RecordId> undeterminedIds;
+        for (const MemberOutcome &o : undetermined)
+            undeterminedIds.push_back(o.id);
         std::vector<std::pair<QString, QString>> members{
             {QStringLiteral("query"), JsonString(query)},
             {QStringLiteral("searched"), QString::number(searched)},
             {QStringLiteral("found"), count ? QString::number(found.size()) : IdList(found)},
             {QStringLiteral("undetermined"),
-             count ? QString::number(undetermined.size()) : IdList(undetermined)},
+             count ? QString::number(undeterminedIds.size()) : IdList(undeterminedIds)},
             {QStringLiteral("uncast"),
              count ? QString::number(search.uncast().size()) : IdList(search.uncast())}};
+        if (listUndetermined && !count) {
+            // Each undetermined member with its 时辰: [{"ID":18,"hours":["子","丑"]}].
+            QStringList objects;
+            for (const MemberOutcome &o : undetermined) {
+                QStringList hours;
+                for (const QString &hour : HourNames(o.hours[0]))
+                    hours << JsonString(hour);
+                objects << JsonObject({{QStringLiteral("ID"), QString::number(o.id)},
+                                       {QStringLiteral("hours"), u'[' + hours.join(u',') + u']'}});
+            }
+            members.push_back({QStringLiteral("undeterminedHours"), u'[' + objects.join(u',') + u']'});
+        }
         console.out(JsonObject(members) + u'\n');
         return ExitStatus::Success;
     }
     if (count) {
-        console.out(QStringLiteral("%1/%2\n").arg(found.size()).arg(searched));
+        console.out(QStringLiteral("%1/%2\n")
+                        .arg(listUndetermined ? undetermined.size() : found.size())
+                        .arg(searched));
         return ExitStatus::Success;
     }
     QString text;
-    for (RecordId id : found)
-        text += QString::number(id) + u'\n';
+    if (listUndetermined) {
+        for (const MemberOutcome &o : undetermined)
+            text += QString::number(o.id) + u'\t' + HourNames(o.hours[0]).join(u' ') + u'\n';
+    } else {
+        for (RecordId id : found)
+            text += QString::number(id) + u'\n';
+    }
     console.out(text);
     return ExitStatus::Success;
 }

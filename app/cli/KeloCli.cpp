@@ -68,10 +68,10 @@ const std::vector<CommandForm> &Commands()
         {"find",
          2,
          SearchOptions(),
-         {QStringLiteral("--json"), QStringLiteral("--count")},
+         {QStringLiteral("--json"), QStringLiteral("--count"), QStringLiteral("--undetermined")},
          RunFind,
          0,
-         "find FILE QUERY [--json] [--count]"},
+         "find FILE QUERY [--json] [--count] [--undetermined]"},
         {"stats",
          2,
          SearchOptions() << QStringLiteral("--by"),
@@ -212,7 +212,7 @@ QString KeloCliUsage()
                "       kelo-cli import FILE DATA.csv|DATA.json\n"
                "       kelo-cli event add FILE ID DATE KIND [--note TEXT]\n"
                "       kelo-cli events FILE [ID] [--json]\n"
-               "       kelo-cli find FILE QUERY [--json] [--count] [SEARCH OPTIONS]\n"
+               "       kelo-cli find FILE QUERY [--json] [--count] [--undetermined] [SEARCH OPTIONS]\n"
                "       kelo-cli stats FILE QUERY [--by QUERY] [--csv] [SEARCH OPTIONS]\n"
                "       kelo-cli charts FILE [--group PATH] [--pdf OUT.pdf] [--json OUT.json]\n"
                "       kelo-cli protect FILE\n"
@@ -234,7 +234,9 @@ QString KeloCliUsage()
                "           %1\n"
                "events     every member's events (or those of ID) by date, tab-separated or JSON lines\n"
                "find       the IDs of the members whose chart the query holds for, one a line;\n"
-               "           --count prints FOUND/SEARCHED, --json one object with the lists\n"
+               "           --count prints FOUND/SEARCHED, --json one object with the lists;\n"
+               "           --undetermined lists instead the members whose hour is unknown and\n"
+               "           whom the query holds for in some 时辰 only, each with those 时辰\n"
                "stats      with --by, the 2 x 2 table of QUERY (rows) and the --by query (columns);\n"
                "           without, the count of QUERY and the distributions of the 命宫 main stars,\n"
                "           the bureaus and the 命宫 branches over the members it holds for (QUERY\n"

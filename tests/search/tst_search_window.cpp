@@ -215,6 +215,39 @@ private slots:
                  qPrintable(f.search().resultText()));
     }
 
+    // The member the query cannot decide is listed on a click of the
+    // caption's 列出无法判定的成员, with the 时辰 the query holds in: member
+    // 10, born on the 15th of the 4th month, has 命宫 on 寅 at 卯 only (from
+    // 寅 forward to 巳 for the month, back by the hour) and on 子 at 巳 only.
+    // A second click goes back to the members found.
+    void undeterminedListed()
+    {
+        Fixture f(m_file);
+        f.find(QStringLiteral("命宫=寅 或 命宫=子"));
+        QToolButton *list = f.search().btnUndetermined;
+        QVERIFY(list->isVisible());
+        QCOMPARE(list->text(), QStringLiteral("列出无法判定的成员"));
+        QTest::mouseClick(list, Qt::LeftButton);
+        QCOMPARE(f.listed(), QStringList{"成员10"});
+        QCOMPARE(f.search().resultText(),
+                 QStringLiteral("无法判定的成员：命宫=寅 或 命宫=子　　范围：全部成员　　"
+                                "1 人时辰不详，查询只在部分时辰成立"));
+        QVERIFY(f.search().lblHours->isVisible());
+        QCOMPARE(f.search().lblHours->text(), QStringLiteral("成员10：在 卯 巳 时成立"));
+        QTest::mouseClick(list, Qt::LeftButton);
+        QCOMPARE(f.listed(), (QStringList{"成员1", "成员2", "成员3", "成员5", "成员8"}));
+        QVERIFY(!f.search().lblHours->isVisible());
+
+        // Another query casts its own: 命宫=寅 alone holds at 卯.
+        f.find(QStringLiteral("命宫=寅"));
+        QTest::mouseClick(f.search().btnUndetermined, Qt::LeftButton);
+        QCOMPARE(f.search().lblHours->text(), QStringLiteral("成员10：在 卯 时成立"));
+        // A search that every member answers offers no list.
+        f.find(QStringLiteral("事件=离婚"));
+        QVERIFY(!f.search().btnUndetermined->isVisible());
+        QCOMPARE(f.h.dialogs.unanswered, 0);
+    }
+
     // With a group chosen in the tree, the search starts there: the range
     // offered is the group, and the caption names it.
     void rangeStartsAtTheGroupChosen()
