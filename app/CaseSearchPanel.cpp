@@ -219,7 +219,7 @@ void CaseSearchPanel::findQuery(const QString &query, int scope, const QString &
 
 void CaseSearchPanel::runAndShow(SearchRequest request, int scope, const QString &query, const QString &name)
 {
-    LastSearch last{query, name, scopeName(scope), request.queries, request.conventions, 0, {}};
+    LastSearch last{query, name, scopeName(scope), request.queries, request.conventions, 0, {}, {}};
     const std::unique_ptr<CaseSearch> search = run(std::move(request), scope);
     if (!search)
         return;
@@ -229,20 +229,26 @@ void CaseSearchPanel::runAndShow(SearchRequest request, int scope, const QString
         last.undetermined.push_back(o.id);
     if (found.empty()) {
         // The list stays as it was: an empty list would pass for an answer
-        // about the group it showed.
-        const QString undeterminedText =
-            last.undetermined.empty()
-                ? QString()
-                : QStringLiteral("；时辰不详、无法判定的 %1 人未列入").arg(last.undetermined.size());
-        m_dialogs.message(QStringLiteral("没有找到符合“%1”的成员（查找了 %2 人%3）。")
-                              .arg(query)
-                              .arg(last.searched)
-                              .arg(undeterminedText));
-        return;
+        // about the group it showed. Members the query could not decide
+        // may be listed instead.
+        QString text = tr("没有找到符合“%1”的成员（查找了 %2 人").arg(query).arg(last.searched);
+        if (last.undetermined.empty()) {
+            m_dialogs.message(text + tr("）。"));
+            return;
+        }
+        text += tr("；时辰不详、无法判定的 %1 人未列入）。").arg(last.undetermined.size());
+        if (!m_dialogs.confirm(tr("按命盘查找"), text + u'\n' + tr("列出无法判定的成员吗？")))
+            return;
     }
-    m_results = found;
+    if (!found.empty())
+        m_results = found;
+    last.found = found;
     m_last = std::move(last);
     m_hours.clear();
+    if (found.empty()) {
+        showUndetermined();
+        return;
+    }
     showFound();
     m_window.statusBar()->showMessage(
         QStringLiteral("找到 %1").arg(CountAndShare(qsizetype(found.size()), m_last.searched)), 10000);
@@ -278,9 +284,9 @@ void CaseSearchPanel::showFound()
         undetermined > 0 ? tr("；时辰不详、无法判定的 %1 人未列入").arg(undetermined) : QString();
     btnUndetermined->setText(tr("列出无法判定的成员"));
     btnUndetermined->setVisible(undetermined > 0);
-    showList(m_results,
+    showList(m_last.found,
              tr("搜索结果：%1　　范围：%2　　%3%4")
-                 .arg(query, m_last.range, CountAndShare(qsizetype(m_results.size()), m_last.searched),
+                 .arg(query, m_last.range, CountAndShare(qsizetype(m_last.found.size()), m_last.searched),
                       undeterminedText));
 }
 
@@ -308,7 +314,7 @@ void CaseSearchPanel::showUndetermined()
     const QString query =
         m_last.name.isEmpty() ? m_last.query : tr("已存的查询“%1”（%2）").arg(m_last.name, m_last.query);
     btnUndetermined->setText(tr("列出找到的成员"));
-    btnUndetermined->show();
+    btnUndetermined->setVisible(!m_last.found.empty());
     showList(m_last.undetermined, tr("无法判定的成员：%1　　范围：%2　　%3 人时辰不详，查询只在部分时辰成立")
                                       .arg(query, m_last.range)
                                       .arg(m_last.undetermined.size()));

@@ -93,7 +93,7 @@ private:
         std::vector<chartsearch::ChartQuery> queries;
         ConventionChoice conventions;
         qsizetype searched = 0;
-        std::vector<RecordId> undetermined;
+        std::vector<RecordId> found, undetermined;
     } m_last;
     bool m_listingUndetermined = false;
     QHash<RecordId, uint16_t> m_hours;  // the undetermined members' 时辰, once cast

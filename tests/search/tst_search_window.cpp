@@ -159,10 +159,18 @@ private slots:
         QCOMPARE(selected, QStringLiteral("😀"));
 
         const QStringList before = f.listed();
-        f.find(QStringLiteral("命宫=午"));
+        f.find(QStringLiteral("年干=甲"));
         QCOMPARE(f.h.dialogs.texts("message"),
+                 QStringList{QStringLiteral("没有找到符合“年干=甲”的成员（查找了 10 人）。")});
+        QCOMPARE(f.listed(), before);
+        // Nobody found, one member undecided: the list is offered; 否
+        // leaves the list as it was.
+        f.h.dialogs.answerConfirm(false);
+        f.find(QStringLiteral("命宫=午"));
+        QCOMPARE(f.h.dialogs.texts("confirm"),
                  QStringList{QStringLiteral(
-                     "没有找到符合“命宫=午”的成员（查找了 10 人；时辰不详、无法判定的 1 人未列入）。")});
+                     "没有找到符合“命宫=午”的成员（查找了 10 人；时辰不详、无法判定的 1 人未列入）。\n"
+                     "列出无法判定的成员吗？")});
         QCOMPARE(f.listed(), before);
         QVERIFY(!f.search().showingResults());
         // The dialog comes back with the query, to be refined.
@@ -172,6 +180,12 @@ private slots:
         };
         f.search().actChartSearch->trigger();
         QCOMPARE(offered, QStringLiteral("命宫=午"));
+        // 是 lists the member undecided: 命宫 on 午 at 亥 only.
+        f.h.dialogs.answerConfirm(true);
+        f.find(QStringLiteral("命宫=午"));
+        QCOMPARE(f.listed(), QStringList{"成员10"});
+        QCOMPARE(f.search().lblHours->text(), QStringLiteral("成员10：在 亥 时成立"));
+        QVERIFY(f.search().btnUndetermined->isHidden());
     }
 
     // A query saved under a name is kept in the settings and run again from
