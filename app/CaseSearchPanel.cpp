@@ -12,6 +12,7 @@
 #include "SearchStatsDialog.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -74,6 +75,11 @@ CaseSearchPanel::CaseSearchPanel(TfrmMain &window, Dialogs &dialogs)
     lblResult = new QLabel(pnlResult);
     lblResult->setObjectName(QStringLiteral("lblSearchResult"));
     lblResult->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    btnUndetermined = new QToolButton(pnlResult);
+    btnUndetermined->setObjectName(QStringLiteral("btnListUndetermined"));
+    lblHours = new QLabel(pnlResult);
+    lblHours->setObjectName(QStringLiteral("lblUndeterminedHours"));
+    lblHours->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto *statsButton = new QToolButton(pnlResult);
     statsButton->setObjectName(QStringLiteral("btnResultStats"));
     statsButton->setText(QStringLiteral("统计…"));
@@ -82,12 +88,25 @@ CaseSearchPanel::CaseSearchPanel(TfrmMain &window, Dialogs &dialogs)
     clearButton->setText(QStringLiteral("清除"));
     clearButton->setToolTip(QStringLiteral("回到树中所选组的成员"));
     row->addWidget(lblResult, 1);
+    row->addWidget(lblHours);
+    row->addWidget(btnUndetermined);
     row->addWidget(statsButton);
     row->addWidget(clearButton);
     if (auto *layout = qobject_cast<QVBoxLayout *>(window.tsList->layout()))
         layout->insertWidget(0, pnlResult);
     pnlResult->hide();
     connect(statsButton, &QToolButton::clicked, this, [this] { m_window.guarded([&] { stats(); }); });
+    connect(btnUndetermined, &QToolButton::clicked, this, [this] {
+        m_window.guarded([&] {
+            if (!m_window.ConfirmPendingEdit())
+                return;
+            if (m_listingUndetermined)
+                showFound();
+            else
+                showUndetermined();
+        });
+    });
+    connect(&window.records().tblGrid, &UsersCursor::afterScroll, this, [this] { showHours(); });
     connect(clearButton, &QToolButton::clicked, this, [this] {
         m_window.guarded([&] {
             if (m_window.ConfirmPendingEdit())
@@ -115,6 +134,21 @@ QStringList CaseSearchPanel::scopeNames() const
     if (!m_results.empty())
         names << QStringLiteral("上次的搜索结果（%1 人）").arg(m_results.size());
     return names;
+}
+
+bool CaseSearchPanel::groupChosen() const
+{
+    const UsersCursor &tree = m_window.records().tblTree;
+    return tree.Active() && tree.RecordCount() > 0 && tree.Current().Type == TypeGroup;
+}
+
+QString CaseSearchPanel::scopeName(int scope) const
+{
+    if (scope == TreeGroup && groupChosen())
+        return tr("“%1”组").arg(m_window.records().tblTree.Current().Name);
+    if (scope == LastResults)
+        return tr("上次的搜索结果");
+    return tr("全部成员");
 }
 
 std::vector<RecordId> CaseSearchPanel::membersOf(int scope) const
@@ -158,6 +192,9 @@ void CaseSearchPanel::find()
     // anyone or not.
     if (!m_lastQuery.isEmpty())
         dialog.setQuery(m_lastQuery);
+    // A group chosen in the tree is where the user means to look.
+    if (!m_shown && groupChosen())
+        dialog.cbScope->setCurrentIndex(TreeGroup);
     const int accepted = m_dialogs.execModal(dialog);
     saved_queries::Store(settings, dialog.saved());
     if (accepted != QDialog::Accepted)
@@ -167,58 +204,133 @@ void CaseSearchPanel::find()
     SearchRequest request;
     request.queries.push_back(ParseQuery(choice.query, vocabulary));
     request.conventions = choice.conventions;
-    const std::unique_ptr<CaseSearch> search = run(std::move(request), choice.scope);
-    if (search)
-        showResults(choice.query, search->found(), qsizetype(search->outcomes().size()),
-                    search->count(0, Verdict::Undetermined));
+    runAndShow(std::move(request), choice.scope, choice.query, choice.savedName);
 }
 
-void CaseSearchPanel::findQuery(const QString &query, int scope)
+void CaseSearchPanel::findQuery(const QString &query, int scope, const QString &name)
 {
     if (!m_window.records().tdbMain.IsOpen() || !m_window.ConfirmPendingEdit())
         return;
     m_lastQuery = query;
     SearchRequest request;
     request.queries.push_back(ParseQuery(query, {EventIndex(m_window.records().tdbMain).kinds()}));
-    const std::unique_ptr<CaseSearch> search = run(std::move(request), scope);
-    if (search)
-        showResults(query, search->found(), qsizetype(search->outcomes().size()),
-                    search->count(0, Verdict::Undetermined));
+    runAndShow(std::move(request), scope, query, name);
 }
 
-void CaseSearchPanel::showResults(const QString &query, const std::vector<RecordId> &found,
-                                  qsizetype searched, qsizetype undetermined)
+void CaseSearchPanel::runAndShow(SearchRequest request, int scope, const QString &query, const QString &name)
 {
-    const QString undeterminedText =
-        undetermined > 0 ? QStringLiteral("；时辰不详、无法判定的 %1 人未列入").arg(undetermined) : QString();
+    LastSearch last{query, name, scopeName(scope), request.queries, request.conventions, 0, {}, {}};
+    const std::unique_ptr<CaseSearch> search = run(std::move(request), scope);
+    if (!search)
+        return;
+    const std::vector<RecordId> found = search->found();
+    last.searched = qsizetype(search->outcomes().size());
+    for (const MemberOutcome &o : search->undetermined())
+        last.undetermined.push_back(o.id);
     if (found.empty()) {
         // The list stays as it was: an empty list would pass for an answer
-        // about the group it showed.
-        m_dialogs.message(QStringLiteral("没有找到符合“%1”的成员（查找了 %2 人%3）。")
-                              .arg(query)
-                              .arg(searched)
-                              .arg(undeterminedText));
+        // about the group it showed. Members the query could not decide
+        // may be listed instead.
+        QString text = tr("没有找到符合“%1”的成员（查找了 %2 人").arg(query).arg(last.searched);
+        if (last.undetermined.empty()) {
+            m_dialogs.message(text + tr("）。"));
+            return;
+        }
+        text += tr("；时辰不详、无法判定的 %1 人未列入）。").arg(last.undetermined.size());
+        if (!m_dialogs.confirm(tr("按命盘查找"), text + u'\n' + tr("列出无法判定的成员吗？")))
+            return;
+    }
+    if (!found.empty())
+        m_results = found;
+    last.found = found;
+    m_last = std::move(last);
+    m_hours.clear();
+    if (found.empty()) {
+        showUndetermined();
         return;
     }
-    m_results = found;
+    showFound();
+    m_window.statusBar()->showMessage(
+        QStringLiteral("找到 %1").arg(CountAndShare(qsizetype(found.size()), m_last.searched)), 10000);
+}
+
+void CaseSearchPanel::showList(const std::vector<RecordId> &ids, const QString &text)
+{
     RecordSession &records = m_window.records();
     UsersCursor &grid = records.tblGrid;
     {
         ControlsDisabled suspended{&grid};
         grid.SetFilter(UsersFilter::Members(false, 0, !records.DisplayPrivacy())
-                       && UsersFilter::IdIn(std::make_shared<const std::vector<RecordId>>(found)));
+                       && UsersFilter::IdIn(std::make_shared<const std::vector<RecordId>>(ids)));
         grid.SetFiltered(true);
         grid.First();
     }
-    lblResult->setText(QStringLiteral("搜索结果：%1　　%2%3")
-                           .arg(query, CountAndShare(qsizetype(found.size()), searched), undeterminedText));
+    lblResult->setText(text);
     pnlResult->show();
     m_shown = true;
     // The tree marks no group while the list shows no group's members.
     m_window.DBTreeView1->selectionModel()->clearSelection();
     m_window.requestPage(m_window.PageControl1->indexOf(m_window.tsList));
-    m_window.statusBar()->showMessage(
-        QStringLiteral("找到 %1").arg(CountAndShare(qsizetype(found.size()), searched)), 10000);
+    showHours();
+}
+
+void CaseSearchPanel::showFound()
+{
+    m_listingUndetermined = false;
+    const QString query =
+        m_last.name.isEmpty() ? m_last.query : tr("已存的查询“%1”（%2）").arg(m_last.name, m_last.query);
+    const qsizetype undetermined = qsizetype(m_last.undetermined.size());
+    const QString undeterminedText =
+        undetermined > 0 ? tr("；时辰不详、无法判定的 %1 人未列入").arg(undetermined) : QString();
+    btnUndetermined->setText(tr("列出无法判定的成员"));
+    btnUndetermined->setVisible(undetermined > 0);
+    showList(m_last.found,
+             tr("搜索结果：%1　　范围：%2　　%3%4")
+                 .arg(query, m_last.range, CountAndShare(qsizetype(m_last.found.size()), m_last.searched),
+                      undeterminedText));
+}
+
+void CaseSearchPanel::showUndetermined()
+{
+    // The first search left an undecided member's other 时辰 uncast: they
+    // are cast now, for those members only.
+    if (m_hours.isEmpty()) {
+        SearchRequest request;
+        request.queries = m_last.queries;
+        request.conventions = m_last.conventions;
+        request.members = m_last.undetermined;
+        request.allHours = true;
+        const RecordStore &store = m_window.records().tdbMain;
+        const EventIndex events(store);
+        CaseSearch search(store, std::move(request), &events);
+        if (!RunSearchWithProgress(search, &m_window, tr("正在按命盘查找…"))) {
+            m_window.statusBar()->showMessage(tr("查找已取消。"), 5000);
+            return;
+        }
+        for (const MemberOutcome &o : search.outcomes())
+            m_hours.insert(o.id, o.hours[0]);
+    }
+    m_listingUndetermined = true;
+    const QString query =
+        m_last.name.isEmpty() ? m_last.query : tr("已存的查询“%1”（%2）").arg(m_last.name, m_last.query);
+    btnUndetermined->setText(tr("列出找到的成员"));
+    btnUndetermined->setVisible(!m_last.found.empty());
+    showList(m_last.undetermined, tr("无法判定的成员：%1　　范围：%2　　%3 人时辰不详，查询只在部分时辰成立")
+                                      .arg(query, m_last.range)
+                                      .arg(m_last.undetermined.size()));
+}
+
+void CaseSearchPanel::showHours()
+{
+    const UsersCursor &grid = m_window.records().tblGrid;
+    if (!m_shown || !m_listingUndetermined || !grid.Active() || grid.RecNo() < 0) {
+        lblHours->hide();
+        return;
+    }
+    const UsersRecord &member = grid.Current();
+    lblHours->setText(
+        tr("%1：在 %2 时成立").arg(member.Name, HourNames(m_hours.value(member.ID)).join(u' ')));
+    lblHours->show();
 }
 
 void CaseSearchPanel::resultsLeft()
@@ -226,6 +338,7 @@ void CaseSearchPanel::resultsLeft()
     if (!m_shown)
         return;
     m_shown = false;
+    m_listingUndetermined = false;
     pnlResult->hide();
     QTreeView *tree = m_window.DBTreeView1;
     if (tree->currentIndex().isValid())
@@ -238,7 +351,7 @@ void CaseSearchPanel::stats()
     if (!m_window.records().tdbMain.IsOpen() || !m_window.ConfirmPendingEdit())
         return;
     const QStringList scopes = scopeNames();
-    const int scope = m_shown ? int(LastResults) : int(AllMembers);
+    const int scope = m_shown ? int(LastResults) : groupChosen() ? int(TreeGroup) : int(AllMembers);
     const QueryVocabulary vocabulary{EventIndex(m_window.records().tdbMain).kinds()};
     SearchStatsDialog dialog(
         m_dialogs, scopes, scope, QString(), vocabulary,
@@ -257,8 +370,7 @@ void CaseSearchPanel::fillSavedMenu()
     }
     for (const SavedQuery &q : saved) {
         QAction *a = miSavedQueries->addAction(QStringLiteral("%1：%2").arg(q.name, q.text));
-        const QString text = q.text;
         connect(a, &QAction::triggered, this,
-                [this, text] { m_window.guarded([&] { findQuery(text, AllMembers); }); });
+                [this, q] { m_window.guarded([&] { findQuery(q.text, AllMembers, q.name); }); });
     }
 }

@@ -1,6 +1,6 @@
 // kelo-cli charts: the charts of the members beneath a group at once, into one
-// PDF (a landscape page a chart, as printed) or as JSON with each chart's
-// text. The charts are drawn as the program draws them, so this command
+// PDF (a landscape page a chart, as printed), as JSON with each chart's text,
+// or both in one run. The charts are drawn as the program draws them, so this command
 // needs Qt's drawing: kelo-cli starts it without a screen (the offscreen
 // platform) when there is none.
 
@@ -13,8 +13,10 @@
 #include "MemberText.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
+#include <optional>
 #include <set>
 
 namespace {
@@ -48,8 +50,10 @@ ExitStatus RunCharts(const CommandLine &line, CliConsole &console)
 {
     const std::optional<QString> pdf = line.value(QStringLiteral("--pdf"));
     const std::optional<QString> json = line.value(QStringLiteral("--json"));
-    if (pdf.has_value() == json.has_value())
-        BadUsage(QStringLiteral("charts 需要 --pdf OUT.pdf 或 --json OUT.json 之一"));
+    if (!pdf && !json)
+        BadUsage(QStringLiteral("charts 需要 --pdf OUT.pdf 或 --json OUT.json（也可两者都写）"));
+    if (pdf && json && QFileInfo(*pdf).absoluteFilePath() == QFileInfo(*json).absoluteFilePath())
+        BadUsage(QStringLiteral("--pdf 和 --json 不能写到同一个文件“%1”").arg(*json));
     RecordStore store;
     OpenRecords(store, line, RecordStore::OpenMode::ReadOnly, console);
     const QString path = line.value(QStringLiteral("--group")).value_or(QString());
@@ -78,9 +82,10 @@ ExitStatus RunCharts(const CommandLine &line, CliConsole &console)
     TfrmDBStar explanation;
     GroupCharts charts(dialogs, explanation);
     try {
-        if (pdf) {
-            charts.ToPdf(members, *pdf, nullptr);
-        } else {
+        // The JSON is written first and kept only once the PDF is written
+        // too: a run that fails leaves neither half behind.
+        std::optional<QSaveFile> out;
+        if (json) {
             QString text = QStringLiteral("[");
             for (size_t i = 0; i < members.size(); ++i) {
                 const GroupMember &m = members[i];
@@ -94,11 +99,16 @@ ExitStatus RunCharts(const CommandLine &line, CliConsole &console)
                 text += (i > 0 ? QStringLiteral(",\n") : QStringLiteral("\n")) + JsonObject(fields);
             }
             text += QStringLiteral("\n]\n");
-            QSaveFile out(*json);
-            if (!out.open(QIODevice::WriteOnly) || out.write(text.toUtf8()) < 0 || !out.commit())
+            out.emplace(*json);
+            if (!out->open(QIODevice::WriteOnly) || out->write(text.toUtf8()) < 0)
                 throw CommandError(ExitStatus::Failed,
-                                   QStringLiteral("无法写入文件“%1”：%2").arg(*json, out.errorString()));
+                                   QStringLiteral("无法写入文件“%1”：%2").arg(*json, out->errorString()));
         }
+        if (pdf)
+            charts.ToPdf(members, *pdf, nullptr);
+        if (out && !out->commit())
+            throw CommandError(ExitStatus::Failed,
+                               QStringLiteral("无法写入文件“%1”：%2").arg(*json, out->errorString()));
     } catch (const CommandError &) {
         throw;
     } catch (const KeloError &e) {

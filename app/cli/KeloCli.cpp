@@ -68,10 +68,10 @@ const std::vector<CommandForm> &Commands()
         {"find",
          2,
          SearchOptions(),
-         {QStringLiteral("--json"), QStringLiteral("--count")},
+         {QStringLiteral("--json"), QStringLiteral("--count"), QStringLiteral("--undetermined")},
          RunFind,
          0,
-         "find FILE QUERY [--json] [--count]"},
+         "find FILE QUERY [--json] [--count] [--undetermined]"},
         {"stats",
          2,
          SearchOptions() << QStringLiteral("--by"),
@@ -85,7 +85,7 @@ const std::vector<CommandForm> &Commands()
          {},
          RunCharts,
          0,
-         "charts FILE [--group PATH] --pdf OUT.pdf | --json OUT.json"},
+         "charts FILE [--group PATH] [--pdf OUT.pdf] [--json OUT.json]"},
     }};
     return commands;
 }
@@ -212,9 +212,9 @@ QString KeloCliUsage()
                "       kelo-cli import FILE DATA.csv|DATA.json\n"
                "       kelo-cli event add FILE ID DATE KIND [--note TEXT]\n"
                "       kelo-cli events FILE [ID] [--json]\n"
-               "       kelo-cli find FILE QUERY [--json] [--count] [SEARCH OPTIONS]\n"
+               "       kelo-cli find FILE QUERY [--json] [--count] [--undetermined] [SEARCH OPTIONS]\n"
                "       kelo-cli stats FILE QUERY [--by QUERY] [--csv] [SEARCH OPTIONS]\n"
-               "       kelo-cli charts FILE [--group PATH] --pdf OUT.pdf | --json OUT.json\n"
+               "       kelo-cli charts FILE [--group PATH] [--pdf OUT.pdf] [--json OUT.json]\n"
                "       kelo-cli protect FILE\n"
                "       kelo-cli unprotect FILE\n"
                "\n"
@@ -234,14 +234,17 @@ QString KeloCliUsage()
                "           %1\n"
                "events     every member's events (or those of ID) by date, tab-separated or JSON lines\n"
                "find       the IDs of the members whose chart the query holds for, one a line;\n"
-               "           --count prints FOUND/SEARCHED, --json one object with the lists\n"
+               "           --count prints FOUND/SEARCHED, --json one object with the lists;\n"
+               "           --undetermined lists instead the members whose hour is unknown and\n"
+               "           whom the query holds for in some 时辰 only, each with those 时辰\n"
                "stats      with --by, the 2 x 2 table of QUERY (rows) and the --by query (columns);\n"
                "           without, the count of QUERY and the distributions of the 命宫 main stars,\n"
                "           the bureaus and the 命宫 branches over the members it holds for (QUERY\n"
                "           全部 for every member); --csv as CSV\n"
                "charts     the charts of the members beneath a group, its subgroups' too (PATH as\n"
                "           亲戚/远房; default the whole file), one landscape page a chart into one\n"
-               "           PDF, or as JSON with each chart's text; prints how many charts\n"
+               "           PDF and/or as JSON with each chart's text (one of the two at least);\n"
+               "           prints how many charts\n"
                "protect    enciphers the file with a new password; unprotect deciphers it\n"
                "\n"
                "QUERY      conditions joined by 且 或 非 (and or not) and parentheses: 紫微@命宫,\n"

@@ -109,7 +109,7 @@ void CaseSearch::search(const MemberBirth &birth)
     bool bureauAlike = true, branchAlike = true, starsAlike = true;
     // The twelve 时辰 of an unknown hour, each with its opposite next, so
     // that a chart that depends on the hour shows it soon; once every answer
-    // is undetermined the rest need not be cast.
+    // is undetermined the rest need not be cast, unless the hours are asked.
     static constexpr int kHours[12] = {0, 6, 3, 9, 1, 7, 4, 10, 2, 8, 5, 11};
     const int charts = m_needs != 0 && facts.HourUnknown ? 12 : 1;
     for (int i = 0; i < charts; ++i) {
@@ -120,9 +120,12 @@ void CaseSearch::search(const MemberBirth &birth)
                 return;
             }
         }
-        bool decided = false;
+        bool decided = m_request.allHours;
         for (int q = 0; q < queries; ++q) {
-            (m_request.queries[size_t(q)].matches(m_facts, events[q]) ? tally[q].yes : tally[q].no) = true;
+            const bool holds = m_request.queries[size_t(q)].matches(m_facts, events[q]);
+            (holds ? tally[q].yes : tally[q].no) = true;
+            if (holds)
+                outcome.hours[q] |= uint16_t(charts == 1 ? 0xFFF : 1 << kHours[i]);
             decided = decided || tally[q].verdict() != Verdict::Undetermined;
         }
         if (m_request.summaries) {
@@ -168,6 +171,24 @@ qsizetype CaseSearch::count(int query, Verdict verdict) const
 {
     return std::count_if(m_outcomes.begin(), m_outcomes.end(),
                          [&](const MemberOutcome &o) { return o.verdict[query] == verdict; });
+}
+
+std::vector<MemberOutcome> CaseSearch::undetermined(int query) const
+{
+    std::vector<MemberOutcome> members;
+    for (const MemberOutcome &o : m_outcomes)
+        if (o.verdict[query] == Verdict::Undetermined)
+            members.push_back(o);
+    return members;
+}
+
+QStringList HourNames(uint16_t hours)
+{
+    QStringList names;
+    for (int b = 0; b < 12; ++b)
+        if (hours & (1 << b))
+            names << HourName(b);
+    return names;
 }
 
 EventIndex::EventIndex(const RecordStore &store) : m_kinds(store.EventKindsByMember()) {}

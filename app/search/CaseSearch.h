@@ -9,7 +9,8 @@
 // A member whose hour is unknown (时辰不详) is cast for each of the twelve
 // 时辰: a query holds for it when it holds whichever 时辰 the birth was in,
 // fails when it fails for all twelve, and is undetermined otherwise (found
-// by no search; the statistics count it apart).
+// by no search; the statistics count it apart, and a search asked for the
+// hours lists the 时辰 the query holds in).
 
 #include "ChartQuery.h"
 #include "MemberBirths.h"
@@ -42,6 +43,9 @@ struct MemberOutcome {
     RecordId id = 0;
     bool hourUnknown = false;
     Verdict verdict[kMaxQueries] = {Verdict::No, Verdict::No};
+    // An unknown hour's 时辰 (bit 0 子 .. 11 亥) a query holds in; every one
+    // of an undetermined verdict only when the search was asked for them.
+    uint16_t hours[kMaxQueries] = {0, 0};
     ChartSummary summary;
 };
 
@@ -72,6 +76,8 @@ struct SearchRequest {
     std::optional<std::vector<RecordId>> members;
     ConventionChoice conventions;
     bool summaries = false;  // fill MemberOutcome::summary
+    // Cast all twelve 时辰 of an undetermined member, for MemberOutcome::hours.
+    bool allHours = false;
 };
 
 class CaseSearch {
@@ -96,6 +102,8 @@ public:
     // The members a query holds for (Verdict::Yes), in ID order.
     std::vector<RecordId> found(int query = 0) const;
     qsizetype count(int query, Verdict verdict) const;
+    // The members a query cannot decide, in ID order.
+    std::vector<MemberOutcome> undetermined(int query = 0) const;
 
 private:
     void search(const MemberBirth &birth);
@@ -116,6 +124,9 @@ private:
     size_t m_nextListed = 0;
     bool m_finished = false;
 };
+
+// The 时辰 of a mask of MemberOutcome::hours, "子 丑 午".
+QStringList HourNames(uint16_t hours);
 
 // The members beneath a record of the tree (the whole file for the root, a
 // member itself), private ones only when withPrivate, in ID order.

@@ -1,7 +1,7 @@
 // kelo-cli charts: the members beneath a group (its subgroups' too) into
-// one PDF (a page a chart) or as JSON with each chart's text, without a
-// screen; a group path that names no
-// group and a command without its one output are refused, nothing written.
+// one PDF (a page a chart), as JSON with each chart's text, or both in one
+// run, without a screen; a group path that names no group and a command
+// without an output are refused, nothing written.
 
 #include "CliRun.h"
 
@@ -102,6 +102,25 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("时柱：辛亥")));
     }
 
+    // --pdf and --json together: one run writes both, the same three charts.
+    void bothOutputsInOneRun()
+    {
+        const QString pdf = m_folder.path(QStringLiteral("pdf"));
+        const QString json = m_folder.path(QStringLiteral("json"));
+        const CliRun run =
+            runCli({"charts", m_file, "--group", "亲戚", "--json", json, "--pdf", pdf}, noScreen());
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.out, QStringLiteral("3\n"));
+        QCOMPARE(PagesOf(fileBytes(pdf)), 3);
+        const QJsonArray charts = QJsonDocument::fromJson(fileBytes(json)).array();
+        QStringList names;
+        for (const QJsonValue &v : charts)
+            names << v[QStringLiteral("Name")].toString();
+        names.sort();
+        QCOMPARE(names, (QStringList{"张三", "李四", "赵六"}));
+    }
+
     void refusedWithNothingWritten_data()
     {
         QTest::addColumn<QStringList>("options");
@@ -111,8 +130,11 @@ private slots:
         QTest::newRow("a group with no member, no blank PDF")
             << QStringList{"--group", "朋友", "--pdf", "OUT"}
             << QStringLiteral("分组“朋友”下没有成员，没有写出 PDF");
-        QTest::newRow("two outputs") << QStringList{"--pdf", "OUT", "--json", "OUT2"}
-                                     << QStringLiteral("--pdf");
+        QTest::newRow("both outputs into one file")
+            << QStringList{"--pdf", "OUT", "--json", "OUT"} << QStringLiteral("不能写到同一个文件");
+        QTest::newRow("both outputs, a group with no member")
+            << QStringList{"--group", "朋友", "--pdf", "OUT", "--json", "OUT2"}
+            << QStringLiteral("分组“朋友”下没有成员，没有写出 PDF");
         QTest::newRow("no output") << QStringList{"--group", "亲戚"} << QStringLiteral("--pdf");
     }
     void refusedWithNothingWritten()

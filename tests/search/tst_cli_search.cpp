@@ -96,6 +96,54 @@ private slots:
                                            "\"undetermined\":1,\"uncast\":1}\n"));
     }
 
+    // --undetermined lists the members the query cannot decide with the
+    // 时辰 it holds in. Member 10 (ID 18) is born on the 15th of the 4th
+    // month: 命宫 counts forward from 寅 to 巳, then back by the hour, so it
+    // stands on 寅 at 卯 only and on 子 at 巳 only.
+    void undeterminedWithTheirHours()
+    {
+        const CliRun one = runCli({"find", m_small, "命宫=寅", "--undetermined"});
+        QCOMPARE(one.exitCode, 0);
+        QCOMPARE(one.out, QStringLiteral("18\t卯\n"));
+        const CliRun two = runCli({"find", m_small, "命宫=寅 或 命宫=子", "--undetermined"});
+        QCOMPARE(two.out, QStringLiteral("18\t卯 巳\n"));
+        QCOMPARE(runCli({"find", m_small, "命宫=寅", "--undetermined", "--count"}).out,
+                 QStringLiteral("1/10\n"));
+        const CliRun json = runCli({"find", m_small, "命宫=寅 或 命宫=子", "--undetermined", "--json"});
+        QCOMPARE(json.exitCode, 0);
+        QCOMPARE(json.out,
+                 QStringLiteral("{\"query\":\"命宫=寅 或 命宫=子\",\"searched\":10,\"found\":[9,10,11,13,16],"
+                                "\"undetermined\":[18],\"uncast\":[19],"
+                                "\"undeterminedHours\":[{\"ID\":18,\"hours\":[\"卯\",\"巳\"]}]}\n"));
+    }
+
+    // The random file: each member of unknown hour whose board shows 化忌 in
+    // 夫妻 in some 时辰 and not in others is listed with exactly those.
+    void undeterminedHoursAsTheBoardShows()
+    {
+        static const QString hours = QStringLiteral("子丑寅卯辰巳午未申酉戌亥");
+        QStringList want;
+        for (const UsersRecord &m : m_members) {
+            if (!m.Facts.HourUnknown)
+                continue;
+            CastSettings s = fixtures::SettingsOf(m);
+            QStringList holds;
+            for (int hour = 0; hour < 12; ++hour) {
+                s.candidateHour = hour;
+                const fixtures::Reading r =
+                    fixtures::ReadChart(PlanCast(m.Birthday, s), m.Sex, s.transformations);
+                if (r.transformed(3) == r.named(QStringLiteral("夫妻")))
+                    holds << hours.mid(hour, 1);
+            }
+            if (!holds.isEmpty() && holds.size() < 12)
+                want << QString::number(m.ID) + u'\t' + holds.join(u' ');
+        }
+        QVERIFY(want.size() >= 2);
+        const CliRun run = runCli({"find", m_random, "化忌@夫妻", "--undetermined"});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(linesOf(run.out), want);
+    }
+
     // --group searches the members beneath a group, its subgroups' too;
     // conventions chosen for the search replace each member's own.
     void groupAndConventions()
@@ -153,6 +201,41 @@ private slots:
         QVERIFY(lines.contains(QStringLiteral("寅             4    44.4 %")));
     }
 
+    // The mark stands under the faulty character as a terminal shows the
+    // two lines: a tab to the next multiple of 8, a Chinese character two
+    // columns, an en space one.
+    void markUnderTheFault_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("fault");  // the text from the faulty character on
+        QTest::newRow("tab") << QStringLiteral("紫微@命宫\t且 化忌@夫妇") << QStringLiteral("夫妇");
+        QTest::newRow("two tabs") << QStringLiteral("紫微@命宫\t且\t化忌@夫妇") << QStringLiteral("夫妇");
+        QTest::newRow("en space") << QStringLiteral("紫微@命宫\u2002且 化忌@夫妇") << QStringLiteral("夫妇");
+        QTest::newRow("fullwidth") << QStringLiteral("紫微＠命宫　且　化忌＠夫妇") << QStringLiteral("夫妇");
+    }
+    void markUnderTheFault()
+    {
+        QFETCH(QString, query);
+        QFETCH(QString, fault);
+        // The columns a terminal takes for text from column 0.
+        const auto columns = [](const QString &text) {
+            int column = 0;
+            for (QChar c : text)
+                column = c == u'\t'
+                             ? (column / 8 + 1) * 8
+                             : column + (c.script() == QChar::Script_Han || c == u'＠' || c == u'　' ? 2 : 1);
+            return column;
+        };
+        const CliRun run = runCli({"find", m_small, query});
+        QCOMPARE(run.exitCode, 2);
+        const QStringList lines = run.err.split(u'\n');
+        QVERIFY2(lines.size() >= 3, qPrintable(run.err));
+        const QString shown = lines[1], mark = lines[2];
+        QCOMPARE(shown, QStringLiteral("  ") + query);
+        QVERIFY2(mark.endsWith(u'^'), qPrintable(mark));
+        QCOMPARE(columns(mark.chopped(1)), columns(shown.left(shown.size() - fault.size())));
+    }
+
     void refusals_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -172,9 +255,10 @@ private slots:
                                     << QStringLiteral("--solar-time 应为 on 或 off，而不是“yes”\n");
         QTest::newRow("group") << QStringList{"find", "FILE", "全部", "--group", "亲戚/远房"}
                                << QStringLiteral("没有分组“亲戚/远房”\n");
-        QTest::newRow("no query") << QStringList{"find", "FILE"}
-                                  << QStringLiteral(
-                                         "缺少参数，应写作 kelo-cli find FILE QUERY [--json] [--count]\n");
+        QTest::newRow("no query")
+            << QStringList{"find", "FILE"}
+            << QStringLiteral(
+                   "缺少参数，应写作 kelo-cli find FILE QUERY [--json] [--count] [--undetermined]\n");
     }
 
     // Refused with exit status 2 and the message first, nothing on standard

@@ -83,8 +83,10 @@ private slots:
         QCOMPARE(f.listed(), (QStringList{"成员1", "成员2", "成员3", "成员8"}));
         QVERIFY(f.search().showingResults());
         QVERIFY(!f.search().pnlResult->isHidden());
-        QCOMPARE(f.search().resultText(),
-                 QStringLiteral("搜索结果：命宫=寅　　4 / 10，40.0 %；时辰不详、无法判定的 1 人未列入"));
+        QCOMPARE(
+            f.search().resultText(),
+            QStringLiteral(
+                "搜索结果：命宫=寅　　范围：全部成员　　4 / 10，40.0 %；时辰不详、无法判定的 1 人未列入"));
         QCOMPARE(f.h.window->PageControl1->currentWidget(), f.h.window->tsList);
         QVERIFY(f.h.tree().selectionModel()->selectedIndexes().isEmpty());
         // A click in the tree goes back to its group's members.
@@ -185,10 +187,18 @@ private slots:
         QCOMPARE(selected, QStringLiteral("😀"));
 
         const QStringList before = f.listed();
-        f.find(QStringLiteral("命宫=午"));
+        f.find(QStringLiteral("年干=甲"));
         QCOMPARE(f.h.dialogs.texts("message"),
+                 QStringList{QStringLiteral("没有找到符合“年干=甲”的成员（查找了 10 人）。")});
+        QCOMPARE(f.listed(), before);
+        // Nobody found, one member undecided: the list is offered; 否
+        // leaves the list as it was.
+        f.h.dialogs.answerConfirm(false);
+        f.find(QStringLiteral("命宫=午"));
+        QCOMPARE(f.h.dialogs.texts("confirm"),
                  QStringList{QStringLiteral(
-                     "没有找到符合“命宫=午”的成员（查找了 10 人；时辰不详、无法判定的 1 人未列入）。")});
+                     "没有找到符合“命宫=午”的成员（查找了 10 人；时辰不详、无法判定的 1 人未列入）。\n"
+                     "列出无法判定的成员吗？")});
         QCOMPARE(f.listed(), before);
         QVERIFY(!f.search().showingResults());
         // The dialog comes back with the query, to be refined.
@@ -198,6 +208,12 @@ private slots:
         };
         f.search().actChartSearch->trigger();
         QCOMPARE(offered, QStringLiteral("命宫=午"));
+        // 是 lists the member undecided: 命宫 on 午 at 亥 only.
+        f.h.dialogs.answerConfirm(true);
+        f.find(QStringLiteral("命宫=午"));
+        QCOMPARE(f.listed(), QStringList{"成员10"});
+        QCOMPARE(f.search().lblHours->text(), QStringLiteral("成员10：在 亥 时成立"));
+        QVERIFY(f.search().btnUndetermined->isHidden());
     }
 
     // A query saved under a name is kept in the settings and run again from
@@ -225,8 +241,90 @@ private slots:
         actions[0]->trigger();
         QCOMPARE(f.listed(), (QStringList{"成员1", "成员3"}));
         QCOMPARE(f.search().resultText(),
-                 QStringLiteral(
-                     "搜索结果：命宫=寅 且 事件=离婚　　2 / 10，20.0 %；时辰不详、无法判定的 1 人未列入"));
+                 QStringLiteral("搜索结果：已存的查询“寅宫离婚”（命宫=寅 且 事件=离婚）　　范围：全部成员　　"
+                                "2 / 10，20.0 %；时辰不详、无法判定的 1 人未列入"));
+        // Chosen in the dialog's list and run from there, it is named too.
+        f.h.answerModal = [](QDialog &d) {
+            auto *dialog = qobject_cast<ChartSearchDialog *>(&d);
+            dialog->edtQuery->clear();
+            dialog->cbSaved->setFocus();
+            QTest::keyClick(dialog->cbSaved, Qt::Key_Down);
+            QTest::mouseClick(dialog->btnFind, Qt::LeftButton);
+        };
+        f.search().actChartSearch->trigger();
+        QVERIFY2(f.search().resultText().startsWith(QStringLiteral(
+                     "搜索结果：已存的查询“寅宫离婚”（命宫=寅 且 事件=离婚）　　范围：全部成员")),
+                 qPrintable(f.search().resultText()));
+    }
+
+    // The member the query cannot decide is listed on a click of the
+    // caption's 列出无法判定的成员, with the 时辰 the query holds in: member
+    // 10, born on the 15th of the 4th month, has 命宫 on 寅 at 卯 only (from
+    // 寅 forward to 巳 for the month, back by the hour) and on 子 at 巳 only.
+    // A second click goes back to the members found.
+    void undeterminedListed()
+    {
+        Fixture f(m_file);
+        f.find(QStringLiteral("命宫=寅 或 命宫=子"));
+        QToolButton *list = f.search().btnUndetermined;
+        QVERIFY(list->isVisible());
+        QCOMPARE(list->text(), QStringLiteral("列出无法判定的成员"));
+        QTest::mouseClick(list, Qt::LeftButton);
+        QCOMPARE(f.listed(), QStringList{"成员10"});
+        QCOMPARE(f.search().resultText(),
+                 QStringLiteral("无法判定的成员：命宫=寅 或 命宫=子　　范围：全部成员　　"
+                                "1 人时辰不详，查询只在部分时辰成立"));
+        QVERIFY(f.search().lblHours->isVisible());
+        QCOMPARE(f.search().lblHours->text(), QStringLiteral("成员10：在 卯 巳 时成立"));
+        QTest::mouseClick(list, Qt::LeftButton);
+        QCOMPARE(f.listed(), (QStringList{"成员1", "成员2", "成员3", "成员5", "成员8"}));
+        QVERIFY(!f.search().lblHours->isVisible());
+
+        // Another query casts its own: 命宫=寅 alone holds at 卯.
+        f.find(QStringLiteral("命宫=寅"));
+        QTest::mouseClick(f.search().btnUndetermined, Qt::LeftButton);
+        QCOMPARE(f.search().lblHours->text(), QStringLiteral("成员10：在 卯 时成立"));
+        // A search that every member answers offers no list.
+        f.find(QStringLiteral("事件=离婚"));
+        QVERIFY(!f.search().btnUndetermined->isVisible());
+        QCOMPARE(f.h.dialogs.unanswered, 0);
+    }
+
+    // With a group chosen in the tree, the search starts there: the range
+    // offered is the group, and the caption names it.
+    void rangeStartsAtTheGroupChosen()
+    {
+        // Members 1 to 5 in 亲戚 (group 2).
+        const QString file = m_dir.filePath(QStringLiteral("grouped.kvr"));
+        QFile::remove(file);
+        QVERIFY(QFile::copy(m_file, file));
+        {
+            RecordSession records;
+            QVERIFY(records.OpenDatabase(file, QString()));
+            for (int n = 1; n <= 5; ++n) {
+                UsersRecord m = records.tdbMain.ReadRecord(member(n));
+                m.ParentID = 2;
+                records.tdbMain.UpdateRecord(m);
+            }
+        }
+        Fixture f(file);
+        f.h.clickNode(2);
+        int offered = -1;
+        f.h.answerModal = [&](QDialog &d) {
+            auto *dialog = qobject_cast<ChartSearchDialog *>(&d);
+            offered = dialog->cbScope->currentIndex();
+            dialog->edtQuery->setText(QStringLiteral("命宫=寅"));
+            QTest::mouseClick(dialog->btnFind, Qt::LeftButton);
+        };
+        f.search().actChartSearch->trigger();
+        QCOMPARE(offered, 1);
+        QCOMPARE(f.listed(), (QStringList{"成员1", "成员2", "成员3"}));
+        QCOMPARE(f.search().resultText(),
+                 QStringLiteral("搜索结果：命宫=寅　　范围：“亲戚”组　　3 / 5，60.0 %"));
+        // With the root chosen, every member.
+        f.h.clickNode(1);
+        f.search().actChartSearch->trigger();
+        QCOMPARE(offered, 0);
     }
 
     // The statistics of the whole file: the 2 × 2 table worked by hand, the

@@ -215,7 +215,16 @@ ChartSearchDialog::ChartSearchDialog(Dialogs &dialogs, const QList<SavedQuery> &
 
 SearchChoice ChartSearchDialog::choice() const
 {
-    return {edtQuery->text().trimmed(), cbScope->currentIndex(), conventions->choice()};
+    const QString query = edtQuery->text().trimmed();
+    // The saved query chosen, or another saved under the same text.
+    QString name;
+    const int chosen = cbSaved->currentIndex() - 1;
+    if (chosen >= 0 && chosen < m_saved.size() && m_saved[chosen].text == query)
+        name = m_saved[chosen].name;
+    for (const SavedQuery &q : m_saved)
+        if (name.isEmpty() && q.text == query)
+            name = q.name;
+    return {query, cbScope->currentIndex(), conventions->choice(), name};
 }
 
 void ChartSearchDialog::setQuery(const QString &text)

@@ -25,6 +25,7 @@ struct SearchChoice {
     QString query;
     int scope = 0;  // an index of the scopes the dialog was given
     ConventionChoice conventions;
+    QString savedName;  // the saved query's name when the query is one
 };
 
 // The conventions of a search, in a box "排盘": each member's own, or one set
