@@ -19,6 +19,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -145,19 +147,13 @@ void TInfoPage::buildControls()
         }
         m_labels.append(label);
     }
-    for (int i = 1; i < m_tabOrder.size(); ++i)
-        setTabOrder(m_tabOrder[i - 1], m_tabOrder[i]);
-    QWidget *previous = m_tabOrder.last();
-    setTabOrder(previous, cbHourUnknown);
-    previous = cbHourUnknown;
-    for (QWidget *w : grpTrueSolar->TabOrder()) {
-        setTabOrder(previous, w);
-        previous = w;
-    }
 
     // Left: the person and the birth; right: the address and contacts; the
-    // notes across the bottom.
-    auto *grid = new QGridLayout(this);
+    // notes across the bottom. On a screen lower than the page the page
+    // scrolls, its rows kept at their own height.
+    auto *body = new QWidget;
+    body->setObjectName(QStringLiteral("pnlInfo"));
+    auto *grid = new QGridLayout(body);
     auto place = [&](QWidget *control, int row, int column, int rowSpan = 1) {
         if (QLabel *label = LabelOf(control))
             grid->addWidget(label, row, column, Qt::AlignRight | Qt::AlignVCenter);
@@ -201,6 +197,24 @@ void TInfoPage::buildControls()
     grid->setRowStretch(13, 1);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("scrInfo"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(body);
+    auto *page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->addWidget(scroll);
+    // The order of Tab, once the controls are in their panel.
+    for (int i = 1; i < m_tabOrder.size(); ++i)
+        setTabOrder(m_tabOrder[i - 1], m_tabOrder[i]);
+    QWidget *previous = m_tabOrder.last();
+    setTabOrder(previous, cbHourUnknown);
+    previous = cbHourUnknown;
+    for (QWidget *w : grpTrueSolar->TabOrder()) {
+        setTabOrder(previous, w);
+        previous = w;
+    }
 
     cbDateType->setCurrentIndex(0);
     cbYear->setCurrentIndex(0);
