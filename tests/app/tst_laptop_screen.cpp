@@ -89,6 +89,74 @@ private slots:
     void initTestCase() { UseTestLocations(); }
     void init() { ClearSettings(); }
 
+    void chartControlsShowTheirWholeText()
+    {
+        Fixture f;
+        f.showChart();
+        // Every button and box shown on the page: the controls, the
+        // legend, the exports, the strips.
+        int shown = 0;
+        for (QAbstractButton *b : f.page().findChildren<QAbstractButton *>()) {
+            if (!b->isVisible() || b->text().isEmpty())
+                continue;
+            ++shown;
+            const int textWidth = b->fontMetrics().horizontalAdvance(b->text().section(u'\n', 0, 0));
+            QVERIFY2(b->width() >= b->sizeHint().width() && textWidth <= b->contentsRect().width(),
+                     qPrintable(
+                         QStringLiteral("%1: %2 wide for %3").arg(b->text()).arg(b->width()).arg(textWidth)));
+        }
+        QVERIFY(shown > 25);
+    }
+
+    void boardWithALayerFitsReadable()
+    {
+        Fixture f;
+        f.showChart();
+        f.layerAndFit();
+        QVERIFY(!f.page().KeloDraw.Overlays.empty());
+        // A year of the decade then: one more layer's tags on the board.
+        QToolButton *year = f.bar().YearButtons.at(3);
+        QTest::mouseClick(year, Qt::LeftButton, {}, year->rect().center());
+        QCoreApplication::processEvents();
+        QCOMPARE(int(f.page().KeloDraw.Overlays.size()), 2);
+        // The board at a size its 14-pixel characters stay legible (10.5
+        // of the screen's pixels at least), and wholly in view.
+        QVERIFY2(f.page().Zoom() * Scale() >= 75, qPrintable(QString::number(f.page().Zoom())));
+        auto *scroll = f.page().findChild<QScrollArea *>(QStringLiteral("scrChart"));
+        QVERIFY(scroll);
+        const QRect board(f.page().imgDisk->mapTo(scroll->viewport(), QPoint(0, 0)),
+                          f.page().imgDisk->size());
+        QVERIFY2(scroll->viewport()->rect().contains(board),
+                 qPrintable(QStringLiteral("%1x%2 in %3x%4")
+                                .arg(board.width())
+                                .arg(board.height())
+                                .arg(scroll->viewport()->width())
+                                .arg(scroll->viewport()->height())));
+        QVERIFY(f.h.window->rect().contains(InWindow(scroll->viewport())));
+    }
+
+    void nextYearStaysUnderTheCursor()
+    {
+        Fixture f;
+        f.showChart();
+        f.layerAndFit();
+        QToolButton *next = f.bar().btnNextYear;
+        const QRect before = InWindow(next);
+        const QPoint at = before.center();
+        QList<int> years;
+        for (int click = 1; click <= 2; ++click) {
+            QWidget *under = f.h.window->childAt(at);
+            QCOMPARE(under, static_cast<QWidget *>(next));
+            QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(f.h.window.get(), at));
+            QCoreApplication::processEvents();
+            QCOMPARE(InWindow(next), before);
+            years << f.bar().edtDate->date().year();
+        }
+        // The second click one year on from the first (the lunar years'
+        // first days).
+        QCOMPARE(years.at(1), years.at(0) + 1);
+    }
+
     void trueSolarGroupRowsApart()
     {
         Fixture f;
