@@ -112,7 +112,6 @@ ChartPage::ChartPage(Dialogs &dialogs, TfrmDBStar &explanation, QWidget *parent)
     imgDisk->setObjectName(QStringLiteral("imgDisk"));
     imgDisk->setGeometry(8, 8, kPictureWidth, kPictureHeight);
     imgDisk->setAlignment(Qt::AlignCenter);
-    setMinimumSize(8 + kPictureWidth, 8 + kPictureHeight);
     m_content->resize(8 + kPictureWidth, 8 + kPictureHeight);
     connect(imgDisk, &ChartPicture::pressed, this,
             [this](Qt::MouseButton button, QPoint at) { imgDiskMouseDown(button, at.x(), at.y()); });

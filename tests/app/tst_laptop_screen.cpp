@@ -191,6 +191,22 @@ private slots:
         // The group within its page (scrolled to when lower than the screen).
         QVERIFY(group->height() >= group->minimumSizeHint().height());
     }
+
+    void windowAsksNoMoreThanTheScreen()
+    {
+        Fixture f;
+        // A 1366 × 768 screen at this scale, less a task bar and a title bar.
+        const int room = int((768 - kScreenChrome) / Scale());
+        for (int page = 0; page < f.h.window->PageControl1->count(); ++page) {
+            f.h.clickPage(page);
+            QCoreApplication::processEvents();
+            QVERIFY2(f.h.window->minimumSizeHint().height() <= room,
+                     qPrintable(QStringLiteral("page %1: %2 > %3")
+                                    .arg(page)
+                                    .arg(f.h.window->minimumSizeHint().height())
+                                    .arg(room)));
+        }
+    }
 };
 
 QTEST_MAIN(TestLaptopScreen)
