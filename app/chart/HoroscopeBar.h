@@ -1,5 +1,5 @@
 #pragma once
-// The strips under the chart board that choose the chart over time: the
+// The strips beside the chart board that choose the chart over time: the
 // twelve decades of the chart (their ages, the present one marked), the ten
 // years of the chosen decade, the lunar months of the chosen year and the
 // days of the chosen month. Clicking a decade overlays it; a year overlays
