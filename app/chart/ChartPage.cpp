@@ -61,7 +61,7 @@ ChartPage::ChartPage(Dialogs &dialogs, TfrmDBStar &explanation, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
-    auto *sides = new QHBoxLayout;
+    auto *sides = m_sides = new QHBoxLayout;
     sides->setSpacing(4);
     auto *left = new QVBoxLayout;
     left->setSpacing(2);
@@ -311,15 +311,18 @@ void ChartPage::ZoomOut() { SetZoom(m_zoom <= 100 ? m_zoom - 10 : m_zoom - 25); 
 void ChartPage::ZoomToFit()
 {
     // The board grows with the zoom, the overlays' band with it. Its room:
-    // the page's height below the controls and above the reading line (the
-    // scrolled board may be lower than that), the scrolled board's width.
-    const int below = m_readingRow->sizeHint().height() + 2;
-    const int above = barHoroscope->pnlControls->isHidden() ? 0 : barHoroscope->pnlControls->height() + 2;
-    const QSize room = QSize(m_scroll->viewport()->width(), height() - above - below) - QSize(16, 18);
+    // the height beside the strips less the reading line (the scrolled
+    // board may be lower than that), the scrolled board's width, less the
+    // margins around the picture.
+    const int height = m_sides->geometry().height() - m_readingRow->geometry().height() - 2;
+    const QSize room = QSize(m_scroll->viewport()->width(), height) - QSize(16, 17);
     const QSize board = imgDisk->size();
     const double scale =
         std::min(double(room.width()) / board.width(), double(room.height()) / board.height());
     SetZoom(int(m_zoom * scale / 5) * 5);
+    // The text does not scale quite in step: smaller until it fits.
+    while (m_zoom > kMinZoom && (imgDisk->width() > room.width() || imgDisk->height() > room.height()))
+        SetZoom(m_zoom - 5);
     // The board keeps fitting as layers come and go, until sized otherwise.
     m_fitting = true;
 }

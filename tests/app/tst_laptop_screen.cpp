@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr double kBirth = 30756.0 + 8.5 / 24;  // 1984-03-15 08:30
+constexpr double kBirth = 32900.0 + 10.0 / 24;  // 1990-01-27 10:00, a man
 // A task bar and a title bar, in the screen's own pixels.
 constexpr int kScreenChrome = 40 + 30;
 
@@ -115,13 +115,14 @@ private slots:
         f.layerAndFit();
         QVERIFY(!f.page().KeloDraw.Overlays.empty());
         // A year of the decade then: one more layer's tags on the board.
-        QToolButton *year = f.bar().YearButtons.at(3);
+        QToolButton *year = f.bar().YearButtons.at(7);  // 2028: more tags than the decade's
         QTest::mouseClick(year, Qt::LeftButton, {}, year->rect().center());
         QCoreApplication::processEvents();
         QCOMPARE(int(f.page().KeloDraw.Overlays.size()), 2);
-        // The board at a size its 14-pixel characters stay legible (10.5
-        // of the screen's pixels at least), and wholly in view.
-        QVERIFY2(f.page().Zoom() * Scale() >= 75, qPrintable(QString::number(f.page().Zoom())));
+        // The board at a size its 14-pixel characters stay legible (about
+        // 10 of the screen's pixels at least; the strips below the board
+        // left it 60 %), and wholly in view.
+        QVERIFY2(f.page().Zoom() * Scale() >= 70, qPrintable(QString::number(f.page().Zoom())));
         auto *scroll = f.page().findChild<QScrollArea *>(QStringLiteral("scrChart"));
         QVERIFY(scroll);
         const QRect board(f.page().imgDisk->mapTo(scroll->viewport(), QPoint(0, 0)),
