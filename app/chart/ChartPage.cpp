@@ -53,17 +53,25 @@ ChartPage::ChartPage(Dialogs &dialogs, TfrmDBStar &explanation, QWidget *parent)
     // shows through, as without the scrolling.
     scroll->viewport()->setAutoFillBackground(false);
     m_content->setAutoFillBackground(false);
+    // Above the board the row of controls, which stays where it is whatever
+    // is chosen; the board with its reading line and exports on the left,
+    // the strips over time beside it on the right, each scrolling on its
+    // own, so that the board keeps the page's height.
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    // The board takes the window's height up to what it needs; what is left
-    // goes below the strips.
-    layout->addWidget(scroll, 100);
+    layout->setSpacing(2);
+    auto *sides = m_sides = new QHBoxLayout;
+    sides->setSpacing(4);
+    auto *left = new QVBoxLayout;
+    left->setSpacing(2);
+    // The board takes the page's height up to what it needs.
+    left->addWidget(scroll, 100);
+    sides->addLayout(left, 1);
     scroll->viewport()->installEventFilter(this);
     imgDisk = new ChartPicture(m_content);
     imgDisk->setObjectName(QStringLiteral("imgDisk"));
     imgDisk->setGeometry(8, 8, kPictureWidth, kPictureHeight);
     imgDisk->setAlignment(Qt::AlignCenter);
-    setMinimumSize(8 + kPictureWidth, 8 + kPictureHeight);
     m_content->resize(8 + kPictureWidth, 8 + kPictureHeight);
     connect(imgDisk, &ChartPicture::pressed, this,
             [this](Qt::MouseButton button, QPoint at) { imgDiskMouseDown(button, at.x(), at.y()); });
@@ -93,14 +101,27 @@ ChartPage::ChartPage(Dialogs &dialogs, TfrmDBStar &explanation, QWidget *parent)
     connect(pnlHours, &HourCandidates::chosen, this, &ChartPage::ShowCandidate);
     // The reading of a clicked palace and the board's marks, right below it.
     barReading = new ReadingBar(KeloDraw, this);
-    layout->addWidget(barReading);
-    barReading->hide();  // until a chart is shown
+    m_readingRow = new QHBoxLayout;
+    m_readingRow->addWidget(barReading, 1);
+    left->addLayout(m_readingRow);
+    left->addStretch(1);  // a tall window leaves its room below
+    barReading->hide();   // until a chart is shown
     connect(barReading, &ReadingBar::redrawWanted, this, &ChartPage::RedrawBoard);
-    // The strips stay in view below the scrolled board.
-    barHoroscope = new HoroscopeBar(this);
-    layout->addWidget(barHoroscope);
-    layout->addStretch(1);  // a tall window leaves its room below the strips
-    barHoroscope->hide();   // until a chart is shown
+    barHoroscope = new HoroscopeBar;
+    layout->addWidget(barHoroscope->pnlControls);
+    layout->addLayout(sides, 1);
+    m_readingRow->addWidget(barHoroscope->pnlExports, 0, Qt::AlignTop);
+    m_strips = new QScrollArea(this);
+    m_strips->setObjectName(QStringLiteral("scrStrips"));
+    m_strips->setFrameShape(QFrame::NoFrame);
+    m_strips->setWidgetResizable(true);
+    m_strips->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_strips->setWidget(barHoroscope);
+    m_strips->setFixedWidth(barHoroscope->StripsWidth() + m_strips->verticalScrollBar()->sizeHint().width());
+    sides->addWidget(m_strips);
+    // Until a chart is shown.
+    for (QWidget *w : {static_cast<QWidget *>(m_strips), barHoroscope->pnlControls, barHoroscope->pnlExports})
+        w->hide();
     connect(barHoroscope, &HoroscopeBar::overlaysChosen, this, &ChartPage::ShowOverlays);
     connect(barHoroscope, &HoroscopeBar::zoomOutClicked, this, &ChartPage::ZoomOut);
     connect(barHoroscope, &HoroscopeBar::zoomInClicked, this, &ChartPage::ZoomIn);
@@ -185,7 +206,8 @@ void ChartPage::ShowChart(double birth, bool male, const QString &name, const Ca
     KeloDraw.Overlays.clear();
     m_hasChart = true;
     barHoroscope->SetChart(m_plan.instant, male, m_plan.options, KeloDate(QDate::currentDate()));
-    barHoroscope->show();
+    for (QWidget *w : {static_cast<QWidget *>(m_strips), barHoroscope->pnlControls, barHoroscope->pnlExports})
+        w->show();
     barReading->NewChart();
     barReading->show();
     DrawPlan(m_plan);
@@ -216,10 +238,13 @@ void ChartPage::ShowOverlays(double date, const std::vector<OverlayKind> &layers
         plan = plan.At(m_boundary.otherInstant);
     DrawPlan(plan);
     ShowCastLines();
+    if (m_fitting)
+        ZoomToFit();
 }
 
 void ChartPage::SetZoom(int percent)
 {
+    m_fitting = false;
     percent = std::clamp(percent, kMinZoom, kMaxZoom);
     if (percent == m_zoom)
         return;
@@ -240,12 +265,21 @@ void ChartPage::ZoomOut() { SetZoom(m_zoom <= 100 ? m_zoom - 10 : m_zoom - 25); 
 
 void ChartPage::ZoomToFit()
 {
-    // The board grows with the zoom, the overlays' band with it.
-    const QSize room = m_scroll->viewport()->size() - QSize(16, 16);
+    // The board grows with the zoom, the overlays' band with it. Its room:
+    // the height beside the strips less the reading line (the scrolled
+    // board may be lower than that), the scrolled board's width, less the
+    // margins around the picture.
+    const int height = m_sides->geometry().height() - m_readingRow->geometry().height() - 2;
+    const QSize room = QSize(m_scroll->viewport()->width(), height) - QSize(16, 17);
     const QSize board = imgDisk->size();
     const double scale =
         std::min(double(room.width()) / board.width(), double(room.height()) / board.height());
     SetZoom(int(m_zoom * scale / 5) * 5);
+    // The text does not scale quite in step: smaller until it fits.
+    while (m_zoom > kMinZoom && (imgDisk->width() > room.width() || imgDisk->height() > room.height()))
+        SetZoom(m_zoom - 5);
+    // The board keeps fitting as layers come and go, until sized otherwise.
+    m_fitting = true;
 }
 
 bool ChartPage::eventFilter(QObject *watched, QEvent *event)
@@ -339,62 +373,11 @@ void ChartPage::ShowCastLines()
         pnlHours->setGeometry(8, y + 6, kPictureWidth, pnlHours->sizeHint().height());
         y += 6 + pnlHours->height();
     }
-    // The strips change with each choice: their height is taken anew.
-    if (!barHoroscope->isHidden())
-        barHoroscope->setFixedHeight(barHoroscope->NeededHeight());
     m_content->resize(8 + std::max(kPictureWidth, imgDisk->width()), y + 8);
     // The scrolled board takes no more height than it needs (and room for
     // a horizontal scroll bar), so the strips sit right below it.
     m_scroll->setMaximumHeight(m_content->height() + m_scroll->horizontalScrollBar()->sizeHint().height());
 }
-
-QString ChartPage::ChartAsText() const
-{
-    if (!m_hasChart)
-        return {};
-    const CastPlan plan = m_showingOther ? m_plan.At(m_boundary.otherInstant) : m_plan;
-    // The blocks as drawn, and the rows and the layers cast with the same
-    // options.
-    StarPalaceRow rows[STAR_PALACE_COUNT];
-    Dll_PalaceRows(plan.instant, Sex ? 1 : 0, &plan.options, rows);
-    chart_text::ChartTextInput input;
-    input.palaces = PalaceBlock;
-    input.header = TextBlock;
-    input.pillars = TextBlock + STAR_HEADER_BLOCK_SIZE;
-    input.luck = TextBlock + STAR_HEADER_BLOCK_SIZE + STAR_PILLAR_BLOCK_SIZE;
-    input.rows = rows;
-    input.options = plan.options;
-    input.cast = plan.instant;
-    input.birth = InstantMinuteText(Birthday).toStdString();
-    StarHoroscope h{};
-    h.version = STAR_HOROSCOPE_VERSION;
-    if (!KeloDraw.Overlays.empty()
-        && Dll_Horoscope(plan.instant, Sex ? 1 : 0, &plan.options, barHoroscope->ChosenDate(), &h) == 1) {
-        input.horoscope = &h;
-        // The layers on the board, as the OverlayKind order is the text's.
-        static_assert(int(OverlayKind::Minor) == 1 && int(OverlayKind::Day) == 4);
-        input.layers = 0;
-        for (const OverlayLayer &shown : KeloDraw.Overlays)
-            input.layers |= 1u << unsigned(shown.kind);
-        input.date =
-            KeloToDate(barHoroscope->ChosenDate()).toString(QStringLiteral("yyyy-MM-dd")).toStdString();
-    }
-    // How it was cast: the pieces of the line below the board the text does
-    // not tell from the options itself (the conventions, the school and how
-    // the terms were compared).
-    const QString note = CastNote();
-    for (const QString &piece :
-         note.mid(note.indexOf(u'：') + 1).split(QStringLiteral("；"), Qt::SkipEmptyParts))
-        if (!piece.startsWith(QStringLiteral("四化：")) && !piece.startsWith(QStringLiteral("子时："))
-            && !piece.startsWith(QStringLiteral("闰月：")) && !piece.startsWith(QStringLiteral("节气")))
-            input.castLines.push_back(piece.toStdString());
-    const std::string text = chart_text::ChartText(input, false, [](std::string_view gbk) {
-        return FromGbk(gbk.data(), qsizetype(gbk.size())).toStdString();
-    });
-    return QString::fromStdString(text);
-}
-
-void ChartPage::CopyAsText() { QGuiApplication::clipboard()->setText(ChartAsText()); }
 
 std::vector<std::pair<OverlayKind, QString>> ChartPage::ShownLayerCaptions() const
 {

@@ -117,7 +117,8 @@ public:
     void ZoomIn();
     void ZoomOut();
     // The largest size at which the board fits the page's visible width and
-    // height.
+    // height, kept as layers are shown or taken off until the size is set
+    // otherwise.
     void ZoomToFit();
 
     // The chart shown as text to paste into notes or a message (the header,
@@ -162,7 +163,12 @@ private:
 
     QWidget *m_content;  // the scrolled panel holding the picture and what lies below it
     class QScrollArea *m_scroll;
+    class QScrollArea *m_strips;  // the strips over time, beside the board
+    class QHBoxLayout *m_readingRow;
+    class QHBoxLayout
+        *m_sides;  // the board's column and the strips  // the reading line and the exports, below the board
     int m_zoom = 100;
+    bool m_fitting = false;  // 适合窗口 chosen: the board fits the page after each change of layers
     bool m_hasChart = false;
     bool eventFilter(QObject *watched, QEvent *event) override;
     CastSettings m_cast;

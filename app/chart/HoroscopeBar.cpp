@@ -6,6 +6,7 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSignalBlocker>
@@ -54,8 +55,15 @@ HoroscopeBar::HoroscopeBar(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("HoroscopeBar"));
     auto *rows = new QVBoxLayout(this);
     rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(2);
-    auto *top = new QHBoxLayout;
+    rows->setSpacing(6);
+    pnlControls = new QWidget(this);
+    pnlControls->setObjectName(QStringLiteral("pnlHoroscopeControls"));
+    auto *top = new QHBoxLayout(pnlControls);
+    top->setContentsMargins(4, 2, 4, 2);
+    pnlExports = new QWidget(this);
+    pnlExports->setObjectName(QStringLiteral("pnlExports"));
+    auto *exports = new QHBoxLayout(pnlExports);
+    exports->setContentsMargins(0, 0, 0, 0);
     btnNatal = StripButton(QStringLiteral("本命"), this);
     btnNatal->setObjectName(QStringLiteral("btnNatal"));
     btnNatal->setToolTip(QStringLiteral("只显示本命盘"));
@@ -157,7 +165,6 @@ HoroscopeBar::HoroscopeBar(QWidget *parent) : QWidget(parent)
         if (!m_layers.empty())
             Emit(m_date, m_layers);
     });
-    top->addWidget(chkMinor);
     top->addStretch();
     const struct {
         QToolButton **button;
@@ -189,35 +196,41 @@ HoroscopeBar::HoroscopeBar(QWidget *parent) : QWidget(parent)
         b->setToolTip(z.tip);
         b->setAutoRaise(true);
         connect(b, &QToolButton::clicked, this, z.clicked);
-        top->addWidget(b);
+        (z.button == &btnPng || z.button == &btnPdf || z.button == &btnCopy || z.button == &btnCopyText
+             ? exports
+             : top)
+            ->addWidget(b);
         *z.button = b;
     }
-    rows->addLayout(top);
-    for (QHBoxLayout **row : {&m_decadeRow, &m_yearRow, &m_monthRow, &m_dayRow}) {
-        *row = new QHBoxLayout;
+    rows->addWidget(chkMinor);
+    // The size as wide at every zoom, so that the buttons beside it stay put.
+    btnZoomReset->setText(QStringLiteral("%1%").arg(400));
+    btnZoomReset->setMinimumWidth(btnZoomReset->sizeHint().width());
+    ShowZoom(100);
+    for (QGridLayout **row : {&m_decadeRow, &m_yearRow, &m_monthRow, &m_dayRow}) {
+        *row = new QGridLayout;
         (*row)->setSpacing(1);
-        (*row)->addStretch();
         rows->addLayout(*row);
     }
+    rows->addStretch();
+    // As wide as four of the widest years, so that the strips keep their
+    // place whichever are filled.
+    QToolButton sample;
+    sample.setText(QStringLiteral("2026\n丙午 100岁"));
+    m_stripsWidth = 4 * sample.sizeHint().width() + 3;
     EnableSteps();
+}
+
+int HoroscopeBar::StripsWidth() const { return m_stripsWidth; }
+
+void HoroscopeBar::Place(QGridLayout *row, QToolButton *button, int index, int columns)
+{
+    row->addWidget(button, index / columns, index % columns);
 }
 
 void HoroscopeBar::ShowZoom(int percent) { btnZoomReset->setText(QStringLiteral("%1%").arg(percent)); }
 
-int HoroscopeBar::NeededHeight() const
-{
-    int height = std::max(btnNatal->sizeHint().height(), lblLegend->sizeHint().height());
-    for (const std::vector<QToolButton *> *row : {&DecadeButtons, &YearButtons, &MonthButtons, &DayButtons}) {
-        int tallest = 0;
-        for (const QToolButton *b : *row)
-            tallest = std::max(tallest, b->sizeHint().height());
-        if (tallest > 0)
-            height += 2 + tallest;
-    }
-    return height;
-}
-
-void HoroscopeBar::ClearRow(std::vector<QToolButton *> &buttons, QHBoxLayout *row)
+void HoroscopeBar::ClearRow(std::vector<QToolButton *> &buttons, QGridLayout *row)
 {
     for (QToolButton *b : buttons) {
         row->removeWidget(b);
@@ -291,7 +304,7 @@ void HoroscopeBar::SetChart(double birth, bool male, const StarOptions &options,
             b->setToolTip(b->toolTip() + QStringLiteral("（今年所在）"));
         }
         connect(b, &QToolButton::clicked, this, [this, i] { ChooseDecade(i); });
-        m_decadeRow->insertWidget(i, b);
+        Place(m_decadeRow, b, i, 4);
         DecadeButtons.push_back(b);
     }
     m_decade = -1;
@@ -329,7 +342,7 @@ void HoroscopeBar::FillYears()
         }
         const int index = int(YearButtons.size());
         connect(b, &QToolButton::clicked, this, [this, index] { ChooseYear(index); });
-        m_yearRow->insertWidget(index, b);
+        Place(m_yearRow, b, index, 4);
         YearButtons.push_back(b);
     }
 }
@@ -365,7 +378,7 @@ void HoroscopeBar::FillMonths()
         b->setObjectName(QStringLiteral("btnMonth%1").arg(i));
         b->setToolTip(QStringLiteral("流月 %1").arg(name));
         connect(b, &QToolButton::clicked, this, [this, i] { ChooseMonth(i); });
-        m_monthRow->insertWidget(i, b);
+        Place(m_monthRow, b, i, 7);
         MonthButtons.push_back(b);
     }
 }
@@ -385,7 +398,7 @@ void HoroscopeBar::FillDays(int month)
         b->setObjectName(QStringLiteral("btnDay%1").arg(d));
         b->setToolTip(QStringLiteral("流日 %1 日").arg(d));
         connect(b, &QToolButton::clicked, this, [this, index] { ChooseDay(index); });
-        m_dayRow->insertWidget(index, b);
+        Place(m_dayRow, b, index, 8);
         DayButtons.push_back(b);
         m_days.push_back(date);
     }

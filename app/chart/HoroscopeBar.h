@@ -1,5 +1,5 @@
 #pragma once
-// The strips under the chart board that choose the chart over time: the
+// The strips beside the chart board that choose the chart over time: the
 // twelve decades of the chart (their ages, the present one marked), the ten
 // years of the chosen decade, the lunar months of the chosen year and the
 // days of the chosen month. Clicking a decade overlays it; a year overlays
@@ -14,7 +14,7 @@
 #include <vector>
 
 class QButtonGroup;
-class QHBoxLayout;
+class QGridLayout;
 class QLabel;
 class QToolButton;
 
@@ -27,6 +27,14 @@ public:
     // today (a day count), which marks the present decade and year. The
     // overlays are taken off.
     void SetChart(double birth, bool male, const StarOptions &options, double today);
+
+    // The bar is the strips themselves, in columns, to stand beside the
+    // board; the page places the row of controls above the board and the
+    // exports below it.
+    QWidget *pnlControls;  // 本命, 今日, the date, the steps, the legend, the zoom
+    QWidget *pnlExports;   // PNG, PDF, 复制, 复制为文字
+    // The strips' width, the same whatever they hold.
+    int StripsWidth() const;
 
     // What the strips hold, for the page and its tests.
     QToolButton *btnNatal;
@@ -45,9 +53,6 @@ public:
     // The exports beside the GIF of the File menu: PNG, PDF, the clipboard.
     QToolButton *btnPng, *btnPdf, *btnCopy, *btnCopyText;
     void ShowZoom(int percent);
-
-    // The height the strips take as they stand now.
-    int NeededHeight() const;
 
     // The chosen date and layers (none: the natal chart).
     double ChosenDate() const { return m_date; }
@@ -109,7 +114,9 @@ private:
     void FillDays(int month);
     void Emit(double date, std::vector<OverlayKind> layers);
     void EnableSteps();
-    void ClearRow(std::vector<QToolButton *> &buttons, QHBoxLayout *row);
+    void ClearRow(std::vector<QToolButton *> &buttons, QGridLayout *row);
+    // Puts a strip's button at index into its grid of columns.
+    static void Place(QGridLayout *row, QToolButton *button, int index, int columns);
 
     double m_birth = 0;
     bool m_male = true;
@@ -125,5 +132,6 @@ private:
     std::vector<OverlayKind> m_layers;
     std::vector<OverlayKind> m_hidden;
     int m_month = -1;  // index of the chosen month in m_months
-    QHBoxLayout *m_decadeRow, *m_yearRow, *m_monthRow, *m_dayRow;
+    QGridLayout *m_decadeRow, *m_yearRow, *m_monthRow, *m_dayRow;
+    int m_stripsWidth = 0;
 };

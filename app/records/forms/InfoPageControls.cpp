@@ -19,6 +19,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -147,22 +149,13 @@ void TInfoPage::buildControls()
         }
         m_labels.append(label);
     }
-    // Tab reaches 时辰不详 after 分, and the true solar time group below
-    // 保密 before the right column.
-    QList<QWidget *> chain;
-    for (QWidget *w : std::as_const(m_tabOrder)) {
-        chain << w;
-        if (w == cbMinute)
-            chain << cbHourUnknown;
-        if (w == cbPrivacy)
-            chain << grpTrueSolar->TabOrder();
-    }
-    for (int i = 1; i < chain.size(); ++i)
-        setTabOrder(chain[i - 1], chain[i]);
 
     // Left: the person and the birth; right: the address and contacts; the
-    // notes across the bottom.
-    auto *grid = new QGridLayout(this);
+    // notes across the bottom. On a screen lower than the page the page
+    // scrolls, its rows kept at their own height.
+    auto *body = new QWidget;
+    body->setObjectName(QStringLiteral("pnlInfo"));
+    auto *grid = new QGridLayout(body);
     auto place = [&](QWidget *control, int row, int column, int rowSpan = 1) {
         if (QLabel *label = LabelOf(control))
             grid->addWidget(label, row, column, Qt::AlignRight | Qt::AlignVCenter);
@@ -206,6 +199,27 @@ void TInfoPage::buildControls()
     grid->setRowStretch(13, 1);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("scrInfo"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(body);
+    auto *page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->addWidget(scroll);
+    // The order of Tab, once the controls are in their panel: 时辰不详
+    // after 分, and the true solar time group below 保密 before the right
+    // column.
+    QList<QWidget *> chain;
+    for (QWidget *w : std::as_const(m_tabOrder)) {
+        chain << w;
+        if (w == cbMinute)
+            chain << cbHourUnknown;
+        if (w == cbPrivacy)
+            chain << grpTrueSolar->TabOrder();
+    }
+    for (int i = 1; i < chain.size(); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
 
     cbDateType->setCurrentIndex(0);
     cbYear->setCurrentIndex(0);
