@@ -164,9 +164,8 @@ private:
     QWidget *m_content;  // the scrolled panel holding the picture and what lies below it
     class QScrollArea *m_scroll;
     class QScrollArea *m_strips;  // the strips over time, beside the board
-    class QHBoxLayout *m_readingRow;
-    class QHBoxLayout
-        *m_sides;  // the board's column and the strips  // the reading line and the exports, below the board
+    class QHBoxLayout *m_readingRow;  // the reading line and the exports, below the board
+    class QHBoxLayout *m_sides;       // the board's column and the strips
     int m_zoom = 100;
     bool m_fitting = false;  // 适合窗口 chosen: the board fits the page after each change of layers
     bool m_hasChart = false;
