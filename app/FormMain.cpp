@@ -28,6 +28,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QScreen>
 #include <QShortcut>
 #include <QSplitter>
 #include <QTabBar>
@@ -38,13 +39,31 @@
 // ---------------------------------------------------------------------------
 // Creation (FormCreate), start-up (FormShow) and closing (FormClose)
 
+namespace {
+
+// 1200 × 800; on a smaller screen (a laptop's 1366 × 768) the window keeps
+// within the room the desktop leaves it, its frame included. A screen too
+// small to mean it (a virtual one of 800 × 600) leaves the size as it is.
+QSize PreferredSize()
+{
+    QSize size(1200, 800);
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QSize room = screen->availableGeometry().size() - QSize(16, 40);
+        if (room.width() >= 1000 && room.height() >= 560)
+            size = size.boundedTo(room);
+    }
+    return size;
+}
+
+}  // namespace
+
 TfrmMain::TfrmMain(Dialogs &dialogs, TfrmDBStar &explanation, const StartUp &startUp, QWidget *parent)
     : QMainWindow(parent), m_dialogs(dialogs), m_explanation(explanation), m_startUp(startUp)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Kelo 5.3"));
     setWindowIcon(MakeIcon(KeloIcon::Program));
-    resize(1200, 800);
+    resize(PreferredSize());
     // 宋体 at 12 pixels; the installed Ming serif takes its place.
     QFont font;
     font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("宋体"), QStringLiteral("AR PL UMing CN"),
