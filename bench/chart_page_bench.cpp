@@ -31,6 +31,16 @@ int AddClient(Harness &h)
     return id;
 }
 
+// The window started on a fresh file, its hint switched off, with one
+// client chosen in the tree.
+void StartWithClient(Harness &h)
+{
+    h.start();
+    QApplication::processEvents();
+    h.window->tsMing->ShowTutorial = false;
+    h.clickNode(AddClient(h));
+}
+
 void PaintChartPage(Harness &h)
 {
     h.window->tsMing->repaint();
@@ -42,11 +52,7 @@ void BM_FirstChartAfterStart(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         Harness h;
-        h.start();
-        QApplication::processEvents();
-        h.window->tsMing->ShowTutorial = false;
-        const int id = AddClient(h);
-        h.clickNode(id);
+        StartWithClient(h);
         QApplication::processEvents();
         state.ResumeTiming();
         h.clickPage(2);
@@ -61,11 +67,7 @@ BENCHMARK(BM_FirstChartAfterStart)->Unit(benchmark::kMillisecond)->Iterations(1)
 void BM_SaveToChartDrawn(benchmark::State &state)
 {
     Harness h;
-    h.start();
-    QApplication::processEvents();
-    h.window->tsMing->ShowTutorial = false;
-    const int id = AddClient(h);
-    h.clickNode(id);
+    StartWithClient(h);
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
